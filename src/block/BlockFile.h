@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+// Ticket block files: one line, the block image followed by CR LF.
+
+struct BlockFileRead {
+    QString image; // the first field of the file
+    QString error; // names the file and the reason; empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the first field: leading blanks skipped, up to the first comma or line end (a field
+// that begins with a double quote ends at the next one). A missing, unreadable or empty file
+// is an error.
+BlockFileRead ReadBlockFile(const QString& path);
+// Writes image + CR LF atomically; on failure an existing file stays whole.
+bool WriteBlockFile(const QString& path, const QString& image, QString* error);
+
+// Name rules of the file commands.
+QString BareFileName(const QString& path);                                  // after the last separator
+QString NameForLabel(const QString& bareName, const QString& extensionLetters); // Morning.K4T -> Morning

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// The ticket block image: ":", 8000 hex digits of data (tickets newest first, the end marker
+// 8000, four key words, "0" fill), "00" and the check word. Positions are 1-based.
+
+inline constexpr int BlockImageLength = 8007;
+inline constexpr int DataAreaLength = 8000;
+inline constexpr int TicketAreaCapacity = 7980;
+
+using KeyTicketArray = std::array<int, 4>; // Print, Start, In, Out; 0 = no ticket
+inline constexpr char KeyLetters[4] = {'P', 'S', 'I', 'O'};
+
+QString EmptyBlockImage();
+// Fills the data to 8000 digits with "0" and adds ":", "00" and the check word.
+QString SealBlockImage(const QString& data);
+// Position of the first end-of-data word at a word position; 0 when there is none.
+int FindEndMarker(const QString& image);
+// A leading ":" and at least 8007 characters.
+bool IsWellFormedImage(const QString& image);
+
+struct TicketListing {
+    QStringList numbers;   // the start words' values, in image order, as decimal text
+    KeyTicketArray keyTickets{};
+    bool hasEndMarker = false;
+};
+// Scans the image as the ticket list is filled: start words up to the first end marker, and
+// the four key words after it.
+TicketListing ScanBlockImage(const QString& image);
+
+// Removes the ticket with the number and clears every key word naming it. An image without
+// such a ticket (or without an end marker) is returned unchanged.
+QString RemoveTicketFromBlock(const QString& image, int number);
+// Rewrites the four key words; an image without an end marker is returned unchanged.
+QString WriteKeyWords(const QString& image, const KeyTicketArray& keys);
+
+struct CheckWordReport {
+    bool wellFormed = false;
+    QString stored;   // the check word in the image (positions 8004 to 8007)
+    QString computed; // the check word of the data area
+    bool matches() const { return wellFormed && stored.compare(computed, Qt::CaseInsensitive) == 0; }
+};
+CheckWordReport CheckBlockImage(const QString& image);

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// Shared plumbing of quillet-cli's verbs.
+namespace Cli {
+QTextStream& out();
+QTextStream& err();
+bool stdoutIsTerminal();
+bool stderrIsTerminal();
+
+// Prints "quillet-cli: MESSAGE" on standard error; returns exit status 1.
+int fail(const QString& message);
+// Prints the usage error and the verb's synopsis; returns exit status 2.
+int usage(const QString& message);
+
+// Takes "--name VALUE" or "--name=VALUE" out of args. Returns false (and leaves a usage
+// message in *problem) when the option is given without a value.
+bool takeOption(QStringList& args, const QString& name, QString* value, QString* problem);
+// Takes a flag such as "--runs" out of args.
+bool takeFlag(QStringList& args, const QString& name);
+// Reads a whole decimal number; false when the text is not one.
+bool parseNumber(const QString& text, int* value);
+} // namespace Cli
+
+// The verbs. Each takes the arguments after its name and returns the exit status.
+int verbCrc(QStringList args);
+int verbShow(QStringList args);
+int verbExport(QStringList args);
+int verbCompile(QStringList args);
+int verbList(QStringList args);
+int verbVerify(QStringList args);
+int verbPut(QStringList args);
+int verbDelete(QStringList args);
+int verbKey(QStringList args);
+int verbPorts(QStringList args);
+int verbDownload(QStringList args);
+int verbUpload(QStringList args);

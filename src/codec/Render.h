@@ -1,0 +1,11 @@
+#pragma once
+#include "DescriptionFiles.h"
+#include "TokenSink.h"
+
+// Replaces the sink's whole text with the rendering of the ticket whose start word has the
+// number, from the block image. Each rendering starts with no carriage return pending.
+void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes,
+                  TokenSink& sink);
+
+// The same, into a run list.
+RunList RenderTicketRuns(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes);

@@ -1,0 +1,22 @@
+#pragma once
+#include "TextRun.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Rich Text Format of our own: the writer emits plain RTF 1.x that word processors open with
+// the same colours; the reader accepts what such programs write. Line breaks in runs are CR LF.
+
+struct RtfReadResult {
+    RunList runs;
+    QString error; // empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+RtfReadResult ReadRtf(const QByteArray& data);
+QByteArray WriteRtf(const RunList& runs);
+
+// Files: errors name the file and the reason. Writing is atomic (a failed write leaves any
+// existing file whole).
+RtfReadResult ReadRtfFile(const QString& path);
+bool WriteRtfFile(const QString& path, const RunList& runs, QString* error);

@@ -1,0 +1,49 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// What a file dialog is opened with. The filter is one description and one pattern; the
+// pattern is matched without regard to case.
+struct FileDialogRequest {
+    QString folder;
+    QString fileName;
+    QString defaultSuffix;
+    QString filterDescription;
+    QString filterPattern; // for example "*.K4T"
+};
+
+// Every message box, input box and file dialog of the program goes through this seam, so that
+// tests can script the answers and check the exact texts.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A modal message box; returns the button pressed (closing the box counts as Cancel
+    // when there is one, else as the only button).
+    virtual QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
+                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) = 0;
+    // A modal input box; nothing when cancelled.
+    virtual std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
+                                         const QString& defaultText) = 0;
+    // Full path of the chosen file, or nothing when cancelled.
+    virtual std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+// The dialogs in use: the real Qt dialogs unless a test installed others.
+Dialogs& dialogs();
+// Installs other dialogs (nullptr restores the real ones). The caller keeps ownership.
+void installDialogs(Dialogs* replacement);
+
+// The real dialogs.
+class QtDialogs : public Dialogs {
+public:
+    QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+    std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
+                                 const QString& defaultText) override;
+    std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+};
