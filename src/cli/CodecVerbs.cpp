@@ -3,5 +3,3 @@
 // Placeholder until these verbs are built.
 int verbCrc(QStringList) { return Cli::fail(QStringLiteral("'crc' is not available yet")); }
 int verbShow(QStringList) { return Cli::fail(QStringLiteral("'show' is not available yet")); }
-int verbExport(QStringList) { return Cli::fail(QStringLiteral("'export' is not available yet")); }
-int verbCompile(QStringList) { return Cli::fail(QStringLiteral("'compile' is not available yet")); }
