@@ -3,6 +3,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QWidget;
 
@@ -41,4 +42,6 @@ struct LinkControls {
     QPushButton* uploadButton = nullptr;
     QPushButton* downloadButton = nullptr;
     QPushButton* editButton = nullptr;
+    QMenu* k4750Menu = nullptr;       // K4750: its aboutToShow recomputes Transmit
+    QAction* openTerminal = nullptr;  // OpenTerminalWindow
 };
