@@ -12,4 +12,7 @@ inline constexpr Rgb ControlTokenColour = 0xFF0000;
 inline constexpr Rgb PrintTokenColour = 0x0000FF;
 
 // Colours hold only RGB (no alpha) so that equality is a plain integer compare.
-inline constexpr Rgb rgbOnly(Rgb c) { return c & 0xFFFFFF; }
+inline constexpr Rgb rgbOnly(Rgb c)
+{
+    return c & 0xFFFFFF;
+}

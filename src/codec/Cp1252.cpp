@@ -35,3 +35,14 @@ std::optional<unsigned char> Cp1252::fromUnicode(QChar c)
             return static_cast<unsigned char>(0x80 + i);
     return std::nullopt;
 }
+
+QString Cp1252::toUpper(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper) {
+        const QChar capital = c.toUpper();
+        if (capital != c && fromUnicode(capital))
+            c = capital;
+    }
+    return upper;
+}

@@ -11,4 +11,7 @@ QChar toUnicode(unsigned char code);
 QString decode(const QByteArray& bytes);
 // The 8-bit code of a character, or nothing when Windows-1252 has no such character.
 std::optional<unsigned char> fromUnicode(QChar c);
+// Upper case within the code page, character by character: the length never changes, and a
+// character whose capital Windows-1252 lacks (such as "µ" or "ß") stays as it is.
+QString toUpper(const QString& text);
 } // namespace Cp1252

@@ -9,3 +9,7 @@ void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescrip
 
 // The same, into a run list.
 RunList RenderTicketRuns(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes);
+
+// Position of the first ticket start word with the number, scanning every word position of
+// the image as rendering does; 0 when there is none.
+int FindTicketStart(const QString& blockImage, int ticketNumber);

@@ -1,6 +1,6 @@
 #pragma once
-#include <QList>
 #include "Colours.h"
+#include <QList>
 #include <QString>
 
 // A stretch of editor text with one format. Line breaks inside `text` are CR LF, as the
@@ -13,7 +13,7 @@ struct TextRun {
     bool italic = false;
     bool underline = false;
     bool strikethrough = false;
-    QString fontFamily; // empty: the control's own font
+    QString fontFamily;   // empty: the control's own font
     double pointSize = 0; // 0: the control's own size
 
     bool sameFormat(const TextRun& o) const

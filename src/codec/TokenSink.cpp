@@ -12,21 +12,30 @@ void TokenSink::InsertSeparator(const QString& text)
     InsertText(text);
 }
 
-void TokenSink::InsertAsciiToken(int number) { InsertAsciiToken(QString::number(number)); }
+void TokenSink::InsertAsciiToken(int number)
+{
+    InsertAsciiToken(QString::number(number));
+}
 void TokenSink::InsertAsciiToken(const QString& number)
 {
     SetTypingFormat(AsciiTokenColour, QString());
     InsertText(u'A' + number);
 }
 
-void TokenSink::InsertControlToken(int number) { InsertControlToken(QString::number(number)); }
+void TokenSink::InsertControlToken(int number)
+{
+    InsertControlToken(QString::number(number));
+}
 void TokenSink::InsertControlToken(const QString& number)
 {
     SetTypingFormat(ControlTokenColour, QString());
     InsertText(u'C' + number);
 }
 
-void TokenSink::InsertPrintToken(int number) { InsertPrintToken(QString::number(number)); }
+void TokenSink::InsertPrintToken(int number)
+{
+    InsertPrintToken(QString::number(number));
+}
 void TokenSink::InsertPrintToken(const QString& number)
 {
     SetTypingFormat(PrintTokenColour, QString());

@@ -1,0 +1,147 @@
+#include "Compile.h"
+
+#include "CodeWords.h"
+#include "Colours.h"
+#include "Cp1252.h"
+
+namespace {
+constexpr int LargestCodeNumber = 2047; // the 11-bit value field of a code word
+
+// The compiler's state while it walks the text once, character by character.
+class Compiler {
+public:
+    explicit Compiler(int ticketNumber) { m_hex = WordHex(2048 + ticketNumber); }
+
+    void feed(const QString& text, Rgb colour);
+    void finish();
+    CompileResult result();
+
+private:
+    void startToken(QChar letter, Rgb colour);
+    bool continueToken(QChar c, Rgb colour);
+    void endToken();
+    void plainCharacter(const QString& text, qsizetype* i);
+    void fail(const QString& error);
+
+    QString m_hex;
+    QString m_error;
+    // The token whose number is being read; letter is null when none is.
+    QChar m_letter;
+    Rgb m_tokenColour = 0;
+    QString m_digits;
+    int m_number = 0;
+};
+
+void Compiler::feed(const QString& text, Rgb colour)
+{
+    for (qsizetype i = 0; i < text.size() && m_error.isEmpty(); ++i) {
+        const QChar c = text[i];
+        if (!m_letter.isNull() && continueToken(c, colour))
+            continue;
+        endToken();
+        if (colour == PlainColour)
+            plainCharacter(text, &i);
+        else if ((colour == AsciiTokenColour && c == u'A') || (colour == ControlTokenColour && c == u'C') ||
+                 (colour == PrintTokenColour && c == u'P'))
+            startToken(c, colour);
+        // Anything else (separators, comments, stray token characters) means nothing.
+    }
+}
+
+void Compiler::startToken(QChar letter, Rgb colour)
+{
+    m_letter = letter;
+    m_tokenColour = colour;
+    m_digits.clear();
+    m_number = 0;
+}
+
+bool Compiler::continueToken(QChar c, Rgb colour)
+{
+    if (colour != m_tokenColour || c < u'0' || c > u'9')
+        return false;
+    if (m_letter == u'A' && m_digits.size() >= 3)
+        return false;
+    m_digits.append(c);
+    // Saturate: any number past the largest is refused anyway, however many digits follow.
+    if (m_number <= LargestCodeNumber)
+        m_number = m_number * 10 + (c.unicode() - u'0');
+    return true;
+}
+
+void Compiler::endToken()
+{
+    if (m_letter.isNull())
+        return;
+    const QChar letter = m_letter;
+    m_letter = QChar();
+    if (letter == u'A') {
+        m_hex += WordHex(m_number);
+        return;
+    }
+    if (m_number > LargestCodeNumber) {
+        const QString what = letter == u'C' ? QStringLiteral("control") : QStringLiteral("print");
+        fail(QStringLiteral("The %1 code %2%3 is too large: control and print codes go up to %4.")
+                 .arg(what, letter, m_digits)
+                 .arg(LargestCodeNumber));
+        return;
+    }
+    m_hex += WordHex((letter == u'C' ? 8192 : 16384) + m_number);
+}
+
+void Compiler::plainCharacter(const QString& text, qsizetype* i)
+{
+    const QChar c = text[*i];
+    if (c.unicode() < 32)
+        return; // layout line breaks and other control characters
+    if (c == u'\u00F7') {
+        m_hex += QLatin1String("0020");
+    } else if (c == u'\u00AC') {
+        m_hex += QLatin1String("000D000A");
+    } else if (const std::optional<unsigned char> code = Cp1252::fromUnicode(c)) {
+        m_hex += WordHex(*code);
+    } else {
+        char32_t point = c.unicode();
+        QString shown(c);
+        if (c.isHighSurrogate() && *i + 1 < text.size() && text[*i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(c, text[*i + 1]);
+            shown += text[*i + 1];
+        }
+        fail(QStringLiteral("The character \"%1\" (U+%2) cannot be sent to the printer.")
+                 .arg(shown, QString::number(point, 16).toUpper().rightJustified(4, u'0')));
+    }
+}
+
+void Compiler::fail(const QString& error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
+}
+
+void Compiler::finish()
+{
+    endToken();
+    m_hex += QLatin1String("1000");
+}
+
+CompileResult Compiler::result()
+{
+    if (!m_error.isEmpty())
+        return {QString(), m_error};
+    return {m_hex, QString()};
+}
+} // namespace
+
+CompileResult CompileTicket(const RunList& runs, int ticketNumber)
+{
+    if (ticketNumber < 0 || ticketNumber > LargestCodeNumber)
+        return {QString(),
+                QStringLiteral("The ticket number %1 cannot be stored: ticket numbers go up to %2.")
+                    .arg(ticketNumber)
+                    .arg(LargestCodeNumber)};
+    Compiler compiler(ticketNumber);
+    for (const TextRun& run : runs)
+        compiler.feed(run.text, rgbOnly(run.colour));
+    compiler.finish();
+    return compiler.result();
+}
