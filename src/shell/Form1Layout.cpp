@@ -1,0 +1,173 @@
+// Building the main window: menus, controls and their places in twips.
+#include "Form1.h"
+#include "TicketEditor.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+// The window's outer size is its client size plus the frame, as the settings store it.
+constexpr int FrameWidthTwips = 120;
+constexpr int FrameHeightTwips = 300;
+constexpr int MinimumWidthTwips = 7725;
+constexpr int MinimumHeightTwips = 5600;
+
+template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(Twips::rect(left, top, width, height));
+    return widget;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QAction* addBarCommand(QMenuBar* bar, const char* name, const QString& caption)
+{
+    QAction* action = bar->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+} // namespace
+
+void Form1::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    m_fileMenu = bar->addMenu(tr("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    m_loadTicket = addItem(m_fileMenu, "LoadTicket", tr("&Open Ticket"));
+    m_saveTicket = addItem(m_fileMenu, "SaveTicket", tr("&Save Ticket"));
+    m_saveTicketAs = addItem(m_fileMenu, "SaveTicketAs", tr("Save Ticket &As ..."));
+    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("divider1"));
+    m_loadList = addItem(m_fileMenu, "LoadList", tr("&Open Ticket Block"));
+    m_saveList = addItem(m_fileMenu, "SaveList", tr("&Save Ticket Block As ..."));
+    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("divider2"));
+    m_exit = addItem(m_fileMenu, "Exit", tr("E&xit"));
+    m_saveTicket->setEnabled(false);
+    m_saveTicketAs->setEnabled(false);
+    m_saveList->setEnabled(false);
+
+    m_k4750 = bar->addMenu(tr("&K4750 Communications"));
+    m_k4750->setObjectName(QStringLiteral("K4750"));
+    m_abort = addItem(m_k4750, "Abort", tr("&Abort Communications with K4750"));
+    m_retrieve = addItem(m_k4750, "Retrieve", tr("&Upload Ticket Block from K4750"));
+    m_transmit = addItem(m_k4750, "Transmit", tr("&Download Ticket Block to K4750"));
+    m_serial = addItem(m_k4750, "Serial", tr("&Serial Port Configuration"));
+    m_abort->setVisible(false);
+
+    m_controlCodes = addBarCommand(bar, "ControlCodes", tr("&Control Codes"));
+    m_printCodes = addBarCommand(bar, "PrintCodes", tr("&Print Codes"));
+    m_ascii = addBarCommand(bar, "ascii", tr("&ASCII Codes"));
+    m_openTerminalWindow = addBarCommand(bar, "OpenTerminalWindow", tr("&Terminal Window"));
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    m_tutorial = addItem(help, "ShowTutorial", tr("&Tutorial"));
+    m_about = addItem(help, "about", tr("&About"));
+}
+
+void Form1::createControls()
+{
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("Form1Client"));
+    setCentralWidget(m_central);
+
+    m_picture1 = place(new QWidget(m_central), "Picture1", 0, 0, 7605, 315);
+    m_message = place(new QLabel(m_picture1), "Message", 120, 60, 6315, 255);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setAutoFillBackground(true);
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    m_message->setPalette(palette);
+    m_message->hide();
+
+    m_ticketName = place(new QLabel(m_central), "TicketName", 180, 360, 1245, 195);
+    m_richText = place(new TicketEditor(m_central), "RichText", 120, 600, 4395, 4275);
+
+    m_frame1 = place(new QFrame(m_central), "Frame1", 4560, 600, 795, 1035);
+    m_frame1->setFrameShape(QFrame::NoFrame);
+    m_label1 = place(new QLabel(QStringLiteral("#"), m_frame1), "Label1", 60, 60, 195, 195);
+    m_ticketNumber = place(new QLineEdit(m_frame1), "TicketNumber", 240, 0, 495, 285);
+    m_ticketNumber->setMaxLength(3);
+    // Only digits: a typed letter or sign leaves the text as it was.
+    m_ticketNumber->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ticketNumber));
+    m_putButton = place(new QPushButton(QStringLiteral("-->"), m_frame1), "PutButton", 60, 360, 675, 555);
+    m_putButton->setEnabled(false);
+
+    m_frame2 = place(new QFrame(m_central), "Frame2", 4560, 1680, 795, 2355);
+    m_frame2->setFrameShape(QFrame::NoFrame);
+    m_editButton = place(new QPushButton(QStringLiteral("<--"), m_frame2), "EditButton", 60, 60, 675, 555);
+    const char* captions[4] = {"Print", "Start", "In", "Out"};
+    const char* names[4] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
+    for (int k = 0; k < 4; ++k) {
+        m_keyAssignment[k] = place(new QCheckBox(QLatin1String(captions[k]), m_frame2), names[k], 60,
+                                   720 + 240 * k, 675, 195);
+        m_keyAssignment[k]->setEnabled(false);
+        m_keyAssignment[k]->setProperty("keyIndex", k);
+    }
+    m_deleteButton = place(new QPushButton(tr("Delete"), m_frame2), "DeleteButton", 60, 1740, 675, 555);
+    m_editButton->setEnabled(false);
+    m_deleteButton->setEnabled(false);
+
+    m_listName = place(new QLabel(QStringLiteral(" "), m_central), "ListName", 5880, 360, 465, 195);
+    m_listName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_ticketList = place(new QListView(m_central), "TicketList", 5400, 600, 975, 3420);
+    m_ticketList->setModel(m_block.list());
+    m_ticketList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ticketList->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont listFont = m_ticketList->font();
+    listFont.setPointSizeF(9.75);
+    m_ticketList->setFont(listFont);
+
+    m_uploadButton = place(new QPushButton(tr("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
+    m_downloadButton = place(new QPushButton(tr("Down load"), m_central), "DownloadButton", 5940, 4200, 555, 675);
+    m_downloadButton->setEnabled(false);
+
+    setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
+                   Twips::toPixels(MinimumHeightTwips - FrameHeightTwips));
+    resize(Twips::toPixels(7605), Twips::toPixels(5400) + menuBar()->sizeHint().height());
+}
+
+// The resize rules, with W and H the window's outer size in twips.
+void Form1::applyLayout()
+{
+    if (isMinimized() || !m_central)
+        return;
+    const int W = std::max(Twips::fromPixels(width()) + FrameWidthTwips, MinimumWidthTwips);
+    const int H = std::max(Twips::fromPixels(height()) + FrameHeightTwips, MinimumHeightTwips);
+    const auto setX = [](QWidget* w, int left) { w->move(Twips::toPixels(left), w->y()); };
+    const auto setY = [](QWidget* w, int top) { w->move(w->x(), Twips::toPixels(top)); };
+    const auto setW = [](QWidget* w, int width) { w->resize(Twips::toPixels(std::max(width, 0)), w->height()); };
+    const auto setH = [](QWidget* w, int height) { w->resize(w->width(), Twips::toPixels(std::max(height, 0))); };
+
+    m_picture1->resize(m_central->width(), m_picture1->height());
+    setW(m_message, W - 405);
+    const int richTextWidth = W - 2295;
+    setW(m_richText, richTextWidth);
+    m_richText->SetRightMargin(100 * richTextWidth);
+    setW(m_ticketName, richTextWidth - 1320);
+    const int richTextHeight = H - 1425;
+    setH(m_richText, richTextHeight);
+    setH(m_ticketList, richTextHeight - 650);
+    setX(m_ticketList, W - 1290);
+    setX(m_uploadButton, W - 1360);
+    setY(m_uploadButton, H - 1500);
+    setX(m_downloadButton, W - 770);
+    setY(m_downloadButton, H - 1500);
+    m_listName->move(m_ticketList->x() + m_ticketList->width() - m_listName->width(), m_listName->y());
+    setX(m_frame1, W - 2130);
+    setX(m_frame2, W - 2130);
+}
