@@ -1,0 +1,419 @@
+// The main window through its seams: scripted dialogs, temporary settings, real widgets.
+#include "BlockFile.h"
+#include "BlockImage.h"
+#include "CodeWords.h"
+#include "Form1.h"
+#include "LinkController.h"
+#include "ScriptedDialogs.h"
+#include "TicketEditor.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// One ticket 200 holding "A", on the Start key: the example block with check word C667.
+QString exampleImage()
+{
+    return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_files;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<Form1> m_window;
+
+    Form1& start(const QString& commandLine = QString())
+    {
+        m_window = std::make_unique<Form1>();
+        m_window->Form_Load(commandLine);
+        m_window->show();
+        return *m_window;
+    }
+    void stop()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+    }
+    template <typename T> T* child(const char* name) { return m_window->findChild<T*>(QLatin1String(name)); }
+    QStringList entries() { return m_window->block().list()->entries(); }
+    QString path(const QString& name) { return m_files.filePath(name); }
+    void typeTicket(const QString& text) { m_window->editor()->InsertPlainText(text); }
+    void putAs(const QString& number)
+    {
+        child<QLineEdit>("TicketNumber")->setText(number);
+        m_window->Put();
+    }
+    void select(int row)
+    {
+        auto* list = child<QListView>("TicketList");
+        list->setCurrentIndex(m_window->block().list()->index(row));
+        list->selectionModel()->select(list->currentIndex(), QItemSelectionModel::ClearAndSelect);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("tst_shell"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_shell"));
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+    }
+
+    void cleanup()
+    {
+        m_dialogs->answers.clear();
+        m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
+        stop();
+        m_dialogs.reset();
+    }
+
+    void firstRunDefaults()
+    {
+        Form1& w = start();
+        QCOMPARE(w.windowTitle(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                                      QStringLiteral(" 1.0.2"));
+        QCOMPARE(w.loadTicketFolder(), QString());
+        QCOMPARE(w.link()->portNumber(), 1);
+        QCOMPARE(w.link()->portSettings(), QStringLiteral("9600,n,8,1"));
+        QVERIFY(!w.ticketChanged());
+        QVERIFY(w.editor()->TextIsEmpty());
+        QVERIFY(!child<QPushButton>("PutButton")->isEnabled());
+        QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
+        QVERIFY(child<QPushButton>("UploadButton")->isEnabled());
+        // The window never gets smaller than the minimum size, and the list stays beside the editor.
+        w.resize(300, 200);
+        QVERIFY(w.width() * 15 >= 7725 - 120);
+        QVERIFY(child<QListView>("TicketList")->x() > child<TicketEditor>("RichText")->geometry().right());
+        QVERIFY(m_dialogs->asked.isEmpty());
+    }
+
+    void commandLineArgument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<int>("tickets");
+        QTest::newRow("block, lower case") << "a.k4b" << false << 1;
+        QTest::newRow("block, no dot") << "blockK4B" << false << 1;
+        QTest::newRow("quoted block") << "a.K4B" << true << 0;
+        QTest::newRow("other ending") << "a.txt" << false << 0;
+    }
+    void commandLineArgument()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, quoted);
+        QFETCH(int, tickets);
+        QString error;
+        QVERIFY(WriteBlockFile(path(name), exampleImage(), &error));
+        const QString argument = quoted ? u'"' + path(name) + u'"' : path(name);
+        Form1& w = start(argument);
+        QCOMPARE(w.ticketCount(), tickets);
+        if (tickets) {
+            QCOMPARE(entries(), QStringList{QStringLiteral("200 S")});
+            QVERIFY(!w.ticketBlockChanged());
+        }
+        QVERIFY(!w.ticketChanged());
+    }
+
+    void settingsComeBack()
+    {
+        {
+            QSettings s;
+            s.setValue(QStringLiteral("Folders/LoadList"), QStringLiteral("/tmp/blocks/"));
+            s.setValue(QStringLiteral("Communications/COM"), QStringLiteral("2"));
+            s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("19200,e,7,1"));
+            s.setValue(QStringLiteral("WindowSize/Width"), QStringLiteral("9000"));
+            s.setValue(QStringLiteral("WindowSize/Height"), QStringLiteral("7000"));
+            s.setValue(QStringLiteral("WindowSize/Top"), QStringLiteral("30"));
+            s.setValue(QStringLiteral("WindowSize/Left"), QStringLiteral("45"));
+        }
+        Form1& w = start();
+        QCOMPARE(w.loadListFolder(), QStringLiteral("/tmp/blocks/"));
+        QCOMPARE(w.link()->portNumber(), 2);
+        QCOMPARE(w.link()->portSettings(), QStringLiteral("19200,e,7,1"));
+        QCOMPARE(w.width(), (9000 - 120) / 15);
+        w.showMaximized();
+        QVERIFY(QTest::qWaitFor([&] { return w.isMaximized(); }));
+        stop();
+        QSettings s;
+        QCOMPARE(s.value(QStringLiteral("WindowSize/State")).toString(), QStringLiteral("2"));
+        QCOMPARE(s.value(QStringLiteral("WindowSize/Width")).toString(), QStringLiteral("9000"));
+        QCOMPARE(s.value(QStringLiteral("Communications/COM")).toString(), QStringLiteral("2"));
+        QCOMPARE(s.value(QStringLiteral("Folders/LoadList")).toString(), QStringLiteral("/tmp/blocks/"));
+    }
+
+    void shutdownAsksUntilSavedOrDeclined()
+    {
+        start();
+        typeTicket(QStringLiteral("Hi"));
+        putAs(QStringLiteral("200"));
+        QVERIFY(m_window->ticketChanged());
+        QVERIFY(m_window->ticketBlockChanged());
+        // Ticket: Yes, then the save dialog is cancelled, so the question comes back; No ends it.
+        // Block: No at once.
+        m_dialogs->answers = {QMessageBox::Yes, QMessageBox::No, QMessageBox::No};
+        m_dialogs->files = {std::nullopt};
+        stop();
+        QCOMPARE(m_dialogs->titles(), (QStringList{"Ticket changed", QString(), "Ticket changed",
+                                                   "Ticket block changed"}));
+        QCOMPARE(m_dialogs->asked[1].kind, QStringLiteral("save"));
+        QCOMPARE(m_dialogs->asked[1].file.fileName, QStringLiteral(".K4T"));
+    }
+
+    void shutdownWithEmptyEditorAndListAsksNothing()
+    {
+        start();
+        typeTicket(QStringLiteral("x"));
+        m_window->editor()->SetText(QString());
+        QVERIFY(m_window->ticketChanged());
+        stop();
+        QVERIFY(m_dialogs->asked.isEmpty());
+    }
+
+    void putStoresInOrderAndAsksBeforeOverwriting()
+    {
+        start();
+        typeTicket(QStringLiteral("A"));
+        putAs(QStringLiteral("199"));
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Bad Ticket Number"));
+        QCOMPARE(m_dialogs->asked.last().text, QStringLiteral("Enter a valid ticket number (200..999)."));
+        QCOMPARE(m_window->ticketCount(), 0);
+
+        putAs(QStringLiteral("300"));
+        putAs(QStringLiteral("200"));
+        putAs(QStringLiteral("250"));
+        QCOMPARE(entries(), (QStringList{"200", "250", "300"}));
+        QVERIFY(child<QPushButton>("DownloadButton")->isEnabled());
+
+        // The newest ticket comes first in the image.
+        QCOMPARE(m_window->blockImage().mid(1, 12), QStringLiteral("08FA00411000"));
+
+        m_dialogs->answers = {QMessageBox::No};
+        putAs(QStringLiteral("200"));
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Existing Ticket Number"));
+        QCOMPARE(m_dialogs->asked.last().text, QStringLiteral("Overwrite Ticket #200?"));
+        QCOMPARE(m_window->ticketCount(), 3);
+        QVERIFY(m_dialogs->unanswered == 0);
+    }
+
+    void putRefusesWhatNoWordCanHold()
+    {
+        start();
+        typeTicket(QStringLiteral("\u2192"));
+        putAs(QStringLiteral("200"));
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY(m_dialogs->asked.last().text.contains(QStringLiteral("\u2192")));
+        QCOMPARE(m_window->ticketCount(), 0);
+    }
+
+    void putOnMalformedBlockAsksFirst()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("bad.K4B"), QStringLiteral(":08C810008000"), &error));
+        start(path("bad.K4B"));
+        QCOMPARE(entries(), QStringList{"200"});
+        typeTicket(QStringLiteral("B"));
+        m_dialogs->answers = {QMessageBox::Cancel};
+        putAs(QStringLiteral("300"));
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Warning"));
+        QCOMPARE(entries(), QStringList{"200"});
+        m_dialogs->answers = {QMessageBox::Ok};
+        putAs(QStringLiteral("300"));
+        // The old entries went with the old image.
+        QCOMPARE(entries(), QStringList{"300"});
+        QVERIFY(IsWellFormedImage(m_window->blockImage()));
+    }
+
+    void keysByBoxAndByLetter()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("keys.K4B"), exampleImage(), &error));
+        start(path("keys.K4B"));
+        typeTicket(QStringLiteral("C"));
+        putAs(QStringLiteral("300"));
+        QCOMPARE(entries(), (QStringList{"200 S", "300"}));
+
+        select(1);
+        auto* start = child<QCheckBox>("KeyAssignment1");
+        QVERIFY(start->isEnabled());
+        QCOMPARE(start->toolTip(), QStringLiteral("Assign ticket 300  to K4750 'Start' key."));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(entries(), (QStringList{"200", "300  S"}));
+        const int p = FindEndMarker(m_window->blockImage());
+        QCOMPARE(m_window->blockImage().mid(p + 3, 16), QStringLiteral("0000012C00000000"));
+
+        // Typing P on the list moves ticket 300 from Start to Print; a blank removes its key.
+        auto* list = child<QListView>("TicketList");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_P);
+        QCOMPARE(entries(), (QStringList{"200", "300  P"}));
+        QVERIFY(child<QCheckBox>("KeyAssignment0")->isChecked());
+        QVERIFY(!start->isChecked());
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(entries(), (QStringList{"200", "300"}));
+        QCOMPARE(m_window->block().keyTickets(), (KeyTicketArray{0, 0, 0, 0}));
+        QVERIFY(m_window->ticketBlockChanged());
+    }
+
+    void deleteAndEdit()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("edit.K4B"), exampleImage(), &error));
+        start(path("edit.K4B"));
+        // Nothing selected: Delete and Edit do nothing.
+        m_window->Delete();
+        m_window->Edit();
+        QCOMPARE(entries(), QStringList{"200 S"});
+
+        typeTicket(QStringLiteral("changed"));
+        select(0);
+        m_dialogs->answers = {QMessageBox::Cancel};
+        m_window->Edit();
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("changed"));
+
+        m_dialogs->answers = {QMessageBox::No};
+        m_window->Edit();
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("A"));
+        QVERIFY(!m_window->ticketChanged());
+        QCOMPARE(child<QLineEdit>("TicketNumber")->text(), QString());
+        QCOMPARE(child<QPushButton>("PutButton")->toolTip(), QStringLiteral("Put ticket  into ticket block."));
+
+        select(0);
+        m_window->Delete();
+        QCOMPARE(m_window->ticketCount(), 0);
+        QCOMPARE(ScanBlockImage(m_window->blockImage()).keyTickets, (KeyTicketArray{0, 0, 0, 0}));
+        QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
+    }
+
+    void saveTicketWritesBackToItsOwnFile()
+    {
+        start();
+        typeTicket(QStringLiteral("one"));
+        QDir(m_files.path()).mkdir(QStringLiteral("a"));
+        QDir(m_files.path()).mkdir(QStringLiteral("b"));
+        m_dialogs->files = {path("a/Morning.K4T")};
+        m_window->SaveTicketAs();
+        QCOMPARE(child<QLabel>("TicketName")->text(), QStringLiteral("Morning"));
+        QCOMPARE(m_window->saveTicketFolder(), path("a") + u'/');
+
+        // Opened from another folder, Save writes back there, not to the last save folder.
+        QFile::copy(path("a/Morning.K4T"), path("b/Evening.K4T"));
+        m_dialogs->files = {path("b/Evening.K4T")};
+        m_window->LoadTicket();
+        QCOMPARE(m_window->loadTicketFolder(), path("b") + u'/');
+        typeTicket(QStringLiteral(" two"));
+        m_window->SaveTicket();
+        QVERIFY(!m_window->ticketChanged());
+        QVERIFY(!QFileInfo::exists(path("a/Evening.K4T")));
+        QVERIFY(QFileInfo(path("b/Evening.K4T")).size() > QFileInfo(path("a/Morning.K4T")).size());
+    }
+
+    void overwriteQuestionReopensTheDialog()
+    {
+        start();
+        typeTicket(QStringLiteral("x"));
+        writeFile(path("Old.K4T"), "{\\rtf1 old}");
+        m_dialogs->files = {path("Old.K4T"), std::nullopt};
+        m_dialogs->answers = {QMessageBox::No};
+        m_window->SaveTicketAs();
+        QCOMPARE(m_dialogs->asked[1].title, QStringLiteral("Existing File"));
+        QCOMPARE(m_dialogs->asked[1].text, QStringLiteral("\"Old.K4T\" exists.\r\n\r\nOverwrite?"));
+        QCOMPARE(m_dialogs->asked[2].kind, QStringLiteral("save"));
+        QVERIFY(m_window->ticketChanged());
+        QFile f(path("Old.K4T"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("{\\rtf1 old}"));
+    }
+
+    void failedReadsAndWritesChangeNothing()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("good.K4B"), exampleImage(), &error));
+        writeFile(path("empty.K4B"), "");
+        start(path("good.K4B"));
+        typeTicket(QStringLiteral("keep"));
+        putAs(QStringLiteral("210"));
+        QVERIFY(m_window->ticketBlockChanged());
+
+        for (const char* name : {"missing.K4B", "empty.K4B"}) {
+            m_dialogs->answers = {QMessageBox::No}; // don't save the changed block first
+            m_dialogs->files = {path(name)};
+            m_window->LoadList();
+            QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+            QVERIFY2(m_dialogs->asked.last().text.contains(QLatin1String(name)), qPrintable(m_dialogs->asked.last().text));
+            QCOMPARE(entries(), (QStringList{"200 S", "210"}));
+        }
+        QCOMPARE(m_window->loadListFolder(), QString());
+
+        // A folder that is a file: the write fails, the flag and the label stay.
+        writeFile(path("notafolder"), "x");
+        m_dialogs->files = {path("notafolder/b.K4B")};
+        m_window->SaveList();
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY(m_window->ticketBlockChanged());
+        QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("good"));
+        QCOMPARE(m_window->saveListFolder(), QString());
+
+        m_dialogs->files = {path("notafolder/t.K4T")};
+        m_window->SaveTicketAs();
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY(m_window->ticketChanged());
+        QCOMPARE(child<QLabel>("TicketName")->text(), QString());
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("keep"));
+    }
+
+    void damagedBlockOpensWithAWarning()
+    {
+        QString image = exampleImage();
+        image.replace(image.size() - 4, 4, QStringLiteral("1234"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("damaged.K4B"), image, &error));
+        start(path("damaged.K4B"));
+        QCOMPARE(m_dialogs->titles(), QStringList{"Warning"});
+        QVERIFY(m_dialogs->asked[0].text.contains(QStringLiteral("1234")));
+        QVERIFY(m_dialogs->asked[0].text.contains(QStringLiteral("C667")));
+        QCOMPARE(entries(), QStringList{"200 S"});
+    }
+
+    void fileMenuEnablesSaveBlockByTheList()
+    {
+        start();
+        auto* saveList = m_window->findChild<QAction*>(QStringLiteral("SaveList"));
+        m_window->FileMenu_Click();
+        QVERIFY(!saveList->isEnabled());
+        typeTicket(QStringLiteral("x"));
+        putAs(QStringLiteral("400"));
+        m_window->FileMenu_Click();
+        QVERIFY(saveList->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
