@@ -17,5 +17,5 @@ BlockFileRead ReadBlockFile(const QString& path);
 bool WriteBlockFile(const QString& path, const QString& image, QString* error);
 
 // Name rules of the file commands.
-QString BareFileName(const QString& path);                                  // after the last separator
+QString BareFileName(const QString& path);                                      // after the last separator
 QString NameForLabel(const QString& bareName, const QString& extensionLetters); // Morning.K4T -> Morning

@@ -22,7 +22,7 @@ int FindEndMarker(const QString& image);
 bool IsWellFormedImage(const QString& image);
 
 struct TicketListing {
-    QStringList numbers;   // the start words' values, in image order, as decimal text
+    QStringList numbers; // the start words' values, in image order, as decimal text
     KeyTicketArray keyTickets{};
     bool hasEndMarker = false;
 };
@@ -43,3 +43,7 @@ struct CheckWordReport {
     bool matches() const { return wellFormed && stored.compare(computed, Qt::CaseInsensitive) == 0; }
 };
 CheckWordReport CheckBlockImage(const QString& image);
+// What keeps the image from being exactly a block image (":", 8000 hex digits with an end
+// marker that leaves room for the key words, "00" and a check word); empty when nothing does.
+// The check word itself is not compared.
+QString BlockImageProblem(const QString& image);

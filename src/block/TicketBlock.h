@@ -29,7 +29,8 @@ public:
 
     enum class StoreCheck { Ready, NotWellFormed, NoEndMarker };
     // Whether a ticket can be stored: a malformed image must first be replaced by an empty
-    // block (after the user agreed); an image with no end marker is refused.
+    // block (after the user agreed); an image with no end marker is refused. With no block at
+    // all (an empty image) there is nothing to lose: Ready, and the store starts a new block.
     StoreCheck checkBeforeStore() const;
     // Starts a new, empty block; the old entries go with the old image.
     void startEmptyBlock();
@@ -37,20 +38,26 @@ public:
     enum class StoreOutcome { Stored, TooBig, Refused };
     // Stores a compiled ticket under the number typed, first in the data area, replacing a
     // ticket of the same number; inserts the entry at its place. *row gets the entry's row.
-    StoreOutcome StoreTicketInBlock(const QString& numberText, const QString& compiledHex, int* row = nullptr);
+    // A malformed image is replaced by an empty block first (with its entries); an image with
+    // no end marker gives Refused. TooBig and Refused change nothing.
+    StoreOutcome StoreTicketInBlock(const QString& numberText, const QString& compiledHex,
+                                    int* row = nullptr);
 
-    // Removes the ticket of the entry at the row and the entry; does nothing for a bad row.
-    void DeleteEntry(int row);
+    // Removes the ticket of the entry at the row and the entry. Does nothing, and returns
+    // false, for a bad row or when the image holds no such ticket before its end marker.
+    bool DeleteEntry(int row);
 
     // The key command for the selected entry and key index k, with the box's new state.
-    // Does nothing for a bad row.
-    void AssignKey(int selectedRow, int k, bool checked);
+    // Does nothing, and returns false, for a bad row or key index or an image without an end
+    // marker (its key words could not follow the list).
+    bool AssignKey(int selectedRow, int k, bool checked);
 
 signals:
     void changedChanged(bool changed);
 
 private:
     void setKeyTicketsFromList();
+    void updateTicketArea();
 
     QString m_image;
     TicketListModel m_list;

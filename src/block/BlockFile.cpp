@@ -1,0 +1,90 @@
+#include "BlockFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+// A block line is 8009 bytes; a first line far longer than that is not a block file, and
+// reading it whole could take any amount of memory.
+constexpr qint64 MaxFirstLine = 1 << 20;
+
+// The first field of a line: blanks skipped, then up to a comma or the line end, or between
+// double quotes.
+QString firstField(const QByteArray& line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    qsizetype end = i;
+    if (i < line.size() && line[i] == '"') {
+        ++i;
+        end = i;
+        while (end < line.size() && line[end] != '"' && line[end] != '\r' && line[end] != '\n')
+            ++end;
+    } else {
+        while (end < line.size() && line[end] != ',' && line[end] != '\r' && line[end] != '\n')
+            ++end;
+    }
+    return QString::fromLatin1(line.mid(i, end - i));
+}
+} // namespace
+
+BlockFileRead ReadBlockFile(const QString& path)
+{
+    BlockFileRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    const QByteArray line = file.readLine(MaxFirstLine);
+    if (line.isEmpty() && file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    if (line.isEmpty()) {
+        result.error = QStringLiteral("%1 is empty").arg(path);
+        return result;
+    }
+    if (!line.endsWith('\n') && !file.atEnd()) {
+        result.error = QStringLiteral("%1 is not a ticket block file: its first line is too long").arg(path);
+        return result;
+    }
+    result.image = firstField(line);
+    if (result.image.isEmpty())
+        result.error = QStringLiteral("%1 holds no ticket block in its first line").arg(path);
+    return result;
+}
+
+bool WriteBlockFile(const QString& path, const QString& image, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.write(image.toLatin1() + "\r\n");
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString BareFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString NameForLabel(const QString& bareName, const QString& extensionLetters)
+{
+    const qsizetype at =
+        extensionLetters.isEmpty() ? -1 : bareName.indexOf(extensionLetters, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        return bareName.left(qMax<qsizetype>(0, at - 1));
+    // A name the user typed without the letters: drop its last suffix only.
+    const qsizetype dot = bareName.lastIndexOf(u'.');
+    return dot > 0 ? bareName.left(dot) : bareName;
+}

@@ -1,0 +1,143 @@
+#include "BlockImage.h"
+
+#include "CodeWords.h"
+
+namespace {
+// Key word i (0..3) sits this many characters after the end marker's position.
+int keyWordOffset(int i)
+{
+    return 4 + 4 * i;
+}
+
+QString keyWordsHex(const KeyTicketArray& keys)
+{
+    QString hex;
+    for (int key : keys)
+        hex += WordHex(key);
+    return hex;
+}
+} // namespace
+
+QString EmptyBlockImage()
+{
+    return SealBlockImage(QStringLiteral("8000") + keyWordsHex(KeyTicketArray{}));
+}
+
+QString SealBlockImage(const QString& data)
+{
+    // Only the first 8000 digits are block data; an overlong image loses its tail here.
+    const QString area = data.left(DataAreaLength).leftJustified(DataAreaLength, u'0');
+    return u':' + area + QStringLiteral("00") + Crc16OfHex(area);
+}
+
+int FindEndMarker(const QString& image)
+{
+    const int length = int(image.size());
+    for (int p = 2; p <= length; p += 4)
+        if (CodeWordKind(image, p) == KindEndOfData)
+            return p;
+    return 0;
+}
+
+bool IsWellFormedImage(const QString& image)
+{
+    return image.startsWith(u':') && image.size() >= BlockImageLength;
+}
+
+TicketListing ScanBlockImage(const QString& image)
+{
+    TicketListing listing;
+    const int length = int(image.size());
+    for (int p = 2; p <= length; p += 4) {
+        const int kind = CodeWordKind(image, p);
+        if (kind == KindTicketStart) {
+            listing.numbers.append(QString::number(CodeWordValue(image, p)));
+        } else if (kind == KindEndOfData) {
+            for (int i = 0; i < 4; ++i)
+                listing.keyTickets[i] = CodeWordValue(image, p + keyWordOffset(i));
+            listing.hasEndMarker = true;
+            break;
+        }
+    }
+    return listing;
+}
+
+QString RemoveTicketFromBlock(const QString& image, int number)
+{
+    // The ticket must lie whole before the end marker; anything else leaves the image alone.
+    const int length = int(image.size());
+    int start = 0;
+    int end = 0;
+    int marker = 0;
+    for (int p = 2; p <= length && !end; p += 4) {
+        const int kind = CodeWordKind(image, p);
+        if (kind == KindEndOfData) {
+            marker = p;
+            break;
+        }
+        if (!start && kind == KindTicketStart && CodeWordValue(image, p) == number)
+            start = p;
+        else if (start && kind == KindTicketEnd)
+            end = p + 3;
+    }
+    if (!end)
+        return image;
+    if (!marker)
+        marker = FindEndMarker(image);
+    if (!marker)
+        return image;
+
+    QString kept = image.left(marker + 19); // ":", the tickets, the end marker and the key words
+    for (int i = 0; i < 4; ++i) {
+        const int at = marker + keyWordOffset(i) - 1;
+        bool ok = false;
+        if (kept.mid(at, 4).size() == 4 && kept.mid(at, 4).toInt(&ok, 16) == number && ok)
+            kept.replace(at, 4, QStringLiteral("0000"));
+    }
+    kept.remove(start - 1, end - start + 1);
+    return SealBlockImage(kept.mid(1));
+}
+
+QString WriteKeyWords(const QString& image, const KeyTicketArray& keys)
+{
+    const int marker = FindEndMarker(image);
+    if (!marker)
+        return image;
+    const QString rewritten = image.left(marker + 3) + keyWordsHex(keys) + image.mid(marker + 19);
+    return SealBlockImage(rewritten.mid(1, marker + 18));
+}
+
+CheckWordReport CheckBlockImage(const QString& image)
+{
+    CheckWordReport report;
+    report.wellFormed = IsWellFormedImage(image);
+    report.stored = image.mid(DataAreaLength + 3, 4);
+    report.computed = Crc16OfHex(image.mid(1, DataAreaLength));
+    return report;
+}
+
+QString BlockImageProblem(const QString& image)
+{
+    if (image.isEmpty())
+        return QStringLiteral("the image is empty");
+    if (!image.startsWith(u':'))
+        return QStringLiteral("the image does not begin with ':'");
+    if (image.size() != BlockImageLength)
+        return QStringLiteral("the image has %1 characters instead of %2")
+            .arg(image.size())
+            .arg(BlockImageLength);
+    for (int i = 1; i < BlockImageLength; ++i) {
+        const QChar c = image[i];
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'F') && !(c >= u'a' && c <= u'f'))
+            return QStringLiteral("character %1 is '%2', not a hexadecimal digit").arg(i + 1).arg(c);
+    }
+    if (image.mid(DataAreaLength + 1, 2) != QLatin1String("00"))
+        return QStringLiteral("characters 8002 and 8003 are '%1', not '00'")
+            .arg(image.mid(DataAreaLength + 1, 2));
+    const int marker = FindEndMarker(image.left(DataAreaLength + 1));
+    if (!marker)
+        return QStringLiteral("the data area has no end marker");
+    if (marker - 2 > TicketAreaCapacity)
+        return QStringLiteral("the end marker at character %1 leaves no room for the key words").arg(marker);
+    return QString();
+}
