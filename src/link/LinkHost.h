@@ -34,14 +34,14 @@ public:
 
 // The main window's elements that show the link's state.
 struct LinkControls {
-    QLabel* message = nullptr;        // Message
-    QAction* abort = nullptr;         // Abort
-    QAction* retrieve = nullptr;      // Retrieve (upload)
-    QAction* transmit = nullptr;      // Transmit (download)
-    QAction* serial = nullptr;        // Serial
+    QLabel* message = nullptr;   // Message
+    QAction* abort = nullptr;    // Abort
+    QAction* retrieve = nullptr; // Retrieve (upload)
+    QAction* transmit = nullptr; // Transmit (download)
+    QAction* serial = nullptr;   // Serial
     QPushButton* uploadButton = nullptr;
     QPushButton* downloadButton = nullptr;
     QPushButton* editButton = nullptr;
-    QMenu* k4750Menu = nullptr;       // K4750: its aboutToShow recomputes Transmit
-    QAction* openTerminal = nullptr;  // OpenTerminalWindow
+    QMenu* k4750Menu = nullptr;      // K4750: its aboutToShow recomputes Transmit
+    QAction* openTerminal = nullptr; // OpenTerminalWindow
 };

@@ -1,0 +1,103 @@
+#include "SerialLink.h"
+
+#include "OpenError.h"
+#include "PortMap.h"
+
+SerialLink::SerialLink(qint64 receiveBufferSize, QObject* parent)
+    : QObject(parent), m_receiveBufferSize(receiveBufferSize)
+{
+}
+
+SerialLink::~SerialLink()
+{
+    close();
+}
+
+bool SerialLink::setPortNumber(int number, QString* error)
+{
+    if (number <= 0) {
+        if (error)
+            *error =
+                QStringLiteral("Invalid port number %1: there is no serial port %1; the first port is 1.")
+                    .arg(number);
+        return false;
+    }
+    m_portNumber = number;
+    return true;
+}
+
+bool SerialLink::setSettings(const QString& settings, QString* error)
+{
+    if (!ParseSerialSettings(settings, &m_settings, error))
+        return false;
+    m_settingsText = settings;
+    return true;
+}
+
+QString SerialLink::device() const
+{
+    return m_device.isEmpty() ? DeviceForPort(m_portNumber) : m_device;
+}
+
+QString SerialLink::label() const
+{
+    return m_device.isEmpty() ? PortLabel(m_portNumber, device()) : m_device;
+}
+
+bool SerialLink::open(QString* error)
+{
+    if (isOpen()) {
+        if (error)
+            *error =
+                QStringLiteral("Cannot open %1: the port is already open for another transfer.").arg(label());
+        return false;
+    }
+    const QString path = device();
+    auto* port = new QSerialPort(this);
+    port->setPortName(path);
+    port->setReadBufferSize(m_receiveBufferSize);
+    bool ok = port->open(QIODevice::ReadWrite);
+    ok = ok && port->setBaudRate(m_settings.baudRate) && port->setParity(m_settings.parity) &&
+         port->setDataBits(m_settings.dataBits) && port->setStopBits(m_settings.stopBits) &&
+         port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        if (error)
+            *error = port->isOpen() ? QStringLiteral("Cannot use the settings %1 on %2: %3.")
+                                          .arg(m_settingsText, label(), port->errorString())
+                                    : OpenErrorText(label(), path, *port);
+        port->close();
+        port->deleteLater();
+        return false;
+    }
+    connect(port, &QSerialPort::readyRead, this, &SerialLink::received);
+    connect(port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    m_session = port;
+    return true;
+}
+
+void SerialLink::close()
+{
+    if (!m_session)
+        return;
+    QSerialPort* port = m_session;
+    m_session.clear();
+    port->disconnect(this);
+    if (port->isOpen()) {
+        port->clear(QSerialPort::Output); // what the OS still holds must not reach the line either
+        port->close();
+    }
+    port->deleteLater();
+    emit closed();
+}
+
+void SerialLink::onError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError)
+        return;
+    const QString reason = m_session ? m_session->errorString() : QString();
+    close();
+    emit lost(QStringLiteral("The connection to %1 was lost (%2). The device may have been unplugged or "
+                             "switched off; the transfer has been ended.")
+                  .arg(label(), reason));
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include "SerialSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+
+// A serial port as the windows use it (MSComm1, TerminalComm): a port number and a settings
+// string that are validated when set, and open/close. Every open makes a new QSerialPort
+// session, so a transfer holding an old session can never write to a port opened since.
+class SerialLink : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialLink(qint64 receiveBufferSize, QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    int portNumber() const { return m_portNumber; }
+    // Refuses 0 and below; the device is looked up when the port opens.
+    bool setPortNumber(int number, QString* error = nullptr);
+    QString settings() const { return m_settingsText; }
+    bool setSettings(const QString& settings, QString* error = nullptr);
+    SerialSettings lineSettings() const { return m_settings; }
+
+    // A device path given directly (the command line's --device) instead of the port number.
+    void setDevice(const QString& device) { m_device = device; }
+    QString device() const;
+    QString label() const; // "COM1 (/dev/ttyS0)"
+
+    bool open(QString* error);
+    // Drops whatever is still queued, in the program and in the OS.
+    void close();
+    bool isOpen() const { return m_session && m_session->isOpen(); }
+    // The open session, nullptr when closed.
+    QSerialPort* session() const { return isOpen() ? m_session.data() : nullptr; }
+
+signals:
+    void received();                   // characters are waiting in session()
+    void lost(const QString& message); // the device went away or failed; the port is closed
+    void closed();
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+
+    qint64 m_receiveBufferSize;
+    int m_portNumber = 1;
+    QString m_settingsText = DefaultSerialSettings;
+    SerialSettings m_settings;
+    QString m_device;
+    QPointer<QSerialPort> m_session;
+};
