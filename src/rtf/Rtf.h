@@ -6,12 +6,19 @@
 
 // Rich Text Format of our own: the writer emits plain RTF 1.x that word processors open with
 // the same colours; the reader accepts what such programs write. Line breaks in runs are CR LF.
+//
+// Writing then reading gives the same runs (merged as appendRun merges them), with two
+// exceptions: a lone CR or LF is written as a line break and reads back as CR LF, and a point
+// size is kept in half points, as RTF holds it.
 
 struct RtfReadResult {
     RunList runs;
     QString error; // empty on success
     bool ok() const { return error.isEmpty(); }
 };
+
+// Larger input is refused rather than read.
+inline constexpr qsizetype RtfMaxInputSize = qsizetype(64) * 1024 * 1024;
 
 RtfReadResult ReadRtf(const QByteArray& data);
 QByteArray WriteRtf(const RunList& runs);

@@ -1,0 +1,60 @@
+#include "Rtf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+RtfReadResult ReadRtfFile(const QString& path)
+{
+    RtfReadResult result;
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        result.error = QStringLiteral("Cannot open %1: it is a folder").arg(shown(path));
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open %1: %2").arg(shown(path), file.errorString());
+        return result;
+    }
+    // Checked before reading, so that a huge file is never loaded whole.
+    if (file.size() > RtfMaxInputSize) {
+        result.error = QStringLiteral("Cannot read %1: the file is larger than %2 MiB")
+                           .arg(shown(path))
+                           .arg(RtfMaxInputSize / (1024 * 1024));
+        return result;
+    }
+    const QByteArray data = file.read(RtfMaxInputSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString());
+        return result;
+    }
+    if (data.isEmpty()) {
+        result.error = QStringLiteral("Cannot read %1: the file is empty").arg(shown(path));
+        return result;
+    }
+    result = ReadRtf(data);
+    if (!result.ok())
+        result.error = QStringLiteral("Cannot read %1: %2").arg(shown(path), result.error);
+    return result;
+}
+
+bool WriteRtfFile(const QString& path, const RunList& runs, QString* error)
+{
+    const QByteArray data = WriteRtf(runs);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(shown(path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,226 @@
+#include "Rtf.h"
+
+#include "Cp1252.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+// Lines are broken between tokens once they reach this length; readers ignore the breaks.
+constexpr int WrapColumn = 100;
+// The font of text that names none; close to the editor's own fixed-pitch face.
+constexpr const char* DefaultFontName = "Courier New";
+
+class RtfWriter {
+public:
+    explicit RtfWriter(const RunList& runs);
+    QByteArray write();
+
+private:
+    void header();
+    void format(const TextRun& run);
+    void text(const QString& text);
+    void character(QChar c);
+    void word(const char* name, std::optional<int> param = std::nullopt);
+    void symbol(const QByteArray& escaped);
+    void literal(char c);
+    void raw(const QByteArray& bytes);
+    void newline();
+    void wrapIfLong();
+
+    const RunList& m_runs;
+    QList<Rgb> m_colours;
+    QStringList m_fonts; // m_fonts[0] is the default font
+    QByteArray m_out;
+    int m_column = 0;
+    bool m_needsDelimiter = false;
+
+    // What the reader's state is at this point of the output.
+    std::optional<Rgb> m_colour;
+    TextRun m_current;
+};
+
+RtfWriter::RtfWriter(const RunList& runs) : m_runs(runs)
+{
+    m_fonts.append(QString::fromLatin1(DefaultFontName));
+    for (const TextRun& r : runs) {
+        if (r.text.isEmpty())
+            continue;
+        if (!m_colours.contains(rgbOnly(r.colour)))
+            m_colours.append(rgbOnly(r.colour));
+        if (!r.fontFamily.isEmpty() && m_fonts.indexOf(r.fontFamily, 1) < 0)
+            m_fonts.append(r.fontFamily);
+    }
+}
+
+QByteArray RtfWriter::write()
+{
+    header();
+    bool anyText = false;
+    for (const TextRun& r : m_runs) {
+        if (r.text.isEmpty())
+            continue;
+        format(r);
+        text(r.text);
+        anyText = true;
+    }
+    // Every paragraph ends with \par, the last one too, as word processors write it.
+    if (anyText)
+        word("par");
+    newline();
+    raw("}");
+    newline();
+    return m_out;
+}
+
+void RtfWriter::header()
+{
+    raw("{");
+    word("rtf", 1);
+    word("ansi");
+    word("ansicpg", 1252);
+    word("deff", 0);
+    raw("{");
+    word("fonttbl");
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        raw("{");
+        word("f", int(i));
+        word("fnil");
+        word("fcharset", 0);
+        QString name = m_fonts[i];
+        name.remove(u';');
+        text(name);
+        literal(';');
+        raw("}");
+    }
+    raw("}");
+    newline();
+    raw("{");
+    word("colortbl");
+    literal(';');
+    for (Rgb c : m_colours) {
+        word("red", int(c >> 16 & 0xFF));
+        word("green", int(c >> 8 & 0xFF));
+        word("blue", int(c & 0xFF));
+        literal(';');
+    }
+    raw("}");
+    newline();
+    word("viewkind", 4);
+    word("uc", 1);
+    word("pard");
+}
+
+// Writes only what changes from the previous run. A size cannot be switched back to "the
+// control's own" except by \plain, which resets everything.
+void RtfWriter::format(const TextRun& run)
+{
+    if (m_current.pointSize > 0 && run.pointSize <= 0) {
+        word("plain");
+        m_current = TextRun();
+        m_colour.reset();
+    }
+    if (m_colour != rgbOnly(run.colour)) {
+        word("cf", int(m_colours.indexOf(rgbOnly(run.colour))) + 1);
+        m_colour = rgbOnly(run.colour);
+    }
+    if (run.fontFamily != m_current.fontFamily)
+        word("f", run.fontFamily.isEmpty() ? 0 : int(m_fonts.indexOf(run.fontFamily, 1)));
+    if (run.pointSize > 0 && run.pointSize != m_current.pointSize)
+        word("fs", std::max(1, int(std::lround(run.pointSize * 2))));
+    if (run.bold != m_current.bold)
+        word(run.bold ? "b" : "b0");
+    if (run.italic != m_current.italic)
+        word(run.italic ? "i" : "i0");
+    if (run.underline != m_current.underline)
+        word(run.underline ? "ul" : "ulnone");
+    if (run.strikethrough != m_current.strikethrough)
+        word(run.strikethrough ? "strike" : "strike0");
+    m_current = run;
+}
+
+void RtfWriter::text(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            word("par");
+            newline();
+        } else {
+            character(c);
+        }
+    }
+}
+
+void RtfWriter::character(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'\t') {
+        word("tab");
+    } else if (u == u'\\' || u == u'{' || u == u'}') {
+        symbol(QByteArray(1, char(u)));
+    } else if (u >= 0x20 && u < 0x7F) {
+        literal(char(u));
+    } else if (const auto code = Cp1252::fromUnicode(c)) {
+        symbol("'" + QByteArray::number(*code, 16).rightJustified(2, '0'));
+    } else {
+        // RTF parameters are signed 16-bit: code units above 32767 are written negative.
+        word("u", u > 32767 ? int(u) - 65536 : int(u));
+        literal('?');
+    }
+}
+
+void RtfWriter::word(const char* name, std::optional<int> param)
+{
+    wrapIfLong();
+    QByteArray w = QByteArray("\\") + name;
+    if (param)
+        w += QByteArray::number(*param);
+    raw(w);
+    m_needsDelimiter = true;
+}
+
+void RtfWriter::symbol(const QByteArray& escaped)
+{
+    wrapIfLong();
+    raw("\\" + escaped);
+}
+
+void RtfWriter::literal(char c)
+{
+    wrapIfLong();
+    if (m_needsDelimiter)
+        raw(" ");
+    raw(QByteArray(1, c));
+}
+
+void RtfWriter::raw(const QByteArray& bytes)
+{
+    m_out += bytes;
+    m_column += int(bytes.size());
+    m_needsDelimiter = false;
+}
+
+// A line break also ends a control word, so no delimiting blank is needed after it.
+void RtfWriter::newline()
+{
+    m_out += "\r\n";
+    m_column = 0;
+    m_needsDelimiter = false;
+}
+
+void RtfWriter::wrapIfLong()
+{
+    if (m_column >= WrapColumn)
+        newline();
+}
+} // namespace
+
+QByteArray WriteRtf(const RunList& runs)
+{
+    return RtfWriter(runs).write();
+}
