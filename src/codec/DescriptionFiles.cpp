@@ -55,7 +55,7 @@ std::optional<QByteArray> keyBytes(const QString& key)
 
 bool readWhole(QFile& file, QByteArray* bytes)
 {
-    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) // refuses a folder as well
         return false;
     *bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
