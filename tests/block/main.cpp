@@ -1,0 +1,16 @@
+#include <QCoreApplication>
+
+int runBlockImageTests(int argc, char** argv);
+int runTicketBlockTests(int argc, char** argv);
+int runBlockFileTests(int argc, char** argv);
+
+// One executable for the block folder; each part keeps its own test class.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    failures += runBlockImageTests(argc, argv);
+    failures += runTicketBlockTests(argc, argv);
+    failures += runBlockFileTests(argc, argv);
+    return failures;
+}
