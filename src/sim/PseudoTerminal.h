@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+// The simulator's end of the line: a pseudo-terminal master. A slave descriptor is held open
+// too, so the device stays usable while the program on the other side opens and closes it.
+class PseudoTerminal {
+public:
+    PseudoTerminal() = default;
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool open(QString* error);
+    QString devicePath() const { return m_path; }
+    int master() const { return m_master; }
+
+    // True once the far end has opened the device and set it up as a serial port (raw mode).
+    bool farEndConfigured() const;
+    // Characters written to the far end that it has not read yet.
+    int unreadByFarEnd() const;
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
