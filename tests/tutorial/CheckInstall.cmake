@@ -1,0 +1,23 @@
+# Installs the build into a scratch prefix and checks that everything a desktop needs is there.
+# Arguments: BUILD_DIR, PREFIX, EXPECTED (a ";"-separated list of paths under the prefix).
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+set(missing "")
+foreach(path ${EXPECTED})
+    if(NOT EXISTS "${PREFIX}/${path}")
+        list(APPEND missing "${path}")
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "not installed: ${missing}")
+endif()
+foreach(program quillet quillet-cli k4750-sim)
+    if("bin/${program}" IN_LIST EXPECTED AND NOT IS_EXECUTABLE "${PREFIX}/bin/${program}")
+        message(FATAL_ERROR "bin/${program} is not executable")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
