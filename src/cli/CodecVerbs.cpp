@@ -1,5 +1,180 @@
 #include "Cli.h"
 
-// Placeholder until these verbs are built.
-int verbCrc(QStringList) { return Cli::fail(QStringLiteral("'crc' is not available yet")); }
-int verbShow(QStringList) { return Cli::fail(QStringLiteral("'show' is not available yet")); }
+#include "BlockFile.h"
+#include "CodeWords.h"
+#include "Colours.h"
+#include "Render.h"
+
+#include <QFileInfo>
+
+namespace {
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// An option the verb does not know; a lone "-" is an ordinary argument.
+QString unknownOption(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (a.startsWith(u'-') && a.size() > 1)
+            return a;
+    return QString();
+}
+
+QString colourName(Rgb colour)
+{
+    switch (colour) {
+    case PlainColour:
+        return QStringLiteral("plain");
+    case SeparatorColour:
+        return QStringLiteral("separator");
+    case AsciiTokenColour:
+        return QStringLiteral("ascii");
+    case ControlTokenColour:
+        return QStringLiteral("control");
+    case PrintTokenColour:
+        return QStringLiteral("print");
+    }
+    return QStringLiteral("#%1").arg(colour, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+// One run per stretch of one colour: style makes no difference to what a script reads.
+RunList byColour(const RunList& runs)
+{
+    RunList merged;
+    for (const TextRun& r : runs) {
+        if (!merged.isEmpty() && merged.last().colour == r.colour)
+            merged.last().text += r.text;
+        else if (!r.text.isEmpty())
+            merged.append(r);
+    }
+    return merged;
+}
+
+QString escapedForScripts(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void printRuns(const RunList& runs)
+{
+    for (const TextRun& r : byColour(runs))
+        Cli::out() << colourName(r.colour) << '\t' << escapedForScripts(r.text) << '\n';
+}
+
+// Plain text keeps the terminal's own foreground, so black text stays readable on a dark
+// background; the tokens and comments get their editor colours.
+QString colourEscape(Rgb colour)
+{
+    if (colour == PlainColour)
+        return QStringLiteral("\x1b[39m");
+    return QStringLiteral("\x1b[38;2;%1;%2;%3m")
+        .arg(colour >> 16)
+        .arg((colour >> 8) & 0xFF)
+        .arg(colour & 0xFF);
+}
+
+void printText(const RunList& runs, bool colour)
+{
+    QString text;
+    for (const TextRun& r : byColour(runs)) {
+        if (colour)
+            text += colourEscape(r.colour);
+        text += QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
+    if (colour && !runs.isEmpty())
+        text += QLatin1String("\x1b[0m");
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    Cli::out() << text;
+}
+
+bool wantColour(const QString& choice)
+{
+    if (choice == QLatin1String("always"))
+        return true;
+    if (choice == QLatin1String("never"))
+        return false;
+    return Cli::stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR");
+}
+
+// Rendering goes on without a description file; say so, since the comments will be missing.
+void warnIfMissing(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        Cli::err() << "quillet-cli: warning: no code descriptions in " << path << ": file not found\n";
+}
+} // namespace
+
+int verbCrc(QStringList args)
+{
+    if (const QString option = unknownOption(args); !option.isEmpty())
+        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    if (args.size() != 1)
+        return Cli::usage(QStringLiteral("crc takes one hex text"));
+    const QString& text = args.first();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!isHexDigit(text[i]))
+            return Cli::fail(QStringLiteral("not a hex text: '%1' at character %2").arg(text[i]).arg(i + 1));
+    Cli::out() << Crc16OfHex(text) << '\n';
+    return 0;
+}
+
+int verbShow(QStringList args)
+{
+    QString codesFolder, colourChoice = QStringLiteral("auto"), problem;
+    if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem) ||
+        !Cli::takeOption(args, QStringLiteral("--color"), &colourChoice, &problem))
+        return Cli::usage(problem);
+    const bool scriptRuns = Cli::takeFlag(args, QStringLiteral("--runs"));
+    if (const QString option = unknownOption(args); !option.isEmpty())
+        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    if (colourChoice != QLatin1String("auto") && colourChoice != QLatin1String("always") &&
+        colourChoice != QLatin1String("never"))
+        return Cli::usage(QStringLiteral("--color takes auto, always or never, not '%1'").arg(colourChoice));
+    if (args.size() != 2)
+        return Cli::usage(QStringLiteral("show takes a block file and a ticket number"));
+    int number = 0;
+    if (!Cli::parseNumber(args[1], &number))
+        return Cli::usage(QStringLiteral("not a ticket number: '%1'").arg(args[1]));
+    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
+
+    const BlockFileRead block = ReadBlockFile(args[0]);
+    if (!block.ok())
+        return Cli::fail(block.error);
+    if (FindTicketStart(block.image, number) == 0)
+        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(args[0]));
+
+    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
+                                                             : CodeDescriptionFiles::inFolder(codesFolder);
+    warnIfMissing(codes.controlCodes);
+    warnIfMissing(codes.printCodes);
+    const RunList runs = RenderTicketRuns(block.image, number, codes);
+    if (scriptRuns)
+        printRuns(runs);
+    else
+        printText(runs, wantColour(colourChoice));
+    return 0;
+}
