@@ -1,0 +1,160 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Runs the built quillet-cli on copies of the fixtures.
+class BlockVerbsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void putKeyDeleteMakeTheWindowsImage();
+    void refusals_data();
+    void refusals();
+    void verify_data();
+    void verify();
+
+private:
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Run cli(const QStringList& args);
+    QString copyOf(const char* fixture);
+    QTemporaryDir m_dir;
+};
+
+namespace {
+QString fixture(const char* name)
+{
+    return QStringLiteral(BLOCK_FIXTURES "/") + QLatin1String(name);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+} // namespace
+
+BlockVerbsTest::Run BlockVerbsTest::cli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUILLET_CLI), args);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString BlockVerbsTest::copyOf(const char* name)
+{
+    const QString path = m_dir.filePath(QLatin1String(name));
+    QFile::remove(path);
+    writeBytes(path, bytesOf(fixture(name)));
+    return path;
+}
+
+void BlockVerbsTest::putKeyDeleteMakeTheWindowsImage()
+{
+    const QString block = m_dir.filePath("new.K4B");
+    const QString ticket = fixture("letter-A.K4T");
+    Run run = cli({"put", block, "200", ticket});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("Stored ticket 200.\n"));
+    QCOMPARE(cli({"key", block, "start", "200"}).status, 0);
+    // Ticket 200 holding "A" on the Start key: the one-ticket block, byte for byte.
+    QCOMPARE(bytesOf(block), bytesOf(fixture("one-ticket.K4B")));
+    QCOMPARE(cli({"list", block}).out, QStringLiteral("200 S\n"));
+
+    run = cli({"put", block, "200", ticket});
+    QCOMPARE(run.out, QStringLiteral("Replaced ticket 200.\n"));
+    QCOMPARE(cli({"list", block}).out, QStringLiteral("200\n"));
+    QCOMPARE(cli({"put", block, "300", ticket}).status, 0);
+    QCOMPARE(cli({"key", block, "Print", "300"}).status, 0);
+    QCOMPARE(cli({"key", block, "print", "0"}).status, 0);
+    QCOMPARE(cli({"delete", block, "300"}).status, 0);
+    QCOMPARE(cli({"list", block}).out, QStringLiteral("200\n"));
+    QCOMPARE(cli({"verify", block}).out, QStringLiteral("ok\n"));
+}
+
+void BlockVerbsTest::refusals_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QStringList>("args"); // after the block file
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString letter = fixture("letter-A.K4T");
+    QTest::newRow("number too low") << copyOf("one-ticket.K4B") << QStringList{"put", "199", letter} << 2
+                                    << "Enter a valid ticket number (200..999).";
+    QTest::newRow("number not a number") << copyOf("one-ticket.K4B") << QStringList{"put", "2x0", letter} << 2
+                                         << "Enter a valid ticket number (200..999).";
+    QString big = m_dir.filePath("big.K4T");
+    writeBytes(big, "{\\rtf1\\ansi " + QByteArray(2000, 'A') + "}");
+    QTest::newRow("too big") << copyOf("one-ticket.K4B") << QStringList{"put", "300", big} << 1 << "too big";
+    const QString shortBlock = m_dir.filePath("short.K4B");
+    writeBytes(shortBlock, ":8000\r\n");
+    QTest::newRow("malformed block") << shortBlock << QStringList{"put", "300", letter} << 1
+                                     << "5 characters instead of 8007";
+    QTest::newRow("missing ticket file")
+        << copyOf("one-ticket.K4B") << QStringList{"put", "300", m_dir.filePath("none.K4T")} << 1
+        << "none.K4T";
+    QTest::newRow("delete a missing ticket")
+        << copyOf("one-ticket.K4B") << QStringList{"delete", "300"} << 1 << "holds no ticket 300";
+    QTest::newRow("key for a missing ticket")
+        << copyOf("one-ticket.K4B") << QStringList{"key", "in", "300"} << 1 << "holds no ticket 300";
+    QTest::newRow("unknown key") << copyOf("one-ticket.K4B") << QStringList{"key", "enter", "200"} << 2
+                                 << "not a key";
+}
+
+void BlockVerbsTest::refusals()
+{
+    QFETCH(QString, block);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QByteArray before = bytesOf(block);
+    args.insert(1, block);
+    const Run run = cli(args);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(bytesOf(block), before);
+}
+
+void BlockVerbsTest::verify_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+    const QByteArray good = bytesOf(fixture("one-ticket.K4B"));
+    QTest::newRow("good") << good << 0 << "ok";
+    QTest::newRow("mismatch") << QByteArray(good).replace(8003, 4, "1234") << 1
+                              << "check word mismatch: the file says 1234, the data gives C667";
+    QTest::newRow("not well-formed") << QByteArray(good).replace(0, 1, "#") << 1
+                                     << "not a well-formed block image: the image does not begin with ':'";
+    QTest::newRow("empty file") << QByteArray() << 1 << "is empty";
+}
+
+void BlockVerbsTest::verify()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    const QString path = m_dir.filePath("verify.K4B");
+    writeBytes(path, content);
+    const Run run = cli({"verify", path});
+    QCOMPARE(run.status, status);
+    QVERIFY2((run.out + run.err).contains(output), qPrintable(run.out + run.err));
+}
+
+QTEST_GUILESS_MAIN(BlockVerbsTest)
+#include "tst_BlockVerbs.moc"
