@@ -1,0 +1,356 @@
+// The serial layer without widgets: settings strings, port mapping, open errors, and the
+// download and upload engines against a real pseudo-terminal.
+#include "DownloadEngine.h"
+#include "LinkTestSupport.h"
+#include "OpenError.h"
+#include "PortMap.h"
+#include "PtyPair.h"
+#include "SerialLink.h"
+#include "UploadCollector.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestLinkCore : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settingsDir;
+
+private slots:
+    void initTestCase() { useTemporarySettings(m_settingsDir); }
+
+    void settingsStrings_data();
+    void settingsStrings();
+    void refusedSettingsKeepTheOldValue();
+    void portNumbers();
+
+    void portMapping();
+    void missingDeviceListsExistingPorts();
+    void busyDevice();
+    void permissionText();
+
+    void downloadSendsExactBytesAndEachPercentOnce();
+    void shortImageHasNoProgress();
+    void stoppedDownloadWritesNothingMore();
+    void farEndClosingEndsTheSession();
+
+    void uploadBatches_data();
+    void uploadBatches();
+    void uploadCollectorRules_data();
+    void uploadCollectorRules();
+};
+
+void TestLinkCore::settingsStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<double>("bits"); // bits per character on the line
+    QTest::addColumn<QString>("complaint");
+
+    QTest::newRow("default") << "9600,n,8,1" << true << 9600 << 10.0 << "";
+    QTest::newRow("even 7 data") << "19200,e,7,1" << true << 19200 << 10.0 << "";
+    QTest::newRow("upper case, 2 stop") << "115200,O,8,2" << true << 115200 << 12.0 << "";
+    QTest::newRow("mark 5 data 1.5 stop") << "300,m,5,1.5" << true << 300 << 8.5 << "";
+    QTest::newRow("space parity, blanks") << " 2400 , s , 6 , 1 " << true << 2400 << 9.0 << "";
+    QTest::newRow("odd baud") << "31250,n,8,1" << true << 31250 << 10.0 << "";
+    QTest::newRow("empty") << "" << false << 0 << 0.0 << "separated by commas";
+    QTest::newRow("three fields") << "9600,n,8" << false << 0 << 0.0 << "separated by commas";
+    QTest::newRow("five fields") << "9600,n,8,1,x" << false << 0 << 0.0 << "separated by commas";
+    QTest::newRow("zero baud") << "0,n,8,1" << false << 0 << 0.0 << "baud rate";
+    QTest::newRow("negative baud") << "-9600,n,8,1" << false << 0 << 0.0 << "baud rate";
+    QTest::newRow("fraction baud") << "9600.5,n,8,1" << false << 0 << 0.0 << "baud rate";
+    QTest::newRow("word baud") << "fast,n,8,1" << false << 0 << 0.0 << "baud rate";
+    QTest::newRow("parity x") << "9600,x,8,1" << false << 0 << 0.0 << "parity";
+    QTest::newRow("parity none spelled") << "9600,none,8,1" << false << 0 << 0.0 << "parity";
+    QTest::newRow("4 data bits") << "9600,n,4,1" << false << 0 << 0.0 << "data bits";
+    QTest::newRow("9 data bits") << "9600,n,9,1" << false << 0 << 0.0 << "data bits";
+    QTest::newRow("3 stop bits") << "9600,n,8,3" << false << 0 << 0.0 << "stop bits";
+    QTest::newRow("0 stop bits") << "9600,n,8,0" << false << 0 << 0.0 << "stop bits";
+}
+
+void TestLinkCore::settingsStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    SerialSettings parsed;
+    QString error;
+    QCOMPARE(ParseSerialSettings(text, &parsed, &error), valid);
+    if (valid) {
+        QFETCH(int, baud);
+        QFETCH(double, bits);
+        QCOMPARE(parsed.baudRate, baud);
+        QCOMPARE(parsed.bitsPerCharacter(), bits);
+        QVERIFY(error.isEmpty());
+    } else {
+        QFETCH(QString, complaint);
+        QVERIFY2(error.contains(complaint), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(error));
+    }
+}
+
+void TestLinkCore::refusedSettingsKeepTheOldValue()
+{
+    SerialLink port(1024);
+    QVERIFY(port.setSettings(QStringLiteral("19200,e,7,1")));
+    QString error;
+    QVERIFY(!port.setSettings(QStringLiteral("19200,q,7,1"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(port.settings(), QStringLiteral("19200,e,7,1"));
+    QCOMPARE(port.lineSettings().parity, QSerialPort::EvenParity);
+}
+
+void TestLinkCore::portNumbers()
+{
+    SerialLink port(1024);
+    QString error;
+    QVERIFY(port.setPortNumber(3, &error));
+    for (int refused : {0, -1}) {
+        QVERIFY(!port.setPortNumber(refused, &error));
+        QVERIFY2(error.contains(QStringLiteral("there is no serial port %1").arg(refused)),
+                 qPrintable(error));
+    }
+    QCOMPARE(port.portNumber(), 3);
+}
+
+void TestLinkCore::portMapping()
+{
+    QCOMPARE(DeviceForPort(1), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(DeviceForPort(4), QStringLiteral("/dev/ttyS3"));
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    SetDeviceForPort(2, byId);
+    QCOMPARE(DeviceForPort(2), byId);
+    QCOMPARE(QSettings().value(QStringLiteral("Ports/COM2")).toString(), byId);
+    QCOMPARE(PortLabel(2, byId), QStringLiteral("COM2 (%1)").arg(byId));
+    SetDeviceForPort(2, QString());
+    QCOMPARE(DeviceForPort(2), QStringLiteral("/dev/ttyS1"));
+}
+
+void TestLinkCore::missingDeviceListsExistingPorts()
+{
+    const QList<FoundPort> existing = {
+        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/serial/by-id/usb-FTDI_A1-if00-port0"),
+         QStringLiteral("FTDI FT232R USB UART")},
+        {QStringLiteral("/dev/ttyS0"), QString(), QString()},
+    };
+    const QString text =
+        OpenErrorText(QStringLiteral("COM7 (/dev/ttyS6-missing)"), QStringLiteral("/nonexistent/tty"),
+                      QSerialPort::DeviceNotFoundError, QStringLiteral("No such file"), existing);
+    QVERIFY2(text.contains(QStringLiteral("COM7 (/dev/ttyS6-missing)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("does not exist")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(
+                 "/dev/ttyUSB0 (/dev/serial/by-id/usb-FTDI_A1-if00-port0), FTDI FT232R USB UART")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\n/dev/ttyS0")), qPrintable(text));
+    const QString none = OpenErrorText(QStringLiteral("COM7"), QStringLiteral("/nonexistent/tty"),
+                                       QSerialPort::DeviceNotFoundError, QString(), {});
+    QVERIFY2(none.contains(QStringLiteral("No serial ports were found")), qPrintable(none));
+
+    // Through a real open, the text names the port and the device.
+    SerialLink port(1024);
+    port.setDevice(QStringLiteral("/nonexistent/ttyQ9"));
+    QString error;
+    QVERIFY(!port.open(&error));
+    QVERIFY2(error.contains(QStringLiteral("/nonexistent/ttyQ9")) &&
+                 error.contains(QStringLiteral("does not exist")),
+             qPrintable(error));
+}
+
+void TestLinkCore::busyDevice()
+{
+    PtyPair pty;
+    QVERIFY(pty.ok());
+    QSerialPort other; // another program holding the port
+    other.setPortName(pty.slavePath());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    SerialLink port(1024);
+    port.setDevice(pty.slavePath());
+    QString error;
+    QVERIFY(!port.open(&error));
+    QVERIFY2(error.contains(pty.slavePath()) && error.contains(QStringLiteral("in use by another program")),
+             qPrintable(error));
+    other.close();
+    QVERIFY2(port.open(&error), qPrintable(error));
+    // A second open of the same link is refused while the first session lasts.
+    QVERIFY(!port.open(&error));
+    QVERIFY2(error.contains(QStringLiteral("already open")), qPrintable(error));
+}
+
+void TestLinkCore::permissionText()
+{
+    // Running as root opens anything, so the text is checked for a device we can name.
+    const QString text = OpenErrorText(QStringLiteral("COM1 (/dev/null)"), QStringLiteral("/dev/null"),
+                                       QSerialPort::PermissionError, QStringLiteral("Permission denied"), {});
+    if (::geteuid() == 0) {
+        QVERIFY2(text.contains(QStringLiteral("in use by another program")), qPrintable(text));
+        QSKIP("the permission text needs a user who may not open the device");
+    }
+    QVERIFY2(text.contains(QStringLiteral("permission denied")), qPrintable(text));
+}
+
+namespace {
+struct Download {
+    PtyPair pty;
+    SerialLink link{8092};
+    QList<int> percents;
+    bool finished = false;
+    DownloadEngine* engine = nullptr;
+
+    bool start(const QString& image, const QString& settings = FastSettings)
+    {
+        link.setDevice(pty.slavePath());
+        QString error;
+        if (!link.setSettings(settings, &error) || !link.open(&error)) {
+            qWarning() << error;
+            return false;
+        }
+        engine = new DownloadEngine(link.session(), image, link.lineSettings().charactersPerSecond(), &link);
+        QObject::connect(engine, &DownloadEngine::progress, [this](int p) { percents << p; });
+        QObject::connect(engine, &DownloadEngine::finished, [this] { finished = true; });
+        engine->start();
+        return true;
+    }
+};
+} // namespace
+
+void TestLinkCore::downloadSendsExactBytesAndEachPercentOnce()
+{
+    Download d;
+    const QString image = sampleImage();
+    QVERIFY(d.start(image));
+    QTRY_VERIFY_WITH_TIMEOUT((d.pty.read(), d.finished), 10000);
+    d.pty.read();
+    QCOMPARE(d.pty.received().size(), 8369);
+    QCOMPARE(d.pty.received(), image.toLatin1() + trailer());
+    QList<int> expected;
+    for (int p = 1; p <= 100; ++p)
+        expected << p;
+    QCOMPARE(d.percents, expected);
+    QCOMPARE(DownloadEngine::percentFor(80), 0);
+    QCOMPARE(DownloadEngine::percentFor(81), 1);
+    QCOMPARE(DownloadEngine::percentFor(161), 2);
+    QCOMPARE(DownloadEngine::percentFor(8006), 99);
+    QCOMPARE(DownloadEngine::percentFor(8007), 100);
+}
+
+void TestLinkCore::shortImageHasNoProgress()
+{
+    Download d;
+    const QString image = QStringLiteral(":") + QString(79, QLatin1Char('A')); // 80 characters
+    QVERIFY(d.start(image));
+    QTRY_VERIFY_WITH_TIMEOUT((d.pty.read(), d.finished), 5000);
+    d.pty.read();
+    QCOMPARE(d.pty.received(), image.toLatin1() + trailer());
+    QVERIFY(d.percents.isEmpty());
+}
+
+void TestLinkCore::stoppedDownloadWritesNothingMore()
+{
+    Download d;
+    QVERIFY(d.start(sampleImage(), QStringLiteral("115200,n,8,1")));
+    QTRY_VERIFY_WITH_TIMEOUT((d.pty.read(), !d.percents.isEmpty() && d.percents.last() >= 40), 5000);
+    d.engine->stop();
+    d.link.close();
+    const qsizetype atStop = d.pty.read().size() + d.pty.received().size();
+    QTest::qWait(300);
+    d.pty.read();
+    QCOMPARE(d.pty.received().size(), atStop);
+    QVERIFY2(atStop < 8007, qPrintable(QString::number(atStop)));
+    QVERIFY(!d.finished);
+    QVERIFY(d.percents.last() < 100);
+}
+
+void TestLinkCore::farEndClosingEndsTheSession()
+{
+    Download d;
+    QVERIFY(d.start(sampleImage(), QStringLiteral("115200,n,8,1")));
+    QSignalSpy lost(&d.link, &SerialLink::lost);
+    QTRY_VERIFY_WITH_TIMEOUT((d.pty.read(), !d.percents.isEmpty()), 5000);
+    d.pty.closeMaster();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 5000);
+    const QString message = lost.first().first().toString();
+    QVERIFY2(message.contains(d.pty.slavePath()) && message.contains(QStringLiteral("lost")),
+             qPrintable(message));
+    QVERIFY(!d.link.isOpen());
+    QVERIFY(!d.finished);
+}
+
+void TestLinkCore::uploadBatches_data()
+{
+    QTest::addColumn<int>("batchSize");
+    QTest::newRow("1") << 1;
+    QTest::newRow("7") << 7;
+    QTest::newRow("4096") << 4096;
+}
+
+// Through a real port: noise first, a false start cut by a second colon, then the block and
+// the trailer, in batches of the given size.
+void TestLinkCore::uploadBatches()
+{
+    QFETCH(int, batchSize);
+    PtyPair pty;
+    SerialLink link(8092);
+    link.setDevice(pty.slavePath());
+    QString error;
+    QVERIFY2(link.setSettings(FastSettings) && link.open(&error), qPrintable(error));
+    UploadCollector collector;
+    int restarts = 0;
+    QObject::connect(&link, &SerialLink::received, [&] {
+        const UploadCollector::Step step = collector.feed(link.session()->readAll());
+        restarts += step.restarted ? 1 : 0;
+    });
+    const QString image = sampleImage();
+    const QByteArray stream =
+        QByteArray("\r\nnoise 12AB\r\n:0123456789") + image.toLatin1() + trailer() + ":AB";
+    for (qsizetype i = 0; i < stream.size(); i += batchSize) {
+        QVERIFY(pty.write(stream.mid(i, batchSize)));
+        if (batchSize < 4096 && (i / batchSize) % 64 != 0)
+            continue;
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(collector.complete(), 10000);
+    // Without the restart at the second colon the false start would lead the image.
+    QCOMPARE(collector.image(), image);
+    QVERIFY(restarts >= 1);
+}
+
+void TestLinkCore::uploadCollectorRules_data()
+{
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<QString>("image"); // what is collected
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("restarts"); // per batch: 1 when it began the block again
+
+    const QString full = sampleImage();
+    QTest::newRow("xyz:0123") << QStringList{QStringLiteral("xyz:0123")} << ":0123" << false << "1";
+    QTest::newRow("noise only") << QStringList{QStringLiteral("garbage"), QStringLiteral("\r\n")} << ""
+                                << false << "00";
+    QTest::newRow("exactly the image, nothing more") << QStringList{full} << full << true << "1";
+    QTest::newRow("image and trailer in one batch")
+        << QStringList{full + QString::fromLatin1(trailer())} << full << true << "1";
+    QTest::newRow("image split, trailer dropped")
+        << QStringList{full.left(5000), full.mid(5000) + QStringLiteral("FFFF")} << full << true << "10";
+    QTest::newRow("second colon restarts")
+        << QStringList{QStringLiteral(":12345"), QStringLiteral("67:") + full.mid(1, 100), full.mid(101)}
+        << full << true << "110";
+    QTest::newRow("colon after completion is dropped")
+        << QStringList{full + QStringLiteral(":0000")} << full << true << "1";
+}
+
+void TestLinkCore::uploadCollectorRules()
+{
+    QFETCH(QStringList, batches);
+    QFETCH(QString, image);
+    QFETCH(bool, complete);
+    QFETCH(QString, restarts);
+    UploadCollector collector;
+    QString seen;
+    for (const QString& batch : batches)
+        seen += collector.feed(batch.toLatin1()).restarted ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(seen, restarts);
+    QCOMPARE(collector.image(), image);
+    QCOMPARE(collector.complete(), complete);
+    QCOMPARE(collector.receiving(), !image.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestLinkCore)
+#include "tst_linkcore.moc"
