@@ -1,0 +1,41 @@
+#pragma once
+#include "PickerDialog.h"
+
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The ASCII code picker: a decimal character code typed or chosen from the table of the 32
+// control characters.
+class AsciiCodesList : public PickerDialog {
+    Q_OBJECT
+public:
+    explicit AsciiCodesList(QWidget* parent = nullptr);
+
+    // The 32 rows of the table, in code order.
+    static QStringList tableRows();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    void createControls();
+    void Form_Load();
+    void Text1_Change();
+    void List1_Click();
+    void Command1_Click();
+    void Command2_Click();
+
+    QLabel* m_label1 = nullptr;
+    QListWidget* m_list1 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+};

@@ -1,0 +1,69 @@
+#pragma once
+#include "Colours.h"
+#include "PickerDialog.h"
+
+#include <QSize>
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+class SimpleComboBox;
+
+// The control-code and print-code pickers: one dialog, with what differs between the twins
+// given as parameters.
+class CodesList : public PickerDialog {
+    Q_OBJECT
+public:
+    enum Box { CodeBox, SortedCommentBox, UnsortedCommentBox, SortCheckBox, Ok, Cancel };
+    struct Twin {
+        QString objectName;
+        QString caption;
+        Rgb codeColour;
+        QString okCaption;
+        QSize clientTwips;
+        QList<Box> tabOrder;
+    };
+
+    CodesList(const Twin& twin, const QString& descriptionFile, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    void createControls(const Twin& twin);
+    void connectHandlers();
+    void setTabOrder(const QList<Box>& order);
+    QWidget* widgetOf(Box box) const;
+
+    void Form_Load(const QString& descriptionFile);
+    void CodeComboBox_Change();
+    void SelectByCode();
+    void SelectByComment(const SimpleComboBox* box);
+    void SortAlphabetically_Click();
+    void OkButton_Click();
+    void CancelButton_Click();
+
+    SimpleComboBox* m_codeBox = nullptr;
+    SimpleComboBox* m_unsortedCommentBox = nullptr;
+    SimpleComboBox* m_sortedCommentBox = nullptr;
+    QCheckBox* m_sortAlphabetically = nullptr;
+    QListWidget* m_list1 = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    Rgb m_codeColour = PlainColour;
+};
+
+class ControlCodesList : public CodesList {
+    Q_OBJECT
+public:
+    explicit ControlCodesList(const QString& descriptionFile, QWidget* parent = nullptr);
+};
+
+class PrintCodesList : public CodesList {
+    Q_OBJECT
+public:
+    explicit PrintCodesList(const QString& descriptionFile, QWidget* parent = nullptr);
+};

@@ -1,0 +1,87 @@
+#pragma once
+#include "Colours.h"
+#include "TextRun.h"
+#include "TokenSink.h"
+
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+// The rich-text control: a QTextEdit whose positions, lengths and text count a line break as
+// CR LF (two characters), as the ticket notation and its callers do.
+class RichTextBox : public QTextEdit, public TokenSink {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString& text);
+
+    int SelStart() const;
+    void SetSelStart(int pos);
+    int SelLength() const;
+    void SetSelLength(int len);
+    QString SelText() const;
+    void SetSelText(const QString& text);
+
+    Rgb SelColor() const;
+    void SetSelColor(Rgb colour);
+    void SetSelBold(bool on);
+    void SetSelItalic(bool on);
+    void SetSelUnderline(bool on);
+    void SetSelStrikethru(bool on);
+
+    void SetRightMargin(int twips);
+
+    RunList Runs() const;
+    void SetRuns(const RunList& runs);
+
+    bool LoadFile(const QString& path, QString* error);
+    bool SaveFile(const QString& path, QString* error) const;
+
+    // The character at a 0-based CR LF index ('\r', '\n' for a line break), null outside.
+    QChar CharAt(int index) const;
+    int TextLength() const;
+
+    // TokenSink
+    void SetTypingFormat(Rgb colour, const QString& styleLetters) override;
+    void InsertText(const QString& text) override;
+    void ClearText() override { SetText(QString()); }
+    bool TextIsEmpty() const override;
+    bool TextEndsWithLineBreak() const override;
+
+    // The MIME type under which the control copies its own runs, colours and all.
+    static QString runsMimeType();
+
+signals:
+    void Change();
+    void Click();
+    void DblClick();
+    void GotFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+    // Text pasted or dropped from elsewhere arrives here, line breaks as CR LF and without
+    // formats; by default it takes the typing format.
+    virtual void insertForeignText(const QString& text);
+
+private:
+    QTextCharFormat formatOfCharAt(int docPos) const;
+    QTextCharFormat typingFormat() const;
+    void applyTypingFormat(const QTextCharFormat& change);
+    void insertRunsAtCursor(QTextCursor& cursor, const RunList& runs);
+    void replaceContent(const RunList& runs, bool caretAtEnd);
+
+    bool m_suppressChange = false;
+    // The typing format set while nothing was selected holds until the caret moves or the
+    // text changes; these say where and when it was set.
+    int m_typingPos = -1;
+    quint64 m_typingEdit = 0;
+    quint64 m_editCount = 0;
+};

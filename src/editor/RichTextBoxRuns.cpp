@@ -1,0 +1,142 @@
+// The content of the control as runs: reading, replacing, files and the clipboard.
+#include "RichTextBox.h"
+
+#include "Rtf.h"
+#include "RunFormat.h"
+#include "RunsMime.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+// The runs of the document between two document positions.
+RunList runsBetween(const QTextDocument& doc, int start, int end)
+{
+    RunList runs;
+    for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = qMax(start, fragment.position());
+            const int to = qMin(end, fragment.position() + fragment.length());
+            if (from >= to)
+                continue;
+            TextRun run = RunFormat::fromCharFormat(fragment.charFormat());
+            run.text = fragment.text().mid(from - fragment.position(), to - from);
+            appendRun(runs, run);
+        }
+        const int separator = block.position() + block.length() - 1;
+        const QTextBlock next = block.next();
+        if (next.isValid() && separator >= start && separator < end) {
+            TextRun run = RunFormat::fromCharFormat(next.charFormat());
+            run.text = QStringLiteral("\r\n");
+            appendRun(runs, run);
+        }
+    }
+    return runs;
+}
+} // namespace
+
+RunList RichTextBox::Runs() const
+{
+    return runsBetween(*document(), 0, document()->characterCount() - 1);
+}
+
+void RichTextBox::SetRuns(const RunList& runs)
+{
+    replaceContent(runs, true);
+}
+
+bool RichTextBox::LoadFile(const QString& path, QString* error)
+{
+    const RtfReadResult result = ReadRtfFile(path);
+    if (!result.ok()) {
+        if (error)
+            *error = result.error;
+        return false;
+    }
+    replaceContent(result.runs, false);
+    return true;
+}
+
+bool RichTextBox::SaveFile(const QString& path, QString* error) const
+{
+    return WriteRtfFile(path, Runs(), error);
+}
+
+void RichTextBox::insertRunsAtCursor(QTextCursor& cursor, const RunList& runs)
+{
+    for (const TextRun& run : runs) {
+        const QTextCharFormat format = RunFormat::toCharFormat(run);
+        const QStringList lines = RunFormat::splitLines(run.text);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock(cursor.blockFormat(), format);
+            if (!lines.at(i).isEmpty())
+                cursor.insertText(lines.at(i), format);
+        }
+    }
+}
+
+void RichTextBox::replaceContent(const RunList& runs, bool caretAtEnd)
+{
+    // One edit and one change event, however many runs there are.
+    m_suppressChange = true;
+    QTextCursor c(document());
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    c.setBlockFormat(QTextBlockFormat());
+    c.setBlockCharFormat(QTextCharFormat());
+    insertRunsAtCursor(c, runs);
+    c.endEditBlock();
+    m_suppressChange = false;
+    if (!caretAtEnd)
+        c.setPosition(0);
+    setTextCursor(c);
+    emit Change();
+}
+
+QString RichTextBox::runsMimeType()
+{
+    return QStringLiteral("application/x-quillet-runs");
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasFormat(runsMimeType()) || source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasFormat(runsMimeType())) {
+        if (const std::optional<RunList> runs = RunsMime::decode(source->data(runsMimeType()))) {
+            QTextCursor c = textCursor();
+            c.beginEditBlock();
+            c.removeSelectedText();
+            insertRunsAtCursor(c, *runs);
+            c.endEditBlock();
+            setTextCursor(c);
+            return;
+        }
+    }
+    if (source->hasText())
+        insertForeignText(RunFormat::splitLines(source->text()).join(QLatin1String("\r\n")));
+}
+
+void RichTextBox::insertForeignText(const QString& text)
+{
+    InsertText(text);
+}
+
+QMimeData* RichTextBox::createMimeDataFromSelection() const
+{
+    const QTextCursor c = textCursor();
+    auto* mime = new QMimeData;
+    mime->setText(RunFormat::splitLines(c.selectedText()).join(u'\n'));
+    mime->setData(runsMimeType(),
+                  RunsMime::encode(runsBetween(*document(), c.selectionStart(), c.selectionEnd())));
+    return mime;
+}

@@ -1,0 +1,108 @@
+#include "SimpleComboBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+SimpleComboBox::SimpleComboBox(QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_list(new QListWidget(this))
+{
+    // The list belongs to the box: the edit field takes the focus and Up/Down walk the list.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        showMatchingEntry(text);
+        emit textChanged(text);
+    });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { emit entryDoubleClicked(m_list->row(item)); });
+}
+
+QString SimpleComboBox::text() const
+{
+    return m_edit->text();
+}
+
+void SimpleComboBox::setText(const QString& text)
+{
+    if (text != m_edit->text())
+        m_edit->setText(text);
+}
+
+void SimpleComboBox::setEntries(const QStringList& entries)
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    m_list->addItems(entries);
+}
+
+QStringList SimpleComboBox::entries() const
+{
+    QStringList list;
+    for (int i = 0; i < m_list->count(); ++i)
+        list.append(m_list->item(i)->text());
+    return list;
+}
+
+void SimpleComboBox::setTextColour(Rgb colour)
+{
+    const QColor qcolour = QColor::fromRgb(QRgb(0xFF000000u | colour));
+    for (QWidget* w : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_list)}) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Text, qcolour);
+        w->setPalette(palette);
+    }
+}
+
+void SimpleComboBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int editHeight = m_edit->sizeHint().height();
+    m_edit->setGeometry(0, 0, width(), editHeight);
+    m_list->setGeometry(0, editHeight, width(), qMax(0, height() - editHeight));
+}
+
+bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+        if (step != 0 && m_list->count() > 0) {
+            const int row = qBound(0, m_list->currentRow() + step, m_list->count() - 1);
+            choose(row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SimpleComboBox::choose(int row)
+{
+    if (row < 0 || row >= m_list->count())
+        return;
+    setText(m_list->item(row)->text());
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->setCurrentRow(row);
+    }
+    emit entryChosen(row);
+}
+
+// The list shows the entry that the text names, as a simple combo box does while typing.
+void SimpleComboBox::showMatchingEntry(const QString& text)
+{
+    const QSignalBlocker blocker(m_list);
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->text() == text) {
+            if (m_list->currentRow() != i)
+                m_list->setCurrentRow(i);
+            m_list->scrollToItem(m_list->item(i));
+            return;
+        }
+    }
+    m_list->clearSelection();
+}

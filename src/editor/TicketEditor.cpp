@@ -1,0 +1,246 @@
+// The editor's event handlers: they keep typed text in the ticket notation.
+#include "TicketEditor.h"
+
+#include "PickerDialog.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace {
+constexpr QChar LineBreakMark = u'\u00AC';
+constexpr QChar SpaceMark = u'\u00F7';
+
+enum ShiftState { NoShift = 0, ShiftHeld = 1, CtrlHeld = 2, AltHeld = 4, OtherModifier = 8 };
+
+int shiftStateOf(Qt::KeyboardModifiers modifiers)
+{
+    int state = 0;
+    if (modifiers & Qt::ShiftModifier)
+        state |= ShiftHeld;
+    if (modifiers & Qt::ControlModifier)
+        state |= CtrlHeld;
+    if (modifiers & Qt::AltModifier)
+        state |= AltHeld;
+    if (modifiers & Qt::MetaModifier)
+        state |= OtherModifier;
+    return state;
+}
+
+bool isDigitKey(int key)
+{
+    return key >= Qt::Key_0 && key <= Qt::Key_9;
+}
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Insert:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key whose press puts a character into the text.
+bool typesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool isTokenOrSeparatorColour(Rgb colour)
+{
+    return colour == SeparatorColour || colour == AsciiTokenColour || colour == PrintTokenColour ||
+           colour == ControlTokenColour;
+}
+
+// Alt+A, Alt+C and Alt+P belong to the editor while it has the focus.
+bool isEditorShortcut(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    return modifiers == Qt::AltModifier && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_P);
+}
+} // namespace
+
+TicketEditor::TicketEditor(QWidget* parent)
+    : RichTextBox(parent), m_codeFiles(CodeDescriptionFiles::standard())
+{
+    connect(this, &RichTextBox::Change, this, &TicketEditor::RichText_Change);
+    connect(this, &RichTextBox::GotFocus, this, &TicketEditor::RichText_GotFocus);
+    connect(this, &RichTextBox::Click, this, &TicketEditor::RichText_Click);
+    connect(this, &RichTextBox::DblClick, this, &TicketEditor::RichText_DblClick);
+}
+
+void TicketEditor::RichText_Change()
+{
+    emit ticketTextChanged(!TextIsEmpty());
+}
+
+void TicketEditor::RichText_GotFocus()
+{
+    emit focusReceived();
+}
+
+void TicketEditor::RichText_DblClick()
+{
+    if (!TextIsEmpty())
+        emit putRequested();
+}
+
+void TicketEditor::RichText_Click()
+{
+    if (SelLength() > 0)
+        return;
+    // The caret never rests between a line-break mark and its line break.
+    if (IsLineBreakMarkAt(0))
+        SetSelStart(SelStart() - 1);
+    const Rgb colour = SelColor();
+    SetTypingFormat(isTokenOrSeparatorColour(colour) ? colour : PlainColour, QString());
+}
+
+void TicketEditor::RichText_KeyUp()
+{
+    RichText_Click();
+}
+
+bool TicketEditor::IsLineBreakMarkAt(int offset) const
+{
+    return CharAt(SelStart() + offset - 1) == LineBreakMark;
+}
+
+bool TicketEditor::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isEditorShortcut(*static_cast<QKeyEvent*>(event))) {
+        // Taken before the menu bar's mnemonics see it, so the command runs once.
+        event->accept();
+        return true;
+    }
+    return RichTextBox::event(event);
+}
+
+void TicketEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (RichText_KeyDown(*event)) {
+        event->accept();
+        return;
+    }
+    RichTextBox::keyPressEvent(event);
+}
+
+void TicketEditor::keyReleaseEvent(QKeyEvent* event)
+{
+    RichTextBox::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        RichText_KeyUp();
+}
+
+bool TicketEditor::RichText_KeyDown(const QKeyEvent& event)
+{
+    int key = event.key();
+    bool cancel = false;
+    if (SelStart() > 0 && IsLineBreakMarkAt(0) && key != Qt::Key_Backspace) {
+        cancel = true;
+        key = 0;
+    }
+    const int shift = shiftStateOf(event.modifiers());
+    if (shift == AltHeld) {
+        DigitKeyRun = 0;
+        if (key == Qt::Key_A)
+            InsertAsciiCode();
+        else if (key == Qt::Key_P)
+            InsertPrintCode();
+        else if (key == Qt::Key_C)
+            InsertControlCode();
+        else {
+            switchTypingToPlain(false);
+            return cancel;
+        }
+        return true;
+    }
+    if (shift != NoShift && shift != ShiftHeld && shift != CtrlHeld)
+        return cancel;
+    if (!(isDigitKey(key) && !(shift & ShiftHeld)))
+        DigitKeyRun = 0;
+    return keyRule(key, shift, !cancel && typesText(event)) || cancel;
+}
+
+// The rules by key; true when the key is cancelled.
+bool TicketEditor::keyRule(int key, int shift, bool keyTypesText)
+{
+    if (key == Qt::Key_Delete) {
+        // Only when the mark's line break follows it, and never past a wider selection.
+        if (IsLineBreakMarkAt(1) && CharAt(SelStart() + 1) == u'\r' && SelLength() <= 1)
+            queueKeystroke(Qt::Key_Delete);
+        return false;
+    }
+    if (key == Qt::Key_Backspace) {
+        const int caret = SelStart();
+        if (SelLength() == 0 && IsLineBreakMarkAt(-2) && CharAt(caret - 2) == u'\r')
+            queueKeystroke(Qt::Key_Backspace);
+        return false;
+    }
+    if (key == Qt::Key_Space) {
+        if (!(shift & CtrlHeld) && SelColor() != SeparatorColour) {
+            InsertPlainText(QString(SpaceMark));
+            return true;
+        }
+        InsertSeparator(QString());
+        return false;
+    }
+    if (isEnterKey(key)) {
+        if (shift & CtrlHeld)
+            return false;
+        InsertPlainText(QString(LineBreakMark) + QStringLiteral("\r\n"));
+        return true;
+    }
+    if (isNavigationKey(key) || (isDigitKey(key) && (shift & ShiftHeld)))
+        return false;
+    if (isDigitKey(key)) {
+        DigitKeyRun = qMin(DigitKeyRun + 1, 4);
+        if (DigitKeyRun > 3)
+            InsertPlainText(QString());
+        InsertText(QString(QChar(u'0' + (key - Qt::Key_0))));
+        return true;
+    }
+    if (SelColor() != SeparatorColour)
+        switchTypingToPlain(keyTypesText);
+    return false;
+}
+
+// A key that types nothing switches only the typing colour; it never recolours or removes a
+// selection (Shift, Ctrl+C or a menu key must not cost the user the selected text).
+void TicketEditor::switchTypingToPlain(bool keyTypesText)
+{
+    if (SelLength() == 0 || keyTypesText)
+        InsertPlainText(QString());
+}
+
+void TicketEditor::queueKeystroke(Qt::Key key)
+{
+    const QString text = key == Qt::Key_Backspace ? QStringLiteral("\b") : QStringLiteral("\x7f");
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+void TicketEditor::insertForeignText(const QString& text)
+{
+    // Text from elsewhere carries no meaning: plain characters, or comment text inside a comment.
+    if (SelColor() == SeparatorColour)
+        InsertText(text);
+    else
+        InsertPlainText(text);
+}

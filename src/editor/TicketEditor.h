@@ -1,0 +1,58 @@
+#pragma once
+#include "DescriptionFiles.h"
+#include "RichTextBox.h"
+
+#include <QPointer>
+#include <functional>
+
+class PickerDialog;
+
+// The ticket editor `RichText`: the rich-text control with the key and mouse handling that
+// keeps the ticket notation whole, and the three code insertion commands.
+class TicketEditor : public RichTextBox {
+    Q_OBJECT
+public:
+    explicit TicketEditor(QWidget* parent = nullptr);
+
+    void InsertAsciiCode();
+    void InsertControlCode();
+    void InsertPrintCode();
+    // The description files the control-code and print-code pickers list. Changing them
+    // discards pickers that were loaded from the old ones.
+    void setCodeFiles(const CodeDescriptionFiles& files);
+
+    // How many digit keys were pressed in a row without Shift; only "more than 3" matters.
+    int DigitKeyRun = 0;
+
+signals:
+    void ticketTextChanged(bool hasText);
+    void focusReceived();
+    void putRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void insertForeignText(const QString& text) override;
+
+private:
+    void RichText_Change();
+    void RichText_GotFocus();
+    void RichText_Click();
+    void RichText_KeyUp();
+    void RichText_DblClick();
+    // True when the key is cancelled.
+    bool RichText_KeyDown(const QKeyEvent& event);
+
+    bool IsLineBreakMarkAt(int offset) const;
+    bool keyRule(int key, int shiftState, bool typesText);
+    void switchTypingToPlain(bool typesText);
+    void queueKeystroke(Qt::Key key);
+    QString showPicker(QPointer<PickerDialog>& slot, const std::function<PickerDialog*()>& create);
+    void insertCodeLine(const QString& choice, bool print);
+
+    CodeDescriptionFiles m_codeFiles;
+    QPointer<PickerDialog> m_asciiCodes;
+    QPointer<PickerDialog> m_controlCodes;
+    QPointer<PickerDialog> m_printCodes;
+};
