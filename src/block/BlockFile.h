@@ -11,11 +11,14 @@ struct BlockFileRead {
 
 // Reads the first field: leading blanks skipped, up to the first comma or line end (a field
 // that begins with a double quote ends at the next one). A missing, unreadable or empty file
-// is an error.
+// is an error, and so is an empty first field or a first line far longer than a block.
 BlockFileRead ReadBlockFile(const QString& path);
 // Writes image + CR LF atomically; on failure an existing file stays whole.
 bool WriteBlockFile(const QString& path, const QString& image, QString* error);
 
 // Name rules of the file commands.
-QString BareFileName(const QString& path);                                      // after the last separator
-QString NameForLabel(const QString& bareName, const QString& extensionLetters); // Morning.K4T -> Morning
+// After the last "/"; a backslash or ":" is an ordinary name character on Linux.
+QString BareFileName(const QString& path);
+// Up to two characters before the first case-insensitive occurrence of the letters
+// (Morning.K4T -> Morning, XK4T.K4T -> ""); a name without them loses its last suffix only.
+QString NameForLabel(const QString& bareName, const QString& extensionLetters);
