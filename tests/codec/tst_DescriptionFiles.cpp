@@ -18,6 +18,8 @@ private slots:
     void listingOfSmallFiles();
     void unreadableFiles();
     void editsShowAtOnce();
+    void shippedFiles_data();
+    void shippedFiles();
 
 private:
     QString writeFile(const QByteArray& bytes);
@@ -163,6 +165,38 @@ void TestDescriptionFiles::editsShowAtOnce()
     f.write("007 new\r\n");
     f.close();
     QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(QStringLiteral(" NEW")));
+}
+
+void TestDescriptionFiles::shippedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    const CodeDescriptionFiles standard = CodeDescriptionFiles::standard();
+    QTest::newRow("control codes") << standard.controlCodes;
+    QTest::newRow("print codes") << standard.printCodes;
+}
+
+// The files shipped beside the program: every line after the heading and the blank line is
+// a code line, each code once, with CR LF line ends.
+void TestDescriptionFiles::shippedFiles()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+
+    const DescriptionListing listing = ListDescriptionFile(path);
+    QVERIFY(listing.opened);
+    QCOMPARE(listing.lines.size(), bytes.count("\r\n") - 2);
+    QVERIFY(listing.lines.size() >= 30);
+    QStringList codes;
+    for (const DescriptionLine& l : listing.lines) {
+        QVERIFY2(!codes.contains(l.code), qPrintable(l.line));
+        QVERIFY2(!l.comment.trimmed().isEmpty(), qPrintable(l.line));
+        codes << l.code;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionFiles)
