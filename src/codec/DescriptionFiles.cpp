@@ -35,7 +35,8 @@ QString openError(const QString& path, const QFile& file)
         return QStringLiteral("File not found: %1").arg(shown);
     if (QFileInfo(path).isDir())
         return QStringLiteral("Cannot open %1: it is a folder, not a file.").arg(shown);
-    return QStringLiteral("Cannot open %1: %2").arg(shown, file.errorString());
+    const QString verb = file.isOpen() ? QStringLiteral("read") : QStringLiteral("open");
+    return QStringLiteral("Cannot %1 %2: %3").arg(verb, shown, file.errorString());
 }
 
 // The key as the file spells it; nothing when it is not three characters of the code page.
