@@ -1,5 +1,6 @@
 #include "Rtf.h"
 #include "RtfCodePage.h"
+#include "RtfWords.h"
 
 #include "Cp1252.h"
 
@@ -47,96 +48,12 @@ struct FontEntry {
 };
 
 struct ControlWord {
-    QByteArray name;
+    RtfWordInfo info;
     bool hasParam = false;
     int param = 0;
-    bool is(const char* w) const { return name == w; }
+    bool is(RtfWord w) const { return info.word == w; }
     bool on() const { return !hasParam || param != 0; }
 };
-
-// Destinations that hold no text of the document.
-bool isSkippedDestination(const QByteArray& w)
-{
-    static const char* const names[] = {
-        "stylesheet",
-        "info",
-        "pict",
-        "object",
-        "header",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footer",
-        "footerl",
-        "footerr",
-        "footerf",
-        "footnote",
-        "fldinst",
-        "filetbl",
-        "listtable",
-        "listoverridetable",
-        "revtbl",
-        "rsidtbl",
-        "xe",
-        "tc",
-        "txe",
-        "private",
-        "nonshppict",
-        "themedata",
-        "colorschememapping",
-        "datastore",
-        "latentstyles",
-        "generator",
-        "mmathPr",
-        "pgdsctbl",
-        "docvar",
-        "bkmkstart",
-        "bkmkend",
-        "template",
-        "userprops",
-        "xmlnstbl",
-        "fchars",
-        "lchars",
-        "pntxta",
-        "pntxtb",
-        "atnid",
-        "atnauthor",
-        "annotation",
-        "comment",
-        "formfield",
-        "datafield",
-    };
-    for (const char* n : names)
-        if (w == n)
-            return true;
-    return false;
-}
-
-bool isUnderlineWord(const QByteArray& w)
-{
-    return w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb" ||
-           w == "ulhwave" || w == "ulldash" || w == "ulth" || w == "ulthd" || w == "ulthdash" ||
-           w == "ulthdashd" || w == "ulthdashdd" || w == "ulthldash" || w == "ululdbwave" || w == "ulw" ||
-           w == "ulwave";
-}
-
-// Control words that stand for one character.
-QChar specialCharacter(const QByteArray& w)
-{
-    struct Entry {
-        const char* name;
-        char16_t c;
-    };
-    static const Entry entries[] = {
-        {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
-        {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002}, {"qmspace", 0x2005},
-    };
-    for (const Entry& e : entries)
-        if (w == e.name)
-            return QChar(e.c);
-    return QChar();
-}
 
 int hexValue(char c)
 {
@@ -165,6 +82,7 @@ public:
 
 private:
     ControlWord readControlWord();
+    void plainText();
     void controlWord(const ControlWord& w);
     void textWord(const ControlWord& w);
     bool formatWord(const ControlWord& w);
@@ -178,8 +96,10 @@ private:
     bool closeGroup();
 
     int currentCodePage() const;
-    void put(const QString& text);
-    void put(QChar c) { put(QString(c)); }
+    bool startPut();
+    void put(QStringView text);
+    void put(QLatin1StringView text);
+    void put(QChar c);
     void paragraphBreak();
     void flushBytes();
     void flushRun();
@@ -212,11 +132,12 @@ private:
 ControlWord RtfParser::readControlWord()
 {
     ControlWord w;
-    while (m_p < m_end && isLetter(*m_p)) {
-        if (w.name.size() < MaxWordLength)
-            w.name.append(*m_p);
+    const char* name = m_p;
+    while (m_p < m_end && isLetter(*m_p))
         ++m_p;
-    }
+    // Longer words than RTF allows are nobody's: they stay unknown.
+    if (m_p - name <= MaxWordLength)
+        w.info = LookUpRtfWord(std::string_view(name, size_t(m_p - name)));
     bool negative = false;
     if (m_p < m_end && *m_p == '-' && m_p + 1 < m_end && isDigit(m_p[1])) {
         negative = true;
@@ -236,6 +157,19 @@ ControlWord RtfParser::readControlWord()
     return w;
 }
 
+// Ordinary text, the bulk of a document, is taken a stretch at a time.
+void RtfParser::plainText()
+{
+    const char* start = m_p;
+    while (m_p < m_end) {
+        const auto c = static_cast<unsigned char>(*m_p);
+        if (c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || c == 0 || c >= 0x80)
+            break;
+        ++m_p;
+    }
+    put(QLatin1StringView(start, m_p - start));
+}
+
 RtfReadResult RtfParser::run()
 {
     RtfReadResult result;
@@ -252,12 +186,20 @@ RtfReadResult RtfParser::run()
         } else if (c == '\\') {
             if (m_p >= m_end)
                 break;
+            // Bytes waiting for their neighbours end at anything but another \'hh.
+            if (*m_p != '\'')
+                flushBytes();
             if (isLetter(*m_p))
                 controlWord(readControlWord());
             else
                 controlSymbol(*m_p++);
         } else if (c != '\r' && c != '\n' && c != '\0') {
-            character(c);
+            if (m_state.destination == Destination::Text && m_skipChars == 0 && uchar(c) < 0x80) {
+                --m_p;
+                plainText();
+            } else {
+                character(c);
+            }
         }
     }
     // A missing final brace is tolerated: word processors open such files too.
@@ -296,10 +238,10 @@ void RtfParser::controlWord(const ControlWord& w)
     if (m_skipChars > 0) {
         // A fallback after \u counts each control word as one character.
         --m_skipChars;
-        if (!w.is("bin"))
+        if (!w.is(RtfWord::Bin))
             return;
     }
-    if (w.is("bin")) {
+    if (w.is(RtfWord::Bin)) {
         const qint64 length = std::clamp<qint64>(w.hasParam ? w.param : 0, 0, m_end - m_p);
         m_p += length;
         return;
@@ -323,71 +265,100 @@ void RtfParser::textWord(const ControlWord& w)
 {
     if (formatWord(w))
         return;
-    if (w.is("par") || w.is("sect") || w.is("row")) {
+    switch (w.info.word) {
+    case RtfWord::Par:
         paragraphBreak();
-    } else if (w.is("line") || w.is("page")) {
+        break;
+    case RtfWord::Line:
         put(QStringLiteral("\r\n"));
-    } else if (w.is("tab") || w.is("cell") || w.is("nestcell")) {
-        put(u'\t');
-    } else if (w.is("u")) {
+        break;
+    case RtfWord::Tab:
+        put(QChar(u'\t'));
+        break;
+    case RtfWord::Character:
+        put(QChar(w.info.character));
+        break;
+    case RtfWord::Unicode: {
         const int code = w.param < 0 ? w.param + 65536 : w.param;
         if (code >= 0 && code <= 0xFFFF)
             put(QChar(char16_t(code)));
         m_skipChars = m_state.unicodeSkip;
-    } else if (w.is("fonttbl")) {
-        m_state.destination = Destination::FontTable;
-    } else if (w.is("colortbl")) {
-        m_state.destination = Destination::ColourTable;
-    } else if (isSkippedDestination(w.name)) {
-        m_state.destination = Destination::Skip;
-    } else if (w.is("ansicpg") && w.param > 0) {
-        m_documentCodePage = w.param;
-    } else if (w.is("mac")) {
-        m_documentCodePage = 10000;
-    } else if (w.is("pc")) {
-        m_documentCodePage = 437;
-    } else if (w.is("pca")) {
-        m_documentCodePage = 850;
-    } else if (w.is("deff")) {
-        m_defaultFont = w.param;
-    } else if (const QChar c = specialCharacter(w.name); !c.isNull()) {
-        put(c);
+        break;
     }
-    // Anything else (paragraph layout, page setup, unknown words) does not change the text.
+    case RtfWord::FontTable:
+        m_state.destination = Destination::FontTable;
+        break;
+    case RtfWord::ColourTable:
+        m_state.destination = Destination::ColourTable;
+        break;
+    case RtfWord::SkippedDestination:
+        m_state.destination = Destination::Skip;
+        break;
+    case RtfWord::AnsiCodePage:
+        if (w.param > 0)
+            m_documentCodePage = w.param;
+        break;
+    case RtfWord::Mac:
+        m_documentCodePage = 10000;
+        break;
+    case RtfWord::Pc:
+        m_documentCodePage = 437;
+        break;
+    case RtfWord::Pca:
+        m_documentCodePage = 850;
+        break;
+    case RtfWord::DefaultFont:
+        m_defaultFont = w.param;
+        break;
+    default:
+        break; // paragraph layout, page setup and unknown words do not change the text
+    }
 }
 
 // Character formatting; true when the word was one.
 bool RtfParser::formatWord(const ControlWord& w)
 {
     CharFormat& f = m_state.format;
-    if (w.is("plain"))
+    switch (w.info.word) {
+    case RtfWord::Plain:
         f = CharFormat();
-    else if (w.is("b"))
+        break;
+    case RtfWord::Bold:
         f.bold = w.on();
-    else if (w.is("i"))
+        break;
+    case RtfWord::Italic:
         f.italic = w.on();
-    else if (w.is("strike") || w.is("striked"))
+        break;
+    case RtfWord::Strike:
         f.strike = w.on();
-    else if (isUnderlineWord(w.name))
+        break;
+    case RtfWord::Underline:
         f.underline = w.on();
-    else if (w.is("ulnone"))
+        break;
+    case RtfWord::UnderlineNone:
         f.underline = false;
-    else if (w.is("cf"))
+        break;
+    case RtfWord::Colour:
         f.colour = std::max(w.param, 0);
-    else if (w.is("f"))
+        break;
+    case RtfWord::Font:
         f.font = w.param;
-    else if (w.is("fs"))
+        break;
+    case RtfWord::FontSize:
         f.halfPoints = w.hasParam ? std::clamp(w.param, 0, 3276) : 24;
-    else if (w.is("uc"))
+        break;
+    case RtfWord::UnicodeSkip:
         m_state.unicodeSkip = std::clamp(w.param, 0, 16);
-    else
+        break;
+    default:
         return false;
+    }
     return true;
 }
 
 void RtfParser::fontTableWord(const ControlWord& w)
 {
-    if (w.is("f")) {
+    if (w.is(RtfWord::Font)) {
         m_fontEntry = -1;
         if (m_fonts.contains(w.param) || m_fonts.size() < MaxFonts) {
             m_fontEntry = w.param;
@@ -398,20 +369,20 @@ void RtfParser::fontTableWord(const ControlWord& w)
     auto it = m_fonts.find(m_fontEntry);
     if (m_fontEntry < 0 || it == m_fonts.end())
         return;
-    if (w.is("fcharset"))
+    if (w.is(RtfWord::FontCharset))
         it->codePage = RtfCodePage::forCharset(w.param);
-    else if (w.is("cpg") && w.param > 0)
+    else if (w.is(RtfWord::FontCodePage) && w.param > 0)
         it->codePage = w.param;
 }
 
 void RtfParser::colourTableWord(const ControlWord& w)
 {
     const qint64 v = std::clamp(w.param, 0, 255);
-    if (w.is("red"))
+    if (w.is(RtfWord::Red))
         m_red = v;
-    else if (w.is("green"))
+    else if (w.is(RtfWord::Green))
         m_green = v;
-    else if (w.is("blue"))
+    else if (w.is(RtfWord::Blue))
         m_blue = v;
     else
         return;
@@ -431,8 +402,10 @@ void RtfParser::controlSymbol(char c)
     if (c == '\'') {
         const int high = m_p < m_end ? hexValue(m_p[0]) : -1;
         const int low = m_p + 1 < m_end ? hexValue(m_p[1]) : -1;
-        if (high < 0 || low < 0)
+        if (high < 0 || low < 0) {
+            m_p += high < 0 ? 0 : 1; // a broken escape is dropped, not shown
             return;
+        }
         m_p += 2;
         byte(static_cast<unsigned char>(high * 16 + low));
         return;
@@ -544,17 +517,36 @@ void RtfParser::flushBytes()
     put(m_decoder.decode(bytes, m_bytesCodePage));
 }
 
-void RtfParser::put(const QString& text)
+// Makes the pending run take text in the current format; false outside the text.
+bool RtfParser::startPut()
 {
     if (!m_bytes.isEmpty())
         flushBytes();
     m_endsWithPar = false;
     if (m_state.destination != Destination::Text)
-        return;
+        return false;
     if (!(m_state.format == m_pendingFormat))
         flushRun();
     m_pendingFormat = m_state.format;
-    m_pending += text;
+    return true;
+}
+
+void RtfParser::put(QChar c)
+{
+    if (startPut())
+        m_pending += c;
+}
+
+void RtfParser::put(QStringView text)
+{
+    if (startPut())
+        m_pending += text;
+}
+
+void RtfParser::put(QLatin1StringView text)
+{
+    if (startPut())
+        m_pending += text;
 }
 
 // Word processors end every paragraph with \par, the last one too; that last one is not a

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace {
 // Lines are broken between tokens once they reach this length; readers ignore the breaks.
@@ -24,9 +26,10 @@ private:
     void text(const QString& text);
     void character(QChar c);
     void word(const char* name, std::optional<int> param = std::nullopt);
-    void symbol(const QByteArray& escaped);
+    void symbol(char c);
+    void hexByte(unsigned char code);
     void literal(char c);
-    void raw(const QByteArray& bytes);
+    void raw(std::string_view bytes);
     void newline();
     void wrapIfLong();
 
@@ -162,11 +165,11 @@ void RtfWriter::character(QChar c)
     if (u == u'\t') {
         word("tab");
     } else if (u == u'\\' || u == u'{' || u == u'}') {
-        symbol(QByteArray(1, char(u)));
+        symbol(char(u));
     } else if (u >= 0x20 && u < 0x7F) {
         literal(char(u));
     } else if (const auto code = Cp1252::fromUnicode(c)) {
-        symbol("'" + QByteArray::number(*code, 16).rightJustified(2, '0'));
+        hexByte(*code);
     } else {
         // RTF parameters are signed 16-bit: code units above 32767 are written negative.
         word("u", u > 32767 ? int(u) - 65536 : int(u));
@@ -177,30 +180,47 @@ void RtfWriter::character(QChar c)
 void RtfWriter::word(const char* name, std::optional<int> param)
 {
     wrapIfLong();
-    QByteArray w = QByteArray("\\") + name;
-    if (param)
-        w += QByteArray::number(*param);
-    raw(w);
+    m_out += '\\';
+    m_out += name;
+    qsizetype length = 1 + qsizetype(std::strlen(name));
+    if (param) {
+        const QByteArray number = QByteArray::number(*param);
+        m_out += number;
+        length += number.size();
+    }
+    m_column += int(length);
     m_needsDelimiter = true;
 }
 
-void RtfWriter::symbol(const QByteArray& escaped)
+void RtfWriter::symbol(char c)
 {
     wrapIfLong();
-    raw("\\" + escaped);
+    const char escaped[2] = {'\\', c};
+    raw(std::string_view(escaped, 2));
+}
+
+void RtfWriter::hexByte(unsigned char code)
+{
+    wrapIfLong();
+    static const char digits[] = "0123456789abcdef";
+    const char escaped[4] = {'\\', '\'', digits[code >> 4], digits[code & 15]};
+    raw(std::string_view(escaped, 4));
 }
 
 void RtfWriter::literal(char c)
 {
     wrapIfLong();
-    if (m_needsDelimiter)
+    // Only what could continue the control word (or be taken as its delimiter) needs a blank.
+    const bool continuesWord =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ' ';
+    if (m_needsDelimiter && continuesWord)
         raw(" ");
-    raw(QByteArray(1, c));
+    raw(std::string_view(&c, 1));
 }
 
-void RtfWriter::raw(const QByteArray& bytes)
+void RtfWriter::raw(std::string_view bytes)
 {
-    m_out += bytes;
+    m_out.append(bytes.data(), qsizetype(bytes.size()));
     m_column += int(bytes.size());
     m_needsDelimiter = false;
 }
