@@ -1,5 +1,73 @@
 #include "Cli.h"
 
-// Placeholder until these verbs are built.
-int verbExport(QStringList) { return Cli::fail(QStringLiteral("'export' is not available yet")); }
-int verbCompile(QStringList) { return Cli::fail(QStringLiteral("'compile' is not available yet")); }
+#include "BlockFile.h"
+#include "Compile.h"
+#include "Render.h"
+#include "Rtf.h"
+
+#include <QFileInfo>
+
+// The ticket file verbs: a ticket of a block out to a ticket file, and a ticket file compiled.
+namespace {
+constexpr int LowestTicket = 200;
+constexpr int HighestTicket = 999;
+
+QString unknownOption(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (a.startsWith(u'-') && a.size() > 1)
+            return a;
+    return QString();
+}
+} // namespace
+
+int verbExport(QStringList args)
+{
+    QString codesFolder, problem;
+    if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem))
+        return Cli::usage(problem);
+    if (const QString option = unknownOption(args); !option.isEmpty())
+        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    if (args.size() != 3)
+        return Cli::usage(QStringLiteral("export takes a block file, a ticket number and a ticket file"));
+    int number = 0;
+    if (!Cli::parseNumber(args[1], &number))
+        return Cli::usage(QStringLiteral("not a ticket number: '%1'").arg(args[1]));
+    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
+
+    const BlockFileRead block = ReadBlockFile(args[0]);
+    if (!block.ok())
+        return Cli::fail(block.error);
+    if (FindTicketStart(block.image, number) == 0)
+        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(args[0]));
+    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
+                                                             : CodeDescriptionFiles::inFolder(codesFolder);
+    const RunList runs = RenderTicketRuns(block.image, number, codes);
+    QString error;
+    if (!WriteRtfFile(args[2], runs, &error))
+        return Cli::fail(error);
+    return 0;
+}
+
+int verbCompile(QStringList args)
+{
+    if (const QString option = unknownOption(args); !option.isEmpty())
+        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    if (args.size() != 2)
+        return Cli::usage(QStringLiteral("compile takes a ticket file and a ticket number"));
+    int number = 0;
+    if (!Cli::parseNumber(args[1], &number) || number < LowestTicket || number > HighestTicket)
+        return Cli::usage(QStringLiteral("the ticket number must be %1 to %2, not '%3'")
+                              .arg(LowestTicket)
+                              .arg(HighestTicket)
+                              .arg(args[1]));
+    const RtfReadResult ticket = ReadRtfFile(args[0]);
+    if (!ticket.ok())
+        return Cli::fail(ticket.error);
+    const CompileResult compiled = CompileTicket(ticket.runs, number);
+    if (!compiled.ok())
+        return Cli::fail(QStringLiteral("%1: %2").arg(args[0], compiled.error));
+    Cli::out() << compiled.hex << '\n';
+    return 0;
+}
