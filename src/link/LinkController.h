@@ -1,4 +1,5 @@
 #pragma once
+#include "DownloadEngine.h"
 #include "LinkHost.h"
 #include "SerialLink.h"
 #include "UploadCollector.h"
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 
-class DownloadEngine;
 class QKeyEvent;
 class Terminal;
 
@@ -39,6 +39,8 @@ public:
     bool isPortOpen() const { return MSComm1.isOpen(); }
     QTimer& timer1() { return Timer1; }
     Terminal* terminal() const { return m_terminal; }
+    // The terminal window, created on first use (OpenTerminalWindow shows it modally).
+    Terminal* ensureTerminal();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +56,6 @@ private:
     void stopTransfers();
     void applyConfigurationAnswer(const QString& answer);
     bool isMainWindowKey(QObject* receiver) const;
-    Terminal* ensureTerminal();
 
     LinkHost& m_host;
     LinkControls m_controls;

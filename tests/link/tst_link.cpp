@@ -1,0 +1,482 @@
+// The link as the main window uses it: commands, their state, the message texts, Esc, the
+// Serial Port Configuration answers and the terminal window, against real pseudo-terminals.
+#include "DownloadEngine.h"
+#include "FakeLinkHost.h"
+#include "LinkController.h"
+#include "LinkTestSupport.h"
+#include "PortMap.h"
+#include "PtyPair.h"
+#include "Terminal.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSerialPort>
+#include <QTest>
+#include <ScriptedDialogs.h>
+
+namespace {
+const QString CaptureText =
+    QStringLiteral("Start TICKET BUFFER CAPTURING in K4750 (parameter 78),\nthen click OK button.");
+const QString UploadPrompt = QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)");
+
+// A controller on a fake main window whose COM1 is a fresh pseudo-terminal.
+struct Fixture {
+    PtyPair pty;
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller{host, host.controls()};
+
+    Fixture(const QString& settings = FastSettings)
+    {
+        SetDeviceForPort(1, pty.slavePath());
+        controller.setPortSettings(settings);
+    }
+    ~Fixture() { SetDeviceForPort(1, QString()); }
+    bool idleCommands() const
+    {
+        return !host.abort->isVisible() && host.retrieve->isEnabled() && host.uploadButton->isEnabled() &&
+               host.serial->isEnabled() && host.transmit->isEnabled() == (host.tickets > 0) &&
+               host.downloadButton->isEnabled() == (host.tickets > 0);
+    }
+    void pressEscIn(QWidget* receiver)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QApplication::sendEvent(receiver, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QApplication::sendEvent(receiver, &release);
+    }
+};
+} // namespace
+
+class TestLink : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settingsDir;
+
+private slots:
+    void initTestCase() { useTemporarySettings(m_settingsDir); }
+
+    void startsIdleWithTimer1Running();
+    void downloadSendsTheSnapshotWithProgress();
+    void cancelAtConfirmationDoesNothing();
+    void downloadToBusyPortKeepsAbortUntilAbort();
+    void escAbortsHalfway();
+    void escInAnotherWindowDoesNotAbort();
+    void lostPortEndsTheDownload();
+
+    void uploadIgnoresNoiseAndRebuildsTheList();
+    void uploadOffersToSaveBeforeOpening_data();
+    void uploadOffersToSaveBeforeOpening();
+    void abortWhileWaitingKeepsTheBlock();
+    void menuDuringUploadKeepsDownloadDisabled();
+
+    void serialPortConfiguration_data();
+    void serialPortConfiguration();
+
+    void terminalSendsKeysAndShowsWhatArrives();
+    void terminalTakesTheLineFromAnUpload();
+    void terminalReportsAPortItCannotOpen();
+    void terminalTooSmallCloses();
+};
+
+void TestLink::startsIdleWithTimer1Running()
+{
+    Fixture f;
+    QVERIFY(f.controller.timer1().isActive());
+    QCOMPARE(f.controller.timer1().interval(), 1500);
+    QCOMPARE(f.controller.portNumber(), 1);
+    QVERIFY(!f.controller.isTransferring());
+}
+
+void TestLink::downloadSendsTheSnapshotWithProgress()
+{
+    Fixture f;
+    const QString image = sampleImage();
+    f.host.image = image;
+    f.host.tickets = 1;
+    f.dialogs.answers << QMessageBox::Ok;
+    f.controller.Download();
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    const ScriptedDialogs::Asked& asked = f.dialogs.asked.first();
+    QCOMPARE(asked.title, QString());
+    QCOMPARE(asked.text, CaptureText);
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    QCOMPARE(asked.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY(f.host.abort->isVisible());
+    QVERIFY(f.controller.isPortOpen());
+
+    auto* engine = f.controller.findChild<DownloadEngine*>();
+    QVERIFY(engine);
+    QStringList shown;
+    connect(engine, &DownloadEngine::progress, this, [&] { shown << f.host.message->text(); });
+    f.host.image = QStringLiteral(":changed"); // an edit during the download is not sent
+    QTRY_VERIFY_WITH_TIMEOUT((f.pty.read(), !f.controller.isTransferring()), 10000);
+    f.pty.read();
+    QCOMPARE(f.pty.received(), image.toLatin1() + trailer());
+    QCOMPARE(shown.size(), 100);
+    for (int p = 1; p <= 100; ++p)
+        QCOMPARE(shown[p - 1], QStringLiteral("Transmitting ticket block to K4750 ... %1%").arg(p));
+    QCOMPARE(f.host.message->text(), QString());
+    QVERIFY(!f.controller.isPortOpen());
+    QVERIFY(f.idleCommands());
+}
+
+void TestLink::cancelAtConfirmationDoesNothing()
+{
+    Fixture f;
+    f.host.image = sampleImage();
+    f.dialogs.answers << QMessageBox::Cancel;
+    f.controller.Download();
+    QVERIFY(!f.host.abort->isVisible());
+    QVERIFY(!f.controller.isPortOpen());
+    QTest::qWait(50);
+    QCOMPARE(f.pty.read(), QByteArray());
+}
+
+void TestLink::downloadToBusyPortKeepsAbortUntilAbort()
+{
+    Fixture f;
+    QSerialPort other;
+    other.setPortName(f.pty.slavePath());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    f.host.image = sampleImage();
+    f.dialogs.answers << QMessageBox::Ok << QMessageBox::Ok;
+    f.controller.Download();
+    QCOMPARE(f.dialogs.asked.size(), 2);
+    const ScriptedDialogs::Asked& error = f.dialogs.asked[1];
+    QCOMPARE(error.title, QString());
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(error.text.contains(QStringLiteral("COM1 (%1)").arg(f.pty.slavePath())) &&
+                 error.text.contains(QStringLiteral("in use by another program")),
+             qPrintable(error.text));
+    QVERIFY(f.host.abort->isVisible());
+    f.host.abort->trigger();
+    QVERIFY(f.idleCommands());
+}
+
+void TestLink::escAbortsHalfway()
+{
+    Fixture f(QStringLiteral("115200,n,8,1"));
+    f.host.image = sampleImage();
+    f.dialogs.answers << QMessageBox::Ok;
+    f.controller.Download();
+    const auto percent = [&] {
+        QString last = f.host.message->text().section(QLatin1Char(' '), -1);
+        return last.remove(QLatin1Char('%')).toInt();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((f.pty.read(), percent() >= 40), 5000);
+    f.pressEscIn(f.host.editor);
+    QVERIFY(!f.controller.isTransferring());
+    QVERIFY(!f.controller.isPortOpen());
+    const qsizetype atAbort = (f.pty.read(), f.pty.received().size());
+    QTest::qWait(300);
+    f.pty.read();
+    QCOMPARE(f.pty.received().size(), atAbort);
+    QVERIFY(atAbort < 8007);
+    QCOMPARE(f.host.message->text(), QString());
+    QVERIFY(f.idleCommands());
+}
+
+void TestLink::escInAnotherWindowDoesNotAbort()
+{
+    Fixture f;
+    f.host.image = sampleImage();
+    f.dialogs.answers << QMessageBox::Ok;
+    f.controller.Upload();
+    QVERIFY(f.controller.isTransferring());
+    QWidget picker; // another top-level window
+    f.pressEscIn(&picker);
+    QVERIFY(f.controller.isTransferring());
+    f.pressEscIn(&f.host.mainWindow);
+    QVERIFY(!f.controller.isTransferring());
+    QVERIFY(f.idleCommands());
+    // With nothing running Esc still restores the commands from the list.
+    f.host.tickets = 3;
+    f.host.message->setText(QStringLiteral("left over"));
+    f.pressEscIn(f.host.editor);
+    QCOMPARE(f.host.message->text(), QString());
+    QVERIFY(f.idleCommands());
+}
+
+void TestLink::lostPortEndsTheDownload()
+{
+    Fixture f(QStringLiteral("115200,n,8,1"));
+    f.host.image = sampleImage();
+    f.dialogs.answers << QMessageBox::Ok << QMessageBox::Ok;
+    f.controller.Download();
+    QTRY_VERIFY_WITH_TIMEOUT((f.pty.read(), !f.host.message->text().isEmpty()), 5000);
+    f.pty.closeMaster();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.asked.size(), 2, 5000);
+    const ScriptedDialogs::Asked& lost = f.dialogs.asked[1];
+    QCOMPARE(lost.title, QStringLiteral("Error"));
+    QCOMPARE(lost.icon, QMessageBox::Critical);
+    QVERIFY2(lost.text.contains(f.pty.slavePath()) && lost.text.contains(QStringLiteral("lost")),
+             qPrintable(lost.text));
+    QVERIFY(!f.controller.isTransferring());
+    QVERIFY(f.idleCommands());
+}
+
+void TestLink::uploadIgnoresNoiseAndRebuildsTheList()
+{
+    Fixture f;
+    f.host.image = QStringLiteral(":old block");
+    f.host.tickets = 2;
+    f.dialogs.answers << QMessageBox::Ok;
+    f.controller.Upload();
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.dialogs.asked[0].title, QStringLiteral("Warning"));
+    QCOMPARE(f.dialogs.asked[0].text, QStringLiteral("Items in ticket block will be lost."));
+    QCOMPARE(f.dialogs.asked[0].icon, QMessageBox::Critical);
+    QCOMPARE(f.dialogs.asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(f.host.message->text(), UploadPrompt);
+    QVERIFY(f.host.abort->isVisible());
+    for (QAction* a : {f.host.retrieve, f.host.transmit, f.host.serial})
+        QVERIFY(!a->isEnabled());
+    QVERIFY(!f.host.uploadButton->isEnabled() && !f.host.downloadButton->isEnabled());
+
+    QVERIFY(f.pty.write("\r\nline noise"));
+    QTest::qWait(100);
+    QCOMPARE(f.host.image, QStringLiteral(":old block")); // noise is never added to the block
+    QVERIFY(f.controller.timer1().isActive());
+    QCOMPARE(f.host.message->text(), UploadPrompt);
+
+    const QString image = sampleImage();
+    QVERIFY(f.pty.write("xyz" + image.left(3000).toLatin1()));
+    QTRY_VERIFY(f.host.message->text().startsWith(QStringLiteral("Receiving ticket buffer from K4750 ... ")));
+    QVERIFY(f.host.calls.contains(QStringLiteral("clearTicketList")));
+    QVERIFY(f.host.calls.contains(QStringLiteral("clearEditor")));
+    QVERIFY(!f.host.editButton->isEnabled());
+    QVERIFY(!f.controller.timer1().isActive());
+    QVERIFY(!f.host.message->isHidden());
+
+    f.host.calls.clear();
+    QVERIFY(f.pty.write(image.mid(3000).toLatin1() + trailer()));
+    QTRY_VERIFY(!f.controller.isTransferring());
+    QCOMPARE(f.host.image, image);
+    QCOMPARE(f.host.calls,
+             (QStringList{QStringLiteral("setBlockImage(8007)"), QStringLiteral("clearTicketList"),
+                          QStringLiteral("fillTicketListFromImage")}));
+    QVERIFY(!f.controller.isPortOpen());
+    QCOMPARE(f.host.message->text(), QString());
+    QVERIFY(f.idleCommands());
+    QVERIFY(f.host.downloadButton->isEnabled()); // the new list has tickets
+}
+
+void TestLink::uploadOffersToSaveBeforeOpening_data()
+{
+    QTest::addColumn<bool>("saveAnswer");
+    QTest::newRow("saved or not changed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestLink::uploadOffersToSaveBeforeOpening()
+{
+    QFETCH(bool, saveAnswer);
+    Fixture f;
+    f.host.saveAnswer = saveAnswer;
+    f.controller.Upload(); // empty list: no warning
+    QVERIFY(f.dialogs.asked.isEmpty());
+    QCOMPARE(f.host.calls, QStringList{QStringLiteral("offerToSaveChangedTicket")});
+    QCOMPARE(f.controller.isPortOpen(), saveAnswer);
+    QCOMPARE(f.host.abort->isVisible(), saveAnswer);
+}
+
+void TestLink::abortWhileWaitingKeepsTheBlock()
+{
+    Fixture f;
+    f.host.image = QStringLiteral(":kept");
+    f.controller.Upload();
+    f.host.abort->trigger();
+    QCOMPARE(f.host.image, QStringLiteral(":kept"));
+    QVERIFY(!f.host.calls.contains(QStringLiteral("clearTicketList")));
+    QVERIFY(f.controller.timer1().isActive()); // keeps the emptied label hidden
+    QVERIFY(f.idleCommands());
+    // Nothing arriving afterwards reaches the block.
+    f.pty.write(":1234");
+    QTest::qWait(50);
+    QCOMPARE(f.host.image, QStringLiteral(":kept"));
+}
+
+void TestLink::menuDuringUploadKeepsDownloadDisabled()
+{
+    Fixture f;
+    f.host.tickets = 2;
+    f.dialogs.answers << QMessageBox::Ok;
+    f.controller.Upload();
+    emit f.host.k4750->aboutToShow();
+    QVERIFY(!f.host.transmit->isEnabled());
+    QVERIFY(!f.host.downloadButton->isEnabled());
+    f.controller.Abort();
+    emit f.host.k4750->aboutToShow();
+    QVERIFY(f.host.transmit->isEnabled());
+    QVERIFY(f.host.downloadButton->isEnabled());
+    f.host.tickets = 0;
+    emit f.host.k4750->aboutToShow();
+    QVERIFY(!f.host.transmit->isEnabled());
+}
+
+void TestLink::serialPortConfiguration_data()
+{
+    QTest::addColumn<QVariant>("answer"); // QString, or nothing for Cancel
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("device"); // of COM1 afterwards
+    QTest::addColumn<QStringList>("errors");
+
+    const QString ttyS0 = QStringLiteral("/dev/ttyS0");
+    QTest::newRow("port and settings")
+        << QVariant(QStringLiteral("2:19200,e,7,1")) << 2 << "19200,e,7,1" << ttyS0 << QStringList();
+    QTest::newRow("no colon") << QVariant(QStringLiteral("4800,n,8,1")) << 1 << "4800,n,8,1" << ttyS0
+                              << QStringList{QStringLiteral("Invalid argument")};
+    QTest::newRow("COM2 is port 0") << QVariant(QStringLiteral("COM2:9600,n,8,2")) << 1 << "9600,n,8,2"
+                                    << ttyS0 << QStringList{QStringLiteral("there is no serial port 0")};
+    QTest::newRow("rounded half to even")
+        << QVariant(QStringLiteral(" 2.5 :9600,n,8,1")) << 2 << "9600,n,8,1" << ttyS0 << QStringList();
+    QTest::newRow("bad settings keep the old")
+        << QVariant(QStringLiteral("3:9600,z,8,1")) << 3 << "9600,n,8,1" << ttyS0
+        << QStringList{QStringLiteral("parity")};
+    QTest::newRow("both refused") << QVariant(QStringLiteral("0:fast")) << 1 << "9600,n,8,1" << ttyS0
+                                  << QStringList{QStringLiteral("there is no serial port 0"),
+                                                 QStringLiteral("separated by commas")};
+    QTest::newRow("device path") << QVariant(QStringLiteral("/dev/serial/by-id/usb-X-if00:38400,n,8,1")) << 1
+                                 << "38400,n,8,1"
+                                 << "/dev/serial/by-id/usb-X-if00" << QStringList();
+    QTest::newRow("empty") << QVariant(QString()) << 1 << "9600,n,8,1" << ttyS0 << QStringList();
+    QTest::newRow("cancel") << QVariant() << 1 << "9600,n,8,1" << ttyS0 << QStringList();
+}
+
+void TestLink::serialPortConfiguration()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(int, port);
+    QFETCH(QString, settings);
+    QFETCH(QString, device);
+    QFETCH(QStringList, errors);
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host, host.controls());
+    SetDeviceForPort(1, QString());
+    dialogs.inputs << (answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt);
+    host.serial->trigger();
+    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("input"));
+    QCOMPARE(dialogs.asked[0].title, QStringLiteral("COM Port Parameters"));
+    QCOMPARE(dialogs.asked[0].text,
+             QStringLiteral("\n\n\nEnter PC's Serial Port Parameters\n(COM: BaudRate, Parity, "
+                            "DataBits, StopBits)"));
+    QCOMPARE(dialogs.asked[0].file.fileName, QStringLiteral("1:9600,n,8,1"));
+    QCOMPARE(controller.portNumber(), port);
+    QCOMPARE(controller.portSettings(), settings);
+    QCOMPARE(DeviceForPort(1), device);
+    QCOMPARE(dialogs.asked.size(), 1 + errors.size());
+    for (int i = 0; i < errors.size(); ++i) {
+        const ScriptedDialogs::Asked& e = dialogs.asked[1 + i];
+        QCOMPARE(e.title, QStringLiteral("ERROR"));
+        QCOMPARE(e.icon, QMessageBox::Critical);
+        QCOMPARE(e.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(e.text.contains(errors[i]), qPrintable(e.text));
+    }
+    SetDeviceForPort(1, QString());
+}
+
+void TestLink::terminalSendsKeysAndShowsWhatArrives()
+{
+    Fixture f;
+    Terminal* terminal = f.controller.ensureTerminal();
+    QCOMPARE(terminal->windowTitle(), QStringLiteral("Terminal Window"));
+    QCOMPARE(terminal->text1()->font().pointSizeF(), 9.75);
+    QCOMPARE(terminal->command1()->text(), QStringLiteral("&Clear"));
+    QCOMPARE(terminal->command2()->text(), QStringLiteral("&Exit"));
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(terminal->terminalComm().isOpen());
+
+    QTest::keyClicks(terminal->text1(), QStringLiteral("A1"));
+    QTest::keyClick(terminal->text1(), Qt::Key_Return);
+    QTest::keyClick(terminal->text1(), Qt::Key_Backspace);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\b"));
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1"));
+
+    // Received text goes to the end even when the caret is elsewhere, and the caret follows.
+    QTextCursor start(terminal->text1()->document());
+    terminal->text1()->setTextCursor(start);
+    QVERIFY(f.pty.write("hello\r\nK4750"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1hello\nK4750"));
+    QCOMPARE(terminal->text1()->textCursor().position(), terminal->text1()->document()->characterCount() - 1);
+
+    terminal->command1()->click();
+    QCOMPARE(terminal->text1()->toPlainText(), QString());
+    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(f.pty.write("again"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("again"));
+
+    terminal->command2()->click();
+    QVERIFY(!terminal->isVisible());
+    QVERIFY(!terminal->terminalComm().isOpen());
+    terminal->show();
+    terminal->Form_Activate();
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("again")); // the log survives Exit
+    QVERIFY(terminal->terminalComm().isOpen());
+    terminal->close(); // the close box discards it
+    QTRY_VERIFY(!f.controller.terminal());
+}
+
+void TestLink::terminalTakesTheLineFromAnUpload()
+{
+    Fixture f;
+    f.controller.Upload();
+    QVERIFY(f.controller.isPortOpen());
+    Terminal* terminal = f.controller.ensureTerminal();
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(!f.controller.isPortOpen());
+    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(f.controller.isTransferring()); // busy until Abort
+    QVERIFY(f.host.abort->isVisible());
+    QVERIFY(f.pty.write(":0123"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral(":0123"));
+    QVERIFY(!f.host.calls.contains(QStringLiteral("clearTicketList"))); // the upload received nothing
+    terminal->CloseTerminal();
+    f.controller.Abort();
+    QVERIFY(f.idleCommands());
+}
+
+void TestLink::terminalReportsAPortItCannotOpen()
+{
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host, host.controls());
+    SetDeviceForPort(1, QStringLiteral("/nonexistent/ttyQ1"));
+    Terminal* terminal = controller.ensureTerminal();
+    terminal->show();
+    terminal->Form_Activate();
+    terminal->Form_Activate(); // reactivated after the box: reported once
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked[0].icon, QMessageBox::Critical);
+    QVERIFY2(dialogs.asked[0].text.contains(QStringLiteral("/nonexistent/ttyQ1")),
+             qPrintable(dialogs.asked[0].text));
+    QVERIFY(terminal->isVisible());
+    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
+    QTest::keyClicks(terminal->text1(), QStringLiteral("ok"));
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("ok")); // still usable
+    SetDeviceForPort(1, QString());
+}
+
+void TestLink::terminalTooSmallCloses()
+{
+    Fixture f;
+    Terminal* terminal = f.controller.ensureTerminal();
+    terminal->show();
+    terminal->Form_Activate();
+    QCOMPARE(terminal->text1()->geometry(),
+             QRect(8, 4, (320 * 15 + 120 - 345) / 15, (374 * 15 + 405 - 1140) / 15));
+    terminal->resize(300, 300);
+    QCOMPARE(terminal->command2()->geometry().left(), (300 * 15 + 120 - 1100) / 15);
+    QVERIFY(terminal->isVisible());
+    terminal->resize(10, 300);
+    QVERIFY(!terminal->isVisible());
+    QVERIFY(!terminal->terminalComm().isOpen());
+    QVERIFY(terminal->width() > 10); // shown again in its normal size
+}
+
+QTEST_MAIN(TestLink)
+#include "tst_link.moc"
