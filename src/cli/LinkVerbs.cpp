@@ -1,6 +1,257 @@
 #include "Cli.h"
 
-// Placeholder until these verbs are built.
-int verbPorts(QStringList) { return Cli::fail(QStringLiteral("'ports' is not available yet")); }
-int verbDownload(QStringList) { return Cli::fail(QStringLiteral("'download' is not available yet")); }
-int verbUpload(QStringList) { return Cli::fail(QStringLiteral("'upload' is not available yet")); }
+#include "BlockFile.h"
+#include "BlockImage.h"
+#include "DownloadEngine.h"
+#include "PortMap.h"
+#include "SerialLink.h"
+#include "UploadCollector.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+
+// The link verbs: download, upload and the port list, as the window's commands do them.
+namespace {
+// COM numbers, their devices and the stored line settings are the program's own, so the
+// command line and the window mean the same port by the same number.
+void useProgramSettings()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("quillet"));
+    QCoreApplication::setApplicationName(QStringLiteral("quillet"));
+}
+
+// --port N | --device PATH and --settings S, defaulting to what the program last used.
+bool configureLink(QStringList& args, SerialLink& link, QString* problem, bool* usageProblem)
+{
+    QString port, device, settings;
+    *usageProblem = true;
+    if (!Cli::takeOption(args, QStringLiteral("--port"), &port, problem) ||
+        !Cli::takeOption(args, QStringLiteral("--device"), &device, problem) ||
+        !Cli::takeOption(args, QStringLiteral("--settings"), &settings, problem))
+        return false;
+    if (!port.isEmpty() && !device.isEmpty()) {
+        *problem = QStringLiteral("give --port or --device, not both");
+        return false;
+    }
+    const QSettings stored;
+    int number = stored.value(QStringLiteral("Communications/COM"), 1).toInt();
+    if (!port.isEmpty() && !Cli::parseNumber(port, &number)) {
+        *problem = QStringLiteral("--port needs a whole number, not '%1'").arg(port);
+        return false;
+    }
+    if (settings.isEmpty())
+        settings = stored.value(QStringLiteral("Communications/Settings"), DefaultSerialSettings).toString();
+    *usageProblem = false;
+    if (!link.setPortNumber(number, problem) || !link.setSettings(settings, problem))
+        return false;
+    link.setDevice(device);
+    return true;
+}
+
+void drawBar(const QString& what, int percent)
+{
+    if (!Cli::stderrIsTerminal())
+        return;
+    const int filled = percent * 40 / 100;
+    Cli::err() << '\r' << what << " [" << QString(filled, QLatin1Char('#'))
+               << QString(40 - filled, QLatin1Char('.')) << "] " << percent << "%";
+    Cli::err().flush();
+}
+
+void endBar()
+{
+    if (Cli::stderrIsTerminal()) {
+        Cli::err() << "\n";
+        Cli::err().flush();
+    }
+}
+
+// The COM numbers that name a device: set in Ports, or by default for /dev/ttyS<n-1>.
+QStringList comNamesFor(const FoundPort& port, const QList<int>& mapped)
+{
+    QStringList names;
+    const QString real = QFileInfo(port.device).canonicalFilePath();
+    for (int number : mapped)
+        if (QFileInfo(DeviceForPort(number)).canonicalFilePath() == real)
+            names << QStringLiteral("COM%1").arg(number);
+    const QString ttyS = QStringLiteral("/dev/ttyS");
+    bool isNumber = false;
+    const int n = port.device.mid(ttyS.size()).toInt(&isNumber) + 1;
+    if (port.device.startsWith(ttyS) && isNumber && !mapped.contains(n))
+        names << QStringLiteral("COM%1").arg(n);
+    return names;
+}
+
+QList<int> mappedPortNumbers()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Ports"));
+    QList<int> numbers;
+    for (const QString& key : settings.childKeys())
+        if (key.startsWith(QLatin1String("COM")) && key.mid(3).toInt() > 0)
+            numbers << key.mid(3).toInt();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QString seconds(const QElapsedTimer& clock)
+{
+    return QString::number(double(clock.elapsed()) / 1000.0, 'f', 1);
+}
+} // namespace
+
+int verbPorts(QStringList args)
+{
+    if (!args.isEmpty())
+        return Cli::usage(QStringLiteral("unexpected argument '%1'").arg(args.first()));
+    useProgramSettings();
+    const QList<FoundPort> ports = FindSerialPorts();
+    const QList<int> mapped = mappedPortNumbers();
+    Cli::out() << (ports.isEmpty() ? "No serial ports found.\n" : "Serial ports:\n");
+    for (const FoundPort& port : ports) {
+        const QStringList names = comNamesFor(port, mapped);
+        Cli::out() << "  " << port.device;
+        if (!names.isEmpty())
+            Cli::out() << "  = " << names.join(QStringLiteral(", "));
+        if (!port.description.isEmpty())
+            Cli::out() << "  " << port.description;
+        Cli::out() << "\n";
+        if (!port.stableName.isEmpty())
+            Cli::out() << "      " << port.stableName << "\n";
+    }
+    Cli::out() << "COM numbers set in the Ports section of Quillet's settings (otherwise COM<n> is "
+                  "/dev/ttyS<n-1>):\n";
+    for (int number : mapped)
+        Cli::out() << "  COM" << number << " = " << DeviceForPort(number) << "\n";
+    if (mapped.isEmpty())
+        Cli::out() << "  none\n";
+    return 0;
+}
+
+int verbDownload(QStringList args)
+{
+    useProgramSettings();
+    SerialLink link(8092);
+    QString problem;
+    bool usageProblem = false;
+    if (!configureLink(args, link, &problem, &usageProblem))
+        return usageProblem ? Cli::usage(problem) : Cli::fail(problem);
+    if (args.size() != 1)
+        return Cli::usage(args.isEmpty() ? QStringLiteral("no block file given")
+                                         : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+    const BlockFileRead block = ReadBlockFile(args.first());
+    if (!block.ok())
+        return Cli::fail(block.error);
+    if (!link.open(&problem))
+        return Cli::fail(problem);
+
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    DownloadEngine engine(link.session(), block.image, link.lineSettings().charactersPerSecond());
+    QObject::connect(&engine, &DownloadEngine::progress,
+                     [](int percent) { drawBar(QStringLiteral("sending"), percent); });
+    QObject::connect(&engine, &DownloadEngine::finished, [] { QCoreApplication::exit(0); });
+    QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
+        engine.stop();
+        endBar();
+        status = Cli::fail(message);
+        QCoreApplication::exit(1);
+    });
+    engine.start();
+    if (QCoreApplication::exec() != 0)
+        return status ? status : 1;
+    link.close();
+    endBar();
+    Cli::out() << "Sent " << args.first() << " to " << link.label() << ": "
+               << DownloadEngine::streamFor(block.image).size() << " characters in " << seconds(clock)
+               << " s.\n";
+    return 0;
+}
+
+namespace {
+// Saves the received image as the window does when the block is saved, and says what it holds.
+int saveUploaded(const QString& path, const QString& image, const QString& from, const QElapsedTimer& clock)
+{
+    QString error;
+    if (!WriteBlockFile(path, image, &error))
+        return Cli::fail(error);
+    Cli::out() << "Received a block from " << from << " in " << seconds(clock) << " s; saved as " << path
+               << ".\n";
+    const CheckWordReport check = CheckBlockImage(image);
+    if (!check.matches())
+        Cli::err() << "quillet-cli: warning: the check word " << check.stored << " does not match the data ("
+                   << check.computed << "); the block may be damaged.\n";
+    return 0;
+}
+
+int timedOut(const UploadCollector& collector, int seconds)
+{
+    endBar();
+    if (!collector.receiving())
+        return Cli::fail(
+            QStringLiteral("no block arrived within %1 s (nothing began with \":\"); nothing was saved")
+                .arg(seconds));
+    return Cli::fail(
+        QStringLiteral("the block was incomplete after %1 s (%2 of %3 characters); nothing was saved")
+            .arg(seconds)
+            .arg(collector.image().size())
+            .arg(UploadCollector::ImageLength));
+}
+} // namespace
+
+int verbUpload(QStringList args)
+{
+    useProgramSettings();
+    SerialLink link(8092);
+    QString problem, timeoutText;
+    bool usageProblem = false;
+    if (!Cli::takeOption(args, QStringLiteral("--timeout"), &timeoutText, &problem))
+        return Cli::usage(problem);
+    int timeout = 0;
+    if (!timeoutText.isEmpty() && (!Cli::parseNumber(timeoutText, &timeout) || timeout <= 0))
+        return Cli::usage(
+            QStringLiteral("--timeout needs a positive whole number of seconds, not '%1'").arg(timeoutText));
+    if (!configureLink(args, link, &problem, &usageProblem))
+        return usageProblem ? Cli::usage(problem) : Cli::fail(problem);
+    if (args.size() != 1)
+        return Cli::usage(args.isEmpty() ? QStringLiteral("no output file given")
+                                         : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+    if (!link.open(&problem))
+        return Cli::fail(problem);
+    Cli::err() << "Waiting for the block on " << link.label()
+               << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
+    Cli::err().flush();
+
+    UploadCollector collector;
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&link, &SerialLink::received, [&] {
+        collector.feed(link.session()->readAll());
+        if (collector.receiving())
+            drawBar(QStringLiteral("receiving"), collector.percent());
+        if (collector.complete())
+            QCoreApplication::exit(0);
+    });
+    QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
+        endBar();
+        status = Cli::fail(message + QStringLiteral(" Nothing was saved."));
+        QCoreApplication::exit(1);
+    });
+    if (timeout > 0)
+        QTimer::singleShot(timeout * 1000, [&] {
+            status = timedOut(collector, timeout);
+            QCoreApplication::exit(1);
+        });
+    if (QCoreApplication::exec() != 0)
+        return status ? status : 1;
+    link.close();
+    endBar();
+    return saveUploaded(args.first(), collector.image(), link.label(), clock);
+}

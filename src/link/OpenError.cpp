@@ -16,8 +16,8 @@ QString missingText(const QString& label, const QList<FoundPort>& existing)
         text += QStringLiteral("\nNo serial ports were found on this computer.");
     else
         text += QStringLiteral("\nSerial ports on this computer:\n") + list;
-    text += QStringLiteral("\nChoose the device with Serial Port Configuration (for example "
-                           "/dev/ttyUSB0:9600,n,8,1).");
+    text += QStringLiteral("\nName the right device in Quillet with Serial Port Configuration (for example "
+                           "/dev/ttyUSB0:9600,n,8,1), or on the command line with --device.");
     return text;
 }
 
