@@ -1,0 +1,194 @@
+// The simulator: its check of a captured download, and the program itself on its
+// pseudo-terminal in both modes.
+#include "BlockImage.h"
+#include "DownloadCheck.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Fast = QStringLiteral("921600,n,8,1");
+
+QByteArray trailer()
+{
+    return QByteArray("FF").repeated(181);
+}
+
+// A block with some data in it, sealed with its check word.
+QString sealedImage()
+{
+    return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
+}
+
+// Starts the simulator and reads the device path from its first line.
+bool startSimulator(QProcess& sim, const QStringList& args, QString* device)
+{
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QStringLiteral(K4750_SIM), args);
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+        return false;
+    while (!sim.canReadLine() && sim.waitForReadyRead(2000)) {
+    }
+    *device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    return device->startsWith(QLatin1String("/dev/"));
+}
+
+bool openLine(QSerialPort& port, const QString& device)
+{
+    port.setPortName(device);
+    port.setBaudRate(921600);
+    return port.open(QIODevice::ReadWrite);
+}
+
+bool finish(QProcess& sim, QByteArray* output)
+{
+    const bool ended = sim.waitForFinished(10000);
+    *output += sim.readAll();
+    return ended;
+}
+} // namespace
+
+class TestSim : public QObject {
+    Q_OBJECT
+private slots:
+    void checkDownload_data();
+    void checkDownload();
+    void captureSavesAGoodDownload();
+    void captureRefusesAMalformedDownload();
+    void transmitSendsImageAndTrailer();
+    void linkNeverReplacesAFile();
+};
+
+void TestSim::checkDownload_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("finding");
+    const QByteArray image = sealedImage().toLatin1();
+    QByteArray badWord = image;
+    badWord[8006] = badWord[8006] == '0' ? '1' : '0';
+    QByteArray notHex = image;
+    notHex[100] = 'G';
+    QTest::newRow("good") << image + trailer() << true << "check word";
+    QTest::newRow("lower-case digits") << image.toLower() + trailer() << true << "trailer";
+    QTest::newRow("no colon") << image.mid(1) + trailer() << false << "does not begin";
+    QTest::newRow("cut short") << image.left(4000) << false << "cut short at 4000";
+    QTest::newRow("not hex") << notHex + trailer() << false << "character 101";
+    QTest::newRow("check word wrong") << badWord + trailer() << false << "does not match";
+    QTest::newRow("180 FF") << image + QByteArray("FF").repeated(180) << false << "trailer is not";
+    QTest::newRow("extra characters") << image + trailer() + "FF" << false << "trailer is not";
+}
+
+void TestSim::checkDownload()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, ok);
+    QFETCH(QString, finding);
+    const DownloadCheck check = CheckDownload(stream);
+    QCOMPARE(check.ok, ok);
+    const QString all = check.findings.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(finding), qPrintable(all));
+}
+
+void TestSim::captureSavesAGoodDownload()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("captured.K4B"));
+    QProcess sim;
+    QString device;
+    QVERIFY(
+        startSimulator(sim, {QStringLiteral("--capture"), out, QStringLiteral("--settings"), Fast}, &device));
+    QSerialPort port;
+    QVERIFY(openLine(port, device));
+    const QString image = sealedImage();
+    port.write(image.toLatin1() + trailer());
+    QVERIFY(port.waitForBytesWritten(5000));
+    QByteArray output;
+    QVERIFY(finish(sim, &output));
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY2(output.contains("capture complete"), output.constData());
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), image.toLatin1() + "\r\n");
+}
+
+void TestSim::captureRefusesAMalformedDownload()
+{
+    QTemporaryDir dir;
+    QProcess sim;
+    QString device;
+    QVERIFY(startSimulator(sim,
+                           {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x.K4B")),
+                            QStringLiteral("--settings"), Fast},
+                           &device));
+    QSerialPort port;
+    QVERIFY(openLine(port, device));
+    QByteArray image = sealedImage().toLatin1();
+    image[50] = image[50] == 'A' ? 'B' : 'A'; // data changed, check word not
+    port.write(image + trailer());
+    QVERIFY(port.waitForBytesWritten(5000));
+    QByteArray output;
+    QVERIFY(finish(sim, &output));
+    QVERIFY(sim.exitCode() != 0);
+    QVERIFY2(output.contains("does not match") && output.contains("malformed"), output.constData());
+}
+
+void TestSim::transmitSendsImageAndTrailer()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("block.K4B"));
+    const QString image = sealedImage();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(image.toLatin1() + "\r\n");
+    f.close();
+    QProcess sim;
+    QString device;
+    QVERIFY(startSimulator(sim, {QStringLiteral("--transmit"), file, QStringLiteral("--settings"), Fast},
+                           &device));
+    QTest::qWait(100); // nothing is sent before the port is opened
+    QSerialPort port;
+    QVERIFY(openLine(port, device));
+    QByteArray received;
+    while (received.size() < 8369 && port.waitForReadyRead(3000))
+        received += port.readAll();
+    QCOMPARE(received, image.toLatin1() + trailer());
+    QByteArray output;
+    QVERIFY(finish(sim, &output));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+void TestSim::linkNeverReplacesAFile()
+{
+    QTemporaryDir dir;
+    const QString taken = dir.filePath(QStringLiteral("ttyK4750"));
+    QFile file(taken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    QProcess refused;
+    refused.start(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x")),
+                                              QStringLiteral("--link"), taken});
+    QVERIFY(refused.waitForFinished(5000));
+    QVERIFY(refused.exitCode() != 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+
+    const QString link = dir.filePath(QStringLiteral("ttyK4750-link"));
+    QProcess sim;
+    QString device;
+    QVERIFY(startSimulator(
+        sim, {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x")), QStringLiteral("--link"), link},
+        &device));
+    QTRY_COMPARE(QFileInfo(link).symLinkTarget(), device);
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(!QFileInfo(link).isSymLink()); // removed at exit
+}
+
+QTEST_GUILESS_MAIN(TestSim)
+#include "tst_sim.moc"
