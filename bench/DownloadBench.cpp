@@ -1,0 +1,101 @@
+// Downloads a full block to the K4750 simulator at the line rates of the printer and prints
+// the wall time against the wire time (characters x bits per character / baud) and the CPU
+// time this program spent. The simulator paces the line and checks what it received.
+//
+//   bench-download [--runs N] [SETTINGS ...]     (default: 9600,n,8,1 115200,n,8,1)
+#include "BlockImage.h"
+#include "DownloadEngine.h"
+#include "SerialLink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A block full of tickets' worth of varied digits, sealed as the program seals it.
+QString fullBlock()
+{
+    QString data;
+    const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 7980; ++i)
+        data += QLatin1Char(digits[(i * 5 + i / 7) % 16]);
+    return SealBlockImage(data);
+}
+
+struct Result {
+    double wall = 0, wire = 0, cpu = 0;
+    bool captured = false;
+};
+
+bool runOnce(const QString& settings, const QString& image, Result* result)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), QStringLiteral("/dev/null"),
+                                          QStringLiteral("--settings"), settings});
+    if (!sim.waitForReadyRead(5000))
+        return false;
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    SerialLink link(8092);
+    link.setDevice(device);
+    QString error;
+    if (!link.setSettings(settings, &error) || !link.open(&error)) {
+        std::fprintf(stderr, "bench-download: %s\n", qPrintable(error));
+        return false;
+    }
+    DownloadEngine engine(link.session(), image, link.lineSettings().charactersPerSecond());
+    QObject::connect(&engine, &DownloadEngine::finished, [] { QCoreApplication::exit(0); });
+    QObject::connect(&link, &SerialLink::lost, [] { QCoreApplication::exit(1); });
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    engine.start();
+    const int status = QCoreApplication::exec();
+    result->wall = double(clock.nsecsElapsed()) / 1e9;
+    result->cpu = cpuSeconds() - cpuBefore;
+    const double characters = double(DownloadEngine::streamFor(image).size());
+    result->wire = characters * link.lineSettings().bitsPerCharacter() / link.lineSettings().baudRate;
+    link.close();
+    result->captured = sim.waitForFinished(30000) && sim.exitCode() == 0;
+    return status == 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int runs = 1;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size()) {
+        runs = std::max(1, args[i + 1].toInt());
+        args.remove(i, 2);
+    }
+    if (args.isEmpty())
+        args = {QStringLiteral("9600,n,8,1"), QStringLiteral("115200,n,8,1")};
+    const QString image = fullBlock();
+    std::printf("%-14s %9s %9s %8s %9s %8s  %s\n", "settings", "wire s", "wall s", "wall/wire", "cpu s",
+                "cpu/wall", "capture");
+    bool allOk = true;
+    for (const QString& settings : args) {
+        for (int run = 0; run < runs; ++run) {
+            Result r;
+            const bool ok = runOnce(settings, image, &r);
+            allOk = allOk && ok && r.captured;
+            std::printf("%-14s %9.3f %9.3f %+7.2f%% %9.4f %7.2f%%  %s\n", qPrintable(settings), r.wire,
+                        r.wall, 100.0 * (r.wall / r.wire - 1), r.cpu, 100.0 * r.cpu / r.wall,
+                        ok && r.captured ? "ok" : "FAILED");
+            std::fflush(stdout);
+        }
+    }
+    return allOk ? 0 : 1;
+}
