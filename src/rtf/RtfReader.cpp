@@ -88,6 +88,7 @@ private:
     bool formatWord(const ControlWord& w);
     void fontTableWord(const ControlWord& w);
     void colourTableWord(const ControlWord& w);
+    void addToFontName(QChar c);
     void endColourEntry();
     void controlSymbol(char c);
     void character(char c);
@@ -366,6 +367,13 @@ void RtfParser::fontTableWord(const ControlWord& w)
         }
         return;
     }
+    if (w.is(RtfWord::Unicode)) {
+        const int code = w.param < 0 ? w.param + 65536 : w.param;
+        if (code >= 0 && code <= 0xFFFF)
+            addToFontName(QChar(char16_t(code)));
+        m_skipChars = m_state.unicodeSkip;
+        return;
+    }
     auto it = m_fonts.find(m_fontEntry);
     if (m_fontEntry < 0 || it == m_fonts.end())
         return;
@@ -387,6 +395,16 @@ void RtfParser::colourTableWord(const ControlWord& w)
     else
         return;
     m_colourGiven = true;
+}
+
+// Control characters have no place in a font name.
+void RtfParser::addToFontName(QChar c)
+{
+    auto it = m_fonts.find(m_fontEntry);
+    if (m_fontEntry < 0 || it == m_fonts.end() || it->nameDone || c.unicode() < 0x20)
+        return;
+    if (it->name.size() < MaxFontNameLength)
+        it->name.append(c);
 }
 
 void RtfParser::endColourEntry()
@@ -470,8 +488,8 @@ void RtfParser::character(char c)
             return;
         if (c == ';')
             it->nameDone = true;
-        else if (it->name.size() < MaxFontNameLength)
-            it->name.append(Cp1252::toUnicode(b));
+        else
+            addToFontName(Cp1252::toUnicode(b));
         return;
     }
     }

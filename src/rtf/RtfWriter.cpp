@@ -92,8 +92,9 @@ void RtfWriter::header()
         word("f", int(i));
         word("fnil");
         word("fcharset", 0);
+        // The reader ends a name at ';' and drops control characters from it.
         QString name = m_fonts[i];
-        name.remove(u';');
+        name.removeIf([](QChar c) { return c == u';' || c.unicode() < 0x20; });
         text(name);
         literal(';');
         raw("}");

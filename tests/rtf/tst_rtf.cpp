@@ -110,6 +110,8 @@ void TestRtf::readBack_data()
     QTest::newRow("fonts and sizes") << RunList{
         run("arial 12", 0, "", "Arial", 12), run("own font"), run("times", 0, "b", "Times New Roman", 10.5),
         run("courier sized", 0xFF, "", "Courier New", 9), run("own again", 0xFF)};
+    QTest::newRow("font names beyond ASCII and with RTF's characters") << RunList{
+        run("a", 0, "", QStringLiteral("Ω Sans"), 10), run("b", 0, "", QStringLiteral("Café {\\} Mono"))};
     QString longText;
     for (int i = 0; i < 300; ++i)
         longText += QStringLiteral("word%1 é€{}\\ Ω ").arg(i);
