@@ -1,8 +1,12 @@
 #include "Rtf.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(RunList)
 
@@ -396,22 +400,29 @@ void TestRtf::files()
     QVERIFY(error.size() > QString("Cannot write " + noFolder + ": ").size());
 }
 
-// The file is replaced only once the new content is complete.
+// The file is replaced only once the new content is complete. A file size limit makes the
+// write fail part way, whoever runs the test.
 void TestRtf::failedWriteKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.K4T");
     QString error;
     QVERIFY(WriteRtfFile(path, RunList{run("old")}, &error));
-    // A folder where the temporary file would go makes the write fail, whoever runs the test.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool written = WriteRtfFile(path, RunList{run("new")}, &error);
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (written)
-        QSKIP("the folder stays writable for this user (root)");
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool written = WriteRtfFile(path, RunList{run(QString(20000, u'x'))}, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(!written);
     QVERIFY2(error.startsWith("Cannot write " + path + ": "), qPrintable(error));
     QCOMPARE(runsText(ReadRtfFile(path).runs), QStringLiteral("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.K4T"}); // no temporary left behind
 }
 
 void TestRtf::tutorialOpens()
