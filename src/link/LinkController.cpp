@@ -30,8 +30,10 @@ LinkController::LinkController(LinkHost& host, const LinkControls& controls, QOb
 
 LinkController::~LinkController()
 {
+    // The main window is going away: stop writing, but leave its block alone.
     qApp->removeEventFilter(this);
-    stopTransfers();
+    if (m_download)
+        m_download->stop();
 }
 
 void LinkController::connectControls()
@@ -75,8 +77,9 @@ void LinkController::Timer1_Timer()
     QLabel* message = m_controls.message;
     if (!message)
         return;
-    message->setVisible(!message->text().isEmpty() && !message->isVisible());
-    Timer1.setInterval(message->isVisible() ? 1500 : 500);
+    // The label's own Visible setting, whatever the window's.
+    message->setVisible(!message->text().isEmpty() && message->isHidden());
+    Timer1.setInterval(message->isHidden() ? 500 : 1500);
 }
 
 void LinkController::stopTransfers()

@@ -56,6 +56,7 @@ private slots:
     void initTestCase() { useTemporarySettings(m_settingsDir); }
 
     void startsIdleWithTimer1Running();
+    void timer1BlinksANonEmptyMessage();
     void downloadSendsTheSnapshotWithProgress();
     void cancelAtConfirmationDoesNothing();
     void downloadToBusyPortKeepsAbortUntilAbort();
@@ -85,6 +86,20 @@ void TestLink::startsIdleWithTimer1Running()
     QCOMPARE(f.controller.timer1().interval(), 1500);
     QCOMPARE(f.controller.portNumber(), 1);
     QVERIFY(!f.controller.isTransferring());
+}
+
+void TestLink::timer1BlinksANonEmptyMessage()
+{
+    Fixture f;
+    f.host.message->setText(QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)"));
+    f.host.message->setVisible(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500); // shown after 1.5 s
+    QCOMPARE(f.controller.timer1().interval(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // hidden for 0.5 s
+    QCOMPARE(f.controller.timer1().interval(), 500);
+    f.host.message->setText(QString());
+    f.host.message->setVisible(true);
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // an empty message stays hidden
 }
 
 void TestLink::downloadSendsTheSnapshotWithProgress()
