@@ -1,8 +1,10 @@
 // The main window's life: construction, start-up, settings and shutdown.
 #include "Form1.h"
 #include "AboutBox.h"
+#include "Dialogs.h"
 #include "LeadingNumber.h"
 #include "LinkController.h"
+#include "Terminal.h"
 #include "TicketEditor.h"
 #include "TutorialWindow.h"
 #include "Twips.h"

@@ -5,7 +5,7 @@ QMessageBox::StandardButton ScriptedDialogs::ask(QWidget*, const QString& title,
 {
     asked.append({QStringLiteral("ask"), title, text, icon, buttons, {}});
     if (!answers.isEmpty())
-        return answers.dequeue();
+        return answers.takeFirst();
     ++unanswered;
     for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
         if (buttons.testFlag(b))
@@ -20,7 +20,7 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& title, co
     a.file.fileName = defaultText;
     asked.append(a);
     if (!inputs.isEmpty())
-        return inputs.dequeue();
+        return inputs.takeFirst();
     ++unanswered;
     return std::nullopt;
 }
@@ -29,7 +29,7 @@ std::optional<QString> ScriptedDialogs::openFile(QWidget*, const FileDialogReque
 {
     asked.append({QStringLiteral("open"), {}, {}, QMessageBox::NoIcon, {}, request});
     if (!files.isEmpty())
-        return files.dequeue();
+        return files.takeFirst();
     ++unanswered;
     return std::nullopt;
 }
@@ -38,7 +38,7 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const FileDialogReque
 {
     asked.append({QStringLiteral("save"), {}, {}, QMessageBox::NoIcon, {}, request});
     if (!files.isEmpty())
-        return files.dequeue();
+        return files.takeFirst();
     ++unanswered;
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 #include "Dialogs.h"
 
 #include <QList>
-#include <QQueue>
+
 #include <QStringList>
 
 // Dialogs for tests: records every question and answers from queues. A question with no
@@ -19,9 +19,9 @@ public:
         FileDialogRequest file;
     };
 
-    QQueue<QMessageBox::StandardButton> answers;
-    QQueue<std::optional<QString>> inputs;
-    QQueue<std::optional<QString>> files; // for open and save
+    QList<QMessageBox::StandardButton> answers;
+    QList<std::optional<QString>> inputs;
+    QList<std::optional<QString>> files; // for open and save
     QList<Asked> asked;
     int unanswered = 0;
 

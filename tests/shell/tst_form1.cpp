@@ -4,6 +4,7 @@
 #include "CodeWords.h"
 #include "Form1.h"
 #include "LinkController.h"
+#include "Terminal.h"
 #include "ScriptedDialogs.h"
 #include "TicketEditor.h"
 
@@ -201,6 +202,7 @@ private slots:
     {
         start();
         typeTicket(QStringLiteral("A"));
+        m_dialogs->answers = {QMessageBox::Ok};
         putAs(QStringLiteral("199"));
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Bad Ticket Number"));
         QCOMPARE(m_dialogs->asked.last().text, QStringLiteral("Enter a valid ticket number (200..999)."));
