@@ -68,6 +68,7 @@ private slots:
     void uploadOffersToSaveBeforeOpening_data();
     void uploadOffersToSaveBeforeOpening();
     void abortWhileWaitingKeepsTheBlock();
+    void abortWhileReceivingLeavesThePartialText();
     void menuDuringUploadKeepsDownloadDisabled();
 
     void serialPortConfiguration_data();
@@ -310,6 +311,20 @@ void TestLink::abortWhileWaitingKeepsTheBlock()
     f.pty.write(":1234");
     QTest::qWait(50);
     QCOMPARE(f.host.image, QStringLiteral(":kept"));
+}
+
+void TestLink::abortWhileReceivingLeavesThePartialText()
+{
+    Fixture f;
+    f.host.image = QStringLiteral(":old");
+    f.controller.Upload();
+    QVERIFY(f.pty.write("junk:0123456789"));
+    QTRY_VERIFY(f.host.calls.contains(QStringLiteral("clearEditor")));
+    QTRY_COMPARE(f.host.message->text(), QStringLiteral("Receiving ticket buffer from K4750 ... 0%"));
+    f.controller.Abort();
+    QCOMPARE(f.host.image, QStringLiteral(":0123456789"));
+    QVERIFY(!f.host.calls.contains(QStringLiteral("fillTicketListFromImage")));
+    QVERIFY(f.idleCommands());
 }
 
 void TestLink::menuDuringUploadKeepsDownloadDisabled()
