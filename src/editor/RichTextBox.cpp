@@ -199,6 +199,19 @@ void RichTextBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+Space types a blank, as the rich-text controls of the other desktop do.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+        InsertText(QStringLiteral(" "));
+        event->accept();
+        return;
+    }
+    // Alt with a letter is a command key, as on every desktop: it types nothing.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event->text().isEmpty() &&
+        event->text().at(0).isPrint()) {
+        event->ignore();
+        return;
+    }
     QTextEdit::keyPressEvent(event);
 }
 

@@ -54,11 +54,34 @@ bool isNavigationKey(int key)
     }
 }
 
-// A key whose press puts a character into the text.
+// A key whose press puts a character into the text. Ctrl with a key is a command, whatever text
+// the event carries.
 bool typesText(const QKeyEvent& event)
 {
     const QString text = event.text();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
+        return false;
     return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// Shift, Ctrl, Alt and the like pressed on their own: they only prepare the next key.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isTokenOrSeparatorColour(Rgb colour)
@@ -114,7 +137,9 @@ void TicketEditor::RichText_Click()
 
 void TicketEditor::RichText_KeyUp()
 {
-    RichText_Click();
+    // A queued Delete or Backspace still to come needs the caret where the first one left it.
+    if (m_queuedKeystrokes.isEmpty())
+        RichText_Click();
 }
 
 bool TicketEditor::IsLineBreakMarkAt(int offset) const
@@ -150,7 +175,11 @@ void TicketEditor::keyReleaseEvent(QKeyEvent* event)
 
 bool TicketEditor::RichText_KeyDown(const QKeyEvent& event)
 {
+    m_queuedKeystrokes.removeOne(&event);
     int key = event.key();
+    // A modifier pressed on its own must not switch the typing colour: Shift+1 keeps the colour.
+    if (isModifierKey(key))
+        return false;
     bool cancel = false;
     if (SelStart() > 0 && IsLineBreakMarkAt(0) && key != Qt::Key_Backspace) {
         cancel = true;
@@ -232,7 +261,9 @@ void TicketEditor::switchTypingToPlain(bool keyTypesText)
 void TicketEditor::queueKeystroke(Qt::Key key)
 {
     const QString text = key == Qt::Key_Backspace ? QStringLiteral("\b") : QStringLiteral("\x7f");
-    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    auto* press = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text);
+    m_queuedKeystrokes.append(press); // compared by address only, never dereferenced
+    QCoreApplication::postEvent(this, press);
     QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 

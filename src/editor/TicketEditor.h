@@ -51,6 +51,7 @@ private:
     QString showPicker(QPointer<PickerDialog>& slot, const std::function<PickerDialog*()>& create);
     void insertCodeLine(const QString& choice, bool print);
 
+    QList<const QEvent*> m_queuedKeystrokes; // posted and not yet arrived
     CodeDescriptionFiles m_codeFiles;
     QPointer<PickerDialog> m_asciiCodes;
     QPointer<PickerDialog> m_controlCodes;

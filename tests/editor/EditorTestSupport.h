@@ -81,13 +81,29 @@ inline RunList parseNotation(const QString& text)
     return runs;
 }
 
-// Acts on the next modal dialog once it is showing (the caller then runs the command that
-// opens it with exec()).
-inline void whenModalShows(std::function<void(QDialog*)> act, int triesLeft = 200)
+// Each test's answers belong to it: cleanup() calls forgetAnswers() so that an answer left
+// waiting by one test never acts on another test's dialog.
+inline int& answerGeneration()
 {
-    QTimer::singleShot(5, [act, triesLeft] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible())
+    static int generation = 0;
+    return generation;
+}
+inline void forgetAnswers()
+{
+    ++answerGeneration();
+}
+
+// Acts on the next modal dialog once it is showing (the caller then runs the command that
+// opens it with exec()). A dialog nobody answers within two seconds is cancelled, so that a
+// failing test ends instead of hanging.
+inline void whenModalShows(std::function<void(QDialog*)> act, int triesLeft = 400)
+{
+    const int generation = answerGeneration();
+    QTimer::singleShot(5, [act, triesLeft, generation] {
+        if (generation != answerGeneration())
+            return;
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible())
             act(dialog);
         else if (triesLeft > 0)
             whenModalShows(act, triesLeft - 1);
