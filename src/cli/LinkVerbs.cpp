@@ -160,7 +160,7 @@ int verbDownload(QStringList args)
     QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
         engine.stop();
         endBar();
-        status = Cli::fail(message);
+        status = Cli::fail(message + QStringLiteral(" The download is incomplete."));
         QCoreApplication::exit(1);
     });
     engine.start();

@@ -233,5 +233,7 @@ void LinkController::completeUpload()
 void LinkController::reportLostPort(const QString& message)
 {
     EndTransfer();
-    dialogs().ask(m_host.window(), QStringLiteral("Error"), message, QMessageBox::Critical, QMessageBox::Ok);
+    dialogs().ask(m_host.window(), QStringLiteral("Error"),
+                  message + QStringLiteral(" The transfer has been ended."), QMessageBox::Critical,
+                  QMessageBox::Ok);
 }

@@ -98,6 +98,6 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     const QString reason = m_session ? m_session->errorString() : QString();
     close();
     emit lost(QStringLiteral("The connection to %1 was lost (%2). The device may have been unplugged or "
-                             "switched off; the transfer has been ended.")
+                             "switched off.")
                   .arg(label(), reason));
 }

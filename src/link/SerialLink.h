@@ -23,6 +23,7 @@ public:
 
     // A device path given directly (the command line's --device) instead of the port number.
     void setDevice(const QString& device) { m_device = device; }
+    QString deviceOverride() const { return m_device; }
     QString device() const;
     QString label() const; // "COM1 (/dev/ttyS0)"
 

@@ -61,7 +61,7 @@ void Terminal::Form_Activate()
     if (TerminalComm.isOpen())
         return; // reactivated after a message box or another window: still connected
     QString error;
-    TerminalComm.setDevice(m_mainPort.device());
+    TerminalComm.setDevice(m_mainPort.deviceOverride());
     TerminalComm.setPortNumber(m_mainPort.portNumber());
     TerminalComm.setSettings(m_mainPort.settings());
     emit aboutToOpenPort();
