@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -35,7 +36,9 @@ private:
 
     const RunList& m_runs;
     QList<Rgb> m_colours;
-    QStringList m_fonts; // m_fonts[0] is the default font
+    QHash<Rgb, int> m_colourNumbers; // \cf numbers; 0 is the automatic colour
+    QStringList m_fonts;             // m_fonts[0] is the default font
+    QHash<QString, int> m_fontNumbers;
     QByteArray m_out;
     int m_column = 0;
     bool m_needsDelimiter = false;
@@ -51,10 +54,14 @@ RtfWriter::RtfWriter(const RunList& runs) : m_runs(runs)
     for (const TextRun& r : runs) {
         if (r.text.isEmpty())
             continue;
-        if (!m_colours.contains(rgbOnly(r.colour)))
+        if (!m_colourNumbers.contains(rgbOnly(r.colour))) {
             m_colours.append(rgbOnly(r.colour));
-        if (!r.fontFamily.isEmpty() && m_fonts.indexOf(r.fontFamily, 1) < 0)
+            m_colourNumbers.insert(rgbOnly(r.colour), int(m_colours.size()));
+        }
+        if (!r.fontFamily.isEmpty() && !m_fontNumbers.contains(r.fontFamily)) {
+            m_fontNumbers.insert(r.fontFamily, int(m_fonts.size()));
             m_fonts.append(r.fontFamily);
+        }
     }
 }
 
@@ -127,11 +134,11 @@ void RtfWriter::format(const TextRun& run)
         m_colour.reset();
     }
     if (m_colour != rgbOnly(run.colour)) {
-        word("cf", int(m_colours.indexOf(rgbOnly(run.colour))) + 1);
+        word("cf", m_colourNumbers.value(rgbOnly(run.colour)));
         m_colour = rgbOnly(run.colour);
     }
     if (run.fontFamily != m_current.fontFamily)
-        word("f", run.fontFamily.isEmpty() ? 0 : int(m_fonts.indexOf(run.fontFamily, 1)));
+        word("f", m_fontNumbers.value(run.fontFamily, 0));
     if (run.pointSize > 0 && run.pointSize != m_current.pointSize)
         word("fs", std::max(1, int(std::lround(run.pointSize * 2))));
     if (run.bold != m_current.bold)
