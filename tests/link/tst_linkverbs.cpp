@@ -1,0 +1,162 @@
+// quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
+#include "BlockImage.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Fast = QStringLiteral("921600,n,8,1");
+
+struct Simulator {
+    QProcess process;
+    QString device;
+    bool start(const QStringList& args)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(K4750_SIM), args + QStringList{QStringLiteral("--settings"), Fast});
+        while (!process.canReadLine() && process.waitForReadyRead(5000)) {
+        }
+        device = QString::fromLocal8Bit(process.readLine()).trimmed();
+        return device.startsWith(QLatin1String("/dev/"));
+    }
+};
+
+struct Run {
+    int status = -1;
+    QByteArray output;
+};
+
+Run cli(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    Run r;
+    if (p.waitForFinished(20000))
+        r.status = p.exitCode();
+    r.output = p.readAll();
+    return r;
+}
+
+QString writeBlock(const QTemporaryDir& dir, const QString& image)
+{
+    const QString path = dir.filePath(QStringLiteral("block.K4B"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(image.toLatin1() + "\r\n");
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestLinkVerbs : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
+    }
+    void downloadReachesTheSimulator();
+    void uploadSavesTheBlock();
+    void uploadTimesOutWithoutSaving();
+    void refusals_data();
+    void refusals();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestLinkVerbs::downloadReachesTheSimulator()
+{
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QString captured = dir.filePath(QStringLiteral("captured.K4B"));
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--capture"), captured}));
+    const Run run = cli({QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--device"),
+                         sim.device, QStringLiteral("--settings"), Fast});
+    QVERIFY2(run.status == 0, run.output.constData());
+    QVERIFY2(run.output.contains("8369 characters"), run.output.constData());
+    QVERIFY(sim.process.waitForFinished(10000));
+    QCOMPARE(sim.process.exitCode(), 0);
+    QCOMPARE(readAll(captured), image.toLatin1() + "\r\n");
+}
+
+void TestLinkVerbs::uploadSavesTheBlock()
+{
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C9004210008000"));
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--transmit"), writeBlock(dir, image)}));
+    const QString out = dir.filePath(QStringLiteral("uploaded.K4B"));
+    const Run run =
+        cli({QStringLiteral("upload"), out, QStringLiteral("--device"), sim.device,
+             QStringLiteral("--settings"), Fast, QStringLiteral("--timeout"), QStringLiteral("15")});
+    QVERIFY2(run.status == 0, run.output.constData());
+    QCOMPARE(readAll(out), image.toLatin1() + "\r\n");
+    QVERIFY(sim.process.waitForFinished(10000));
+}
+
+void TestLinkVerbs::uploadTimesOutWithoutSaving()
+{
+    QTemporaryDir dir;
+    Simulator sim; // in capture, so it sends nothing
+    QVERIFY(sim.start({QStringLiteral("--capture"), dir.filePath(QStringLiteral("unused"))}));
+    const QString out = dir.filePath(QStringLiteral("uploaded.K4B"));
+    const Run run = cli({QStringLiteral("upload"), out, QStringLiteral("--device"), sim.device,
+                         QStringLiteral("--timeout"), QStringLiteral("1")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.output.contains("no block arrived within 1 s"), run.output.constData());
+    QVERIFY(!QFile::exists(out));
+    sim.process.terminate();
+    sim.process.waitForFinished(5000);
+}
+
+void TestLinkVerbs::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString missing = QStringLiteral("/nonexistent/ttyQ3");
+    QTest::newRow("missing device") << QStringList{QStringLiteral("upload"), QStringLiteral("x.K4B"),
+                                                   QStringLiteral("--device"), missing}
+                                    << 1 << "does not exist";
+    QTest::newRow("port 0") << QStringList{QStringLiteral("upload"), QStringLiteral("x.K4B"),
+                                           QStringLiteral("--port"), QStringLiteral("0")}
+                            << 1 << "there is no serial port 0";
+    QTest::newRow("port and device") << QStringList{QStringLiteral("download"), QStringLiteral("x.K4B"),
+                                                    QStringLiteral("--port"),   QStringLiteral("2"),
+                                                    QStringLiteral("--device"), missing}
+                                     << 2 << "not both";
+    QTest::newRow("bad settings") << QStringList{QStringLiteral("download"), QStringLiteral("x.K4B"),
+                                                 QStringLiteral("--settings"), QStringLiteral("9600,n,9,1")}
+                                  << 1 << "data bits";
+    QTest::newRow("no block file") << QStringList{QStringLiteral("download"),
+                                                  QStringLiteral("/nonexistent/b.K4B"),
+                                                  QStringLiteral("--device"), missing}
+                                   << 1 << "b.K4B";
+    QTest::newRow("bad timeout") << QStringList{QStringLiteral("upload"), QStringLiteral("x.K4B"),
+                                                QStringLiteral("--timeout"), QStringLiteral("-3")}
+                                 << 2 << "--timeout";
+}
+
+void TestLinkVerbs::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = cli(args);
+    QCOMPARE(run.status, status);
+    QVERIFY2(QString::fromLocal8Bit(run.output).contains(message), run.output.constData());
+}
+
+QTEST_GUILESS_MAIN(TestLinkVerbs)
+#include "tst_linkverbs.moc"
