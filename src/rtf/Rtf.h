@@ -7,6 +7,11 @@
 // Rich Text Format of our own: the writer emits plain RTF 1.x that word processors open with
 // the same colours; the reader accepts what such programs write. Line breaks in runs are CR LF.
 //
+// Word processors end every paragraph with \par, the last one too: the reader takes a \par
+// that nothing visible follows as the end of the last line, not as a line of its own, and the
+// writer ends every non-empty document with one. A file that ends in the middle of a group is
+// read up to its end, as word processors open it.
+//
 // Writing then reading gives the same runs (merged as appendRun merges them), with two
 // exceptions: a lone CR or LF is written as a line break and reads back as CR LF, and a point
 // size is kept in half points, as RTF holds it.
