@@ -7,7 +7,6 @@
 #include "Terminal.h"
 
 #include <Dialogs.h>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 

@@ -6,7 +6,6 @@
 #include <Dialogs.h>
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
