@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 
@@ -124,8 +125,13 @@ void Form1::readSettings()
     };
     const int top = number("Top"), left = number("Left"), width = number("Width"), height = number("Height");
     move(Twips::toPixels(left), Twips::toPixels(top));
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0) {
         resize(Twips::toPixels(width - 120), Twips::toPixels(height - 300));
+    } else {
+        // First run: the smallest size, but wide enough that the whole menu bar shows, Help
+        // included, with the fonts of this desktop.
+        resize(std::max(minimumWidth(), menuBar()->sizeHint().width()), minimumHeight());
+    }
     switch (number("State")) {
     case 1: m_storedState = Qt::WindowMinimized; break;
     case 2: m_storedState = Qt::WindowMaximized; break;

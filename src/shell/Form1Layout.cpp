@@ -2,6 +2,7 @@
 #include "Form1.h"
 #include "TicketEditor.h"
 #include "Twips.h"
+#include "WrappingButton.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -44,6 +45,8 @@ QAction* addBarCommand(QMenuBar* bar, const char* name, const QString& caption)
 void Form1::createMenus()
 {
     QMenuBar* bar = menuBar();
+    // All seven entries fit the bar of a window at its minimum width.
+    bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 4px; }"));
     m_fileMenu = bar->addMenu(tr("&File"));
     m_fileMenu->setObjectName(QStringLiteral("FileMenu"));
     m_loadTicket = addItem(m_fileMenu, "LoadTicket", tr("&Open Ticket"));
@@ -104,12 +107,12 @@ void Form1::createControls()
     // Only digits: a typed letter or sign leaves the text as it was.
     m_ticketNumber->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ticketNumber));
-    m_putButton = place(new QPushButton(QStringLiteral("-->"), m_frame1), "PutButton", 60, 360, 675, 555);
+    m_putButton = place(new WrappingButton(QStringLiteral("-->"), m_frame1), "PutButton", 60, 360, 675, 555);
     m_putButton->setEnabled(false);
 
     m_frame2 = place(new QFrame(m_central), "Frame2", 4560, 1680, 795, 2355);
     m_frame2->setFrameShape(QFrame::NoFrame);
-    m_editButton = place(new QPushButton(QStringLiteral("<--"), m_frame2), "EditButton", 60, 60, 675, 555);
+    m_editButton = place(new WrappingButton(QStringLiteral("<--"), m_frame2), "EditButton", 60, 60, 675, 555);
     const char* captions[4] = {"Print", "Start", "In", "Out"};
     const char* names[4] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
     for (int k = 0; k < 4; ++k) {
@@ -118,7 +121,7 @@ void Form1::createControls()
         m_keyAssignment[k]->setEnabled(false);
         m_keyAssignment[k]->setProperty("keyIndex", k);
     }
-    m_deleteButton = place(new QPushButton(tr("Delete"), m_frame2), "DeleteButton", 60, 1740, 675, 555);
+    m_deleteButton = place(new WrappingButton(tr("Delete"), m_frame2), "DeleteButton", 60, 1740, 675, 555);
     m_editButton->setEnabled(false);
     m_deleteButton->setEnabled(false);
 
@@ -132,8 +135,8 @@ void Form1::createControls()
     listFont.setPointSizeF(9.75);
     m_ticketList->setFont(listFont);
 
-    m_uploadButton = place(new QPushButton(tr("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
-    m_downloadButton = place(new QPushButton(tr("Down load"), m_central), "DownloadButton", 5940, 4200, 555, 675);
+    m_uploadButton = place(new WrappingButton(tr("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
+    m_downloadButton = place(new WrappingButton(tr("Down load"), m_central), "DownloadButton", 5940, 4200, 555, 675);
     m_downloadButton->setEnabled(false);
 
     setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
@@ -167,7 +170,11 @@ void Form1::applyLayout()
     setY(m_uploadButton, H - 1500);
     setX(m_downloadButton, W - 770);
     setY(m_downloadButton, H - 1500);
-    m_listName->move(m_ticketList->x() + m_ticketList->width() - m_listName->width(), m_listName->y());
+    // The block's name may be longer than the list is wide: the label reaches left as far as the
+    // frames, keeping its right edge on the list's.
+    const int listRight = m_ticketList->x() + m_ticketList->width();
+    const int nameLeft = Twips::toPixels(W - 2130);
+    m_listName->setGeometry(nameLeft, m_listName->y(), listRight - nameLeft, m_listName->height());
     setX(m_frame1, W - 2130);
     setX(m_frame2, W - 2130);
 }

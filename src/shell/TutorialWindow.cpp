@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 QPointer<TutorialWindow> keptWindow;
@@ -120,6 +121,6 @@ void TutorialWindow::ShowTutorial(QWidget* mainWindow)
     if (!keptWindow)
         return;
     keptWindow->exec();
-    if (keptWindow && keptWindow->discarded())
+    if (keptWindow)
         delete keptWindow.data();
 }

@@ -46,6 +46,11 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The window's measures are those of a small 8-point dialog font; larger default fonts
+    // would clip the captions of its narrow controls.
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
     // The settings live under the executable's own name.
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     QCoreApplication::setApplicationName(name);
