@@ -121,6 +121,6 @@ void TutorialWindow::ShowTutorial(QWidget* mainWindow)
     if (!keptWindow)
         return;
     keptWindow->exec();
-    if (keptWindow)
+    if (keptWindow && keptWindow->discarded())
         delete keptWindow.data();
 }

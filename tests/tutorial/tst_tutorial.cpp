@@ -13,31 +13,27 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace {
 // Runs `step` on the tutorial window once it is shown modally; `step` hides or closes it.
-// Should the window never appear, the waiting stops after a while so the test can fail.
-void whenShown(std::function<void(TutorialWindow*)> step)
+// The watch ends with the returned timer, so that no step outlives its test.
+[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(TutorialWindow*)> step)
 {
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, step] {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, step] {
         TutorialWindow* w = TutorialWindow::kept();
-        if (w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            step(w);
-            // A failed check inside the step must not leave the modal window open.
-            if (w->isVisible())
-                w->reject();
-        } else if (++*waited > 500) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-        }
+        if (!w || !w->isVisible())
+            return;
+        t->stop();
+        step(w);
+        // A failed check inside the step must not leave the modal window open.
+        if (w->isVisible())
+            w->reject();
     });
     timer->start(10);
+    return timer;
 }
 
 RichTextBox* viewOf(TutorialWindow* w)
@@ -114,7 +110,7 @@ void TestTutorial::unreadableTutorialIsReportedAndNoWindowShown()
         writeFile(tutorialPath(), content);
 
     bool shown = false;
-    whenShown([&](TutorialWindow* w) {
+    auto watch = whenShown([&](TutorialWindow* w) {
         shown = true;
         w->hide();
     });
@@ -132,7 +128,7 @@ void TestTutorial::unreadableTutorialIsReportedAndNoWindowShown()
     // The program goes on: with the file back, the next command shows the tutorial.
     QFile::remove(tutorialPath());
     QVERIFY(QFile::copy(QStringLiteral(QUILLET_TUTORIAL_SOURCE), tutorialPath()));
-    whenShown([&](TutorialWindow* w) {
+    watch = whenShown([&](TutorialWindow* w) {
         shown = true;
         exitOf(w)->click();
     });
@@ -145,7 +141,7 @@ void TestTutorial::exitKeepsDocumentAndScrollPlace()
     int scrolledTo = -1;
     QString text;
     TutorialWindow* first = nullptr;
-    whenShown([&](TutorialWindow* w) {
+    auto watch = whenShown([&](TutorialWindow* w) {
         first = w;
         QScrollBar* bar = viewOf(w)->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -163,7 +159,7 @@ void TestTutorial::exitKeepsDocumentAndScrollPlace()
     int scrolledAgain = -1;
     QString textAgain;
     TutorialWindow* second = nullptr;
-    whenShown([&](TutorialWindow* w) {
+    watch = whenShown([&](TutorialWindow* w) {
         second = w;
         scrolledAgain = viewOf(w)->verticalScrollBar()->value();
         textAgain = viewOf(w)->Text();
@@ -178,7 +174,7 @@ void TestTutorial::exitKeepsDocumentAndScrollPlace()
 
 void TestTutorial::escapeHidesLikeExit()
 {
-    whenShown([](TutorialWindow* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    auto watch = whenShown([](TutorialWindow* w) { QTest::keyClick(w, Qt::Key_Escape); });
     TutorialWindow::ShowTutorial(nullptr);
     QVERIFY(TutorialWindow::kept());
     QVERIFY(!TutorialWindow::kept()->isVisible());
@@ -187,7 +183,7 @@ void TestTutorial::escapeHidesLikeExit()
 void TestTutorial::closeBoxDiscardsWindow()
 {
     QPointer<TutorialWindow> first;
-    whenShown([&](TutorialWindow* w) {
+    auto watch = whenShown([&](TutorialWindow* w) {
         first = w;
         w->close(); // what the close box does: a close event
     });
@@ -198,7 +194,7 @@ void TestTutorial::closeBoxDiscardsWindow()
     // The next command reads the file again.
     writeFile(tutorialPath(), QByteArray("{\\rtf1\\ansi Second edition\\par}"));
     QString text;
-    whenShown([&](TutorialWindow* w) {
+    watch = whenShown([&](TutorialWindow* w) {
         text = viewOf(w)->Text();
         exitOf(w)->click();
     });
@@ -208,7 +204,7 @@ void TestTutorial::closeBoxDiscardsWindow()
 
 void TestTutorial::windowHasDesignedControls()
 {
-    whenShown([](TutorialWindow* w) {
+    auto watch = whenShown([](TutorialWindow* w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("Tutorial"));
         QCOMPARE(w->size(), QSize(530, 348)); // 7950 x 5220 twips
         QVERIFY(viewOf(w));
@@ -244,7 +240,10 @@ void TestTutorial::layoutFollowsWindowSize()
 
     // The window applies the rule when it is resized (within its minimum size).
     TutorialWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(client);
+    QTRY_COMPARE(window.size(), client.expandedTo(window.minimumSize()));
     const TutorialLayout applied = TutorialWindow::layoutFor(window.size());
     QCOMPARE(viewOf(&window)->geometry(), applied.richTextBox1);
     QCOMPARE(exitOf(&window)->geometry(), applied.exitButton);
