@@ -50,6 +50,7 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     connect(&m_appendTimer, &QTimer::timeout, this, &Terminal::appendReceived);
     connect(&TerminalComm, &SerialLink::received, this, &Terminal::TerminalComm_OnComm);
     connect(&TerminalComm, &SerialLink::lost, this, [this](const QString& message) {
+        m_lost = true;
         showConnected(false);
         dialogs().ask(this, QStringLiteral("Error"), message, QMessageBox::Critical, QMessageBox::Ok);
     });
@@ -58,8 +59,8 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
 
 void Terminal::Form_Activate()
 {
-    if (TerminalComm.isOpen())
-        return; // reactivated after a message box or another window: still connected
+    if (TerminalComm.isOpen() || m_lost)
+        return; // reactivated after a message box or another window
     QString error;
     TerminalComm.setDevice(m_mainPort.deviceOverride());
     TerminalComm.setPortNumber(m_mainPort.portNumber());
@@ -89,6 +90,7 @@ void Terminal::CloseTerminal()
 {
     TerminalComm.close();
     m_reportedError.clear();
+    m_lost = false;
     QDialog::done(QDialog::Rejected);
 }
 

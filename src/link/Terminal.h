@@ -51,4 +51,5 @@ private:
     QByteArray m_pending;
     QTimer m_appendTimer;
     QString m_reportedError; // reported once per showing, not at every reactivation
+    bool m_lost = false;     // the port went away while shown: one message, no reopening until Exit
 };

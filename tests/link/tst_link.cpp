@@ -78,6 +78,7 @@ private slots:
     void terminalTakesTheLineFromAnUpload();
     void terminalReportsAPortItCannotOpen();
     void terminalTooSmallCloses();
+    void terminalLosingItsPortSaysSoOnce();
 };
 
 void TestLink::startsIdleWithTimer1Running()
@@ -506,6 +507,22 @@ void TestLink::terminalTooSmallCloses()
     QVERIFY(!terminal->isVisible());
     QVERIFY(!terminal->terminalComm().isOpen());
     QVERIFY(terminal->width() > 10); // shown again in its normal size
+}
+
+void TestLink::terminalLosingItsPortSaysSoOnce()
+{
+    Fixture f;
+    Terminal* terminal = f.controller.ensureTerminal();
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(terminal->terminalComm().isOpen());
+    f.pty.closeMaster();
+    QTRY_COMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("lost")), qPrintable(f.dialogs.asked[0].text));
+    terminal->Form_Activate(); // reactivated after the box
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY(terminal->isVisible());
+    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
 }
 
 QTEST_MAIN(TestLink)
