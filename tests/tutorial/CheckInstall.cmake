@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that everything a desktop needs is there.
 # Arguments: BUILD_DIR, PREFIX, EXPECTED (a ";"-separated list of paths under the prefix).
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -16,8 +17,11 @@ if(missing)
     message(FATAL_ERROR "not installed: ${missing}")
 endif()
 foreach(program quillet quillet-cli k4750-sim)
-    if("bin/${program}" IN_LIST EXPECTED AND NOT IS_EXECUTABLE "${PREFIX}/bin/${program}")
-        message(FATAL_ERROR "bin/${program} is not executable")
+    if("bin/${program}" IN_LIST EXPECTED)
+        execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE notExecutable)
+        if(notExecutable)
+            message(FATAL_ERROR "bin/${program} is not executable")
+        endif()
     endif()
 endforeach()
 file(REMOVE_RECURSE "${PREFIX}")
