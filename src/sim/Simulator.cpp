@@ -1,10 +1,9 @@
 #include "Simulator.h"
 
+#include "BlockFile.h"
 #include "DownloadCheck.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
@@ -31,28 +30,14 @@ void sleepUntil(const QElapsedTimer& clock, double ms)
         QThread::msleep(quint64(left));
 }
 
-bool saveBlockFile(const QString& path, const QString& image, QString* error)
+QString readBlockImage(const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image.toLatin1() + "\r\n") < 0 || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString readBlockFile(const QString& path, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return {};
-    }
-    const QString image =
-        QString::fromLatin1(file.readLine(64 * 1024)).section(QLatin1Char(','), 0, 0).trimmed();
-    if (!image.startsWith(QLatin1Char(':')) || image.size() < CapturedImageLength)
+    const BlockFileRead read = ReadBlockFile(path);
+    if (!read.ok())
+        *error = read.error;
+    else if (!read.image.startsWith(QLatin1Char(':')) || read.image.size() < CapturedImageLength)
         *error = QStringLiteral("%1 holds no block image (\":\" and 8006 hexadecimal digits)").arg(path);
-    return image;
+    return read.image;
 }
 
 // Reads until a whole download is in, or the sender has stopped.
@@ -123,8 +108,8 @@ int RunCapture(const PseudoTerminal& line, const SerialSettings& settings, const
         Say(finding);
     if (!check.image.isEmpty()) {
         QString error;
-        if (!saveBlockFile(blockFile, check.image, &error)) {
-            Say(QStringLiteral("error: cannot write %1: %2").arg(blockFile, error));
+        if (!WriteBlockFile(blockFile, check.image, &error)) {
+            Say(QStringLiteral("error: ") + error);
             return 1;
         }
         Say(QStringLiteral("block image written to %1").arg(blockFile));
@@ -137,7 +122,7 @@ int RunCapture(const PseudoTerminal& line, const SerialSettings& settings, const
 int RunTransmit(const PseudoTerminal& line, const SerialSettings& settings, const QString& blockFile)
 {
     QString error;
-    const QString image = readBlockFile(blockFile, &error);
+    const QString image = readBlockImage(blockFile, &error);
     if (!error.isEmpty()) {
         Say(QStringLiteral("error: ") + error);
         return 1;
