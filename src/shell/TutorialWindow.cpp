@@ -5,6 +5,7 @@
 #include "RichTextBox.h"
 #include "Twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -56,6 +57,9 @@ TutorialWindow::TutorialWindow(QWidget* parent)
     setSizeGripEnabled(true);
     m_richTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     m_richTextBox1->setReadOnly(true);
+    // The control starts with the ticket editor's fixed-pitch font; a document face that the
+    // system lacks would then fall back to a fixed-pitch one too.
+    m_richTextBox1->setFont(QApplication::font());
     m_exitButton->setObjectName(QStringLiteral("ExitButton"));
     // Enter must not close the window while the reader scrolls with the keyboard; Esc
     // reaches reject() through QDialog itself.
