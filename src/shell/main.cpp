@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet")));
 
     // Everything after the program name is one path, as the user typed it.
     const QString commandLine = QCoreApplication::arguments().mid(1).join(u' ');
