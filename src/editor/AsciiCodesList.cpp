@@ -85,7 +85,10 @@ void AsciiCodesList::createControls()
     connect(m_text1, &QLineEdit::textChanged, this, &AsciiCodesList::Text1_Change);
     connect(m_list1, &QListWidget::itemClicked, this, &AsciiCodesList::List1_Click);
     connect(m_list1, &QListWidget::currentRowChanged, this, &AsciiCodesList::List1_Click);
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, &AsciiCodesList::Command1_Click);
+    connect(m_list1, &QListWidget::itemDoubleClicked, this, [this] {
+        List1_Click();
+        Command1_Click();
+    });
     connect(m_command1, &QPushButton::clicked, this, &AsciiCodesList::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &AsciiCodesList::Command2_Click);
 }

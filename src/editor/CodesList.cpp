@@ -89,11 +89,11 @@ QWidget* CodesList::widgetOf(Box box) const
 {
     switch (box) {
     case CodeBox:
-        return m_codeBox;
+        return m_codeBox->lineEdit();
     case SortedCommentBox:
-        return m_sortedCommentBox;
+        return m_sortedCommentBox->lineEdit();
     case UnsortedCommentBox:
-        return m_unsortedCommentBox;
+        return m_unsortedCommentBox->lineEdit();
     case SortCheckBox:
         return m_sortAlphabetically;
     case Ok:
@@ -139,7 +139,6 @@ void CodesList::showEvent(QShowEvent* event)
     PickerDialog::showEvent(event);
     Choice.clear();
     m_codeBox->setFocus(Qt::OtherFocusReason);
-    m_codeBox->lineEdit()->selectAll();
 }
 
 void CodesList::reject()

@@ -1,5 +1,6 @@
 #include "SimpleComboBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,8 +19,12 @@ SimpleComboBox::SimpleComboBox(QWidget* parent)
     });
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { choose(m_list->row(item)); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { emit entryDoubleClicked(m_list->row(item)); });
+    // A double click chooses its entry first, whatever clicks came before it.
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const int row = m_list->row(item);
+        choose(row);
+        emit entryDoubleClicked(row);
+    });
 }
 
 QString SimpleComboBox::text() const
@@ -68,6 +73,11 @@ void SimpleComboBox::resizeEvent(QResizeEvent* event)
 
 bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event)
 {
+    // Entering the box from the keyboard or by opening the dialog selects its text, so that
+    // typing replaces it, as in any combo box.
+    if (watched == m_edit && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        m_edit->selectAll();
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;

@@ -1,0 +1,409 @@
+// The control-code, print-code and ASCII code pickers, driven directly from the keyboard and mouse.
+#include "AsciiCodesList.h"
+#include "CodesList.h"
+#include "EditorTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "SimpleComboBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace EditorTest;
+
+namespace {
+QString controlFile()
+{
+    return fixtures() + "/K4750 Control Codes.txt";
+}
+QString printFile()
+{
+    return fixtures() + "/K4750 Print Codes.txt";
+}
+
+// Shows a picker as its modal opening would: visible and active, so the focus lands.
+void open(QDialog& dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+// The parts of a code picker, found by their names.
+struct CodePicker {
+    explicit CodePicker(CodesList* dialog)
+        : dialog(dialog), code(dialog->findChild<SimpleComboBox*>("CodeComboBox")),
+          unsorted(dialog->findChild<SimpleComboBox*>("UnsortedCommentComboBox")),
+          sorted(dialog->findChild<SimpleComboBox*>("SortedCommentComboBox")),
+          sortCheck(dialog->findChild<QCheckBox*>("SortAlphabetically")),
+          ok(dialog->findChild<QPushButton*>("OkButton")),
+          cancel(dialog->findChild<QPushButton*>("CancelButton"))
+    {
+    }
+    void typeCode(const QString& text)
+    {
+        code->lineEdit()->clear();
+        QTest::keyClicks(code->lineEdit(), text);
+    }
+    void clickEntry(SimpleComboBox* box, const QString& text, bool twice = false)
+    {
+        QListWidget* list = box->listWidget();
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        const QPoint at = list->visualItemRect(found.first()).center();
+        // A real double click is a click, then the double-click event.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    CodesList* dialog;
+    SimpleComboBox* code;
+    SimpleComboBox* unsorted;
+    SimpleComboBox* sorted;
+    QCheckBox* sortCheck;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+} // namespace
+
+class TestPickers : public QObject {
+    Q_OBJECT
+private slots:
+    void loadingListsEveryAcceptedLine();
+    void typingACode_data();
+    void typingACode();
+    void choosingACommentInEitherBox_data();
+    void choosingACommentInEitherBox();
+    void sortCheckBoxSwapsTheCommentBoxes();
+    void duplicateCodePicksTheFirstLine();
+    void reopeningKeepsTheBoxes();
+    void missingFileIsReportedOnceAndOpensEmpty();
+    void twinDifferences();
+
+    void asciiTableRows();
+    void asciiTyping_data();
+    void asciiTyping();
+    void asciiRowClicks();
+    void asciiCancelAlwaysGivesNothing();
+};
+
+void TestPickers::loadingListsEveryAcceptedLine()
+{
+    ControlCodesList dialog(controlFile());
+    CodePicker p(&dialog);
+    QCOMPARE(dialog.objectName(), QString("ControlCodesList"));
+    QCOMPARE(p.code->entries(), QStringList({"  7", "001", "005", "005", "007", "012", "020"}));
+    QCOMPARE(p.unsorted->entries(),
+             QStringList({"LINE FEED", "ZETA", "ALPHA", "CUT THE PAPER", "", "BOLD ON", "PADDED"}));
+    QCOMPARE(p.sorted->entries(),
+             QStringList({"", "ALPHA", "BOLD ON", "CUT THE PAPER", "LINE FEED", "PADDED", "ZETA"}));
+    QVERIFY(!p.ok->isEnabled());
+}
+
+void TestPickers::typingACode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("codeBox");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("7") << "7"
+                       << "7"
+                       << "" << false;
+    QTest::newRow("07") << "07"
+                        << "07"
+                        << "" << false;
+    QTest::newRow("007") << "007"
+                         << "007"
+                         << "CUT THE PAPER" << true;
+    QTest::newRow("0071 keeps three") << "0071"
+                                      << "007"
+                                      << "CUT THE PAPER" << true;
+    QTest::newRow("blank-padded code as written") << "  7"
+                                                  << "  7"
+                                                  << "PADDED" << true;
+    QTest::newRow("empty comment") << "012"
+                                   << "012"
+                                   << "" << true;
+}
+
+void TestPickers::typingACode()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, codeBox);
+    QFETCH(QString, comment);
+    QFETCH(bool, okEnabled);
+    ControlCodesList dialog(controlFile());
+    CodePicker p(&dialog);
+    open(dialog);
+    p.typeCode(typed);
+    QCOMPARE(p.code->text(), codeBox);
+    QCOMPARE(p.unsorted->text(), comment);
+    QCOMPARE(p.sorted->text(), comment);
+    QCOMPARE(p.ok->isEnabled(), okEnabled);
+    // Enter confirms exactly when OK is enabled.
+    QTest::keyClick(p.code->lineEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.isVisible(), !okEnabled);
+    QCOMPARE(dialog.Choice, okEnabled ? codeBox + " " + comment : QString());
+}
+
+void TestPickers::choosingACommentInEitherBox_data()
+{
+    QTest::addColumn<bool>("sortedBox");
+    QTest::newRow("unsorted") << false;
+    QTest::newRow("sorted") << true;
+}
+
+void TestPickers::choosingACommentInEitherBox()
+{
+    QFETCH(bool, sortedBox);
+    PrintCodesList dialog(printFile());
+    CodePicker p(&dialog);
+    open(dialog);
+    p.sortCheck->setChecked(sortedBox);
+    p.clickEntry(sortedBox ? p.sorted : p.unsorted, "DOUBLE WIDTH");
+    QCOMPARE(p.code->text(), QString("012"));
+    QVERIFY(p.ok->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.Choice, QString("012 DOUBLE WIDTH"));
+    QVERIFY(!dialog.isVisible());
+
+    // A double click takes the entry at once.
+    open(dialog);
+    p.clickEntry(sortedBox ? p.sorted : p.unsorted, "NORMAL WIDTH", true);
+    QCOMPARE(dialog.Choice, QString("003 NORMAL WIDTH"));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestPickers::sortCheckBoxSwapsTheCommentBoxes()
+{
+    ControlCodesList dialog(controlFile());
+    CodePicker p(&dialog);
+    open(dialog);
+    p.typeCode("020");
+    QVERIFY(p.unsorted->isVisible() && !p.sorted->isVisible());
+    QTest::mouseClick(p.sortCheck, Qt::LeftButton);
+    QVERIFY(!p.unsorted->isVisible() && p.sorted->isVisible());
+    QCOMPARE(p.sorted->geometry(), p.unsorted->geometry());
+    QCOMPARE(p.code->text(), QString("020"));
+    QTest::mouseClick(p.sortCheck, Qt::LeftButton);
+    QVERIFY(p.unsorted->isVisible() && !p.sorted->isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.Choice, QString("020 BOLD ON"));
+}
+
+void TestPickers::duplicateCodePicksTheFirstLine()
+{
+    ControlCodesList dialog(controlFile());
+    CodePicker p(&dialog);
+    open(dialog);
+    p.clickEntry(p.code, "005");
+    QCOMPARE(p.unsorted->text(), QString("ALPHA"));
+    QTest::mouseClick(p.ok, Qt::LeftButton);
+    QCOMPARE(dialog.Choice, QString("005 ALPHA"));
+    // Choosing the other comment of the same code keeps that line.
+    open(dialog);
+    p.clickEntry(p.unsorted, "ZETA");
+    QCOMPARE(p.code->text(), QString("005"));
+    QTest::mouseClick(p.ok, Qt::LeftButton);
+    QCOMPARE(dialog.Choice, QString("005 ZETA"));
+}
+
+void TestPickers::reopeningKeepsTheBoxes()
+{
+    PrintCodesList dialog(printFile());
+    CodePicker p(&dialog);
+    open(dialog);
+    p.typeCode("012");
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.Choice, QString("012 DOUBLE WIDTH"));
+    open(dialog);
+    QCOMPARE(dialog.Choice, QString()); // each opening starts with nothing chosen
+    QCOMPARE(p.code->text(), QString("012"));
+    QCOMPARE(p.unsorted->text(), QString("DOUBLE WIDTH"));
+    QVERIFY(p.ok->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), p.code->lineEdit());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.Choice, QString());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(p.code->text(), QString("012"));
+    // Typing at once replaces the kept code.
+    open(dialog);
+    QTest::keyClicks(p.code->lineEdit(), "003");
+    QCOMPARE(p.code->text(), QString("003"));
+}
+
+void TestPickers::missingFileIsReportedOnceAndOpensEmpty()
+{
+    ScriptedDialogs scripted;
+    ControlCodesList dialog(fixtures() + "/no such file.txt");
+    QCOMPARE(scripted.asked.size(), 1);
+    const ScriptedDialogs::Asked& asked = scripted.asked.first();
+    QCOMPARE(asked.kind, QString("ask"));
+    QCOMPARE(asked.title, QString());
+    QCOMPARE(asked.icon, QMessageBox::Critical);
+    QCOMPARE(asked.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!asked.text.isEmpty());
+    CodePicker p(&dialog);
+    QVERIFY(p.code->entries().isEmpty() && p.unsorted->entries().isEmpty());
+    open(dialog);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    open(dialog);
+    QCOMPARE(scripted.asked.size(), 1);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible()); // OK stays disabled
+    QTest::mouseClick(p.cancel, Qt::LeftButton);
+    QCOMPARE(dialog.Choice, QString());
+}
+
+void TestPickers::twinDifferences()
+{
+    ControlCodesList control(controlFile());
+    PrintCodesList print(printFile());
+    CodePicker c(&control), p(&print);
+    QCOMPARE(control.windowTitle(), QString("K4750 Control Codes"));
+    QCOMPARE(print.windowTitle(), QString("K4750 Print Codes"));
+    QCOMPARE(c.ok->text(), QString("&Insert Control Code in Ticket"));
+    QCOMPARE(p.ok->text(), QString("Insert Print Code in Ticket"));
+    QCOMPARE(c.cancel->text(), QString("&Cancel"));
+    QCOMPARE(c.sortCheck->text(), QString("sort comments alphabetically"));
+    QCOMPARE(control.size(), QSize(442, 228));
+    QCOMPARE(print.size(), QSize(440, 226));
+    QCOMPARE(c.code->lineEdit()->palette().color(QPalette::Text).rgb() & 0xFFFFFF, ControlTokenColour);
+    QCOMPARE(p.code->lineEdit()->palette().color(QPalette::Text).rgb() & 0xFFFFFF, PrintTokenColour);
+    QCOMPARE(c.unsorted->listWidget()->palette().color(QPalette::Text).rgb() & 0xFFFFFF, SeparatorColour);
+    QVERIFY(c.code->font().fixedPitch());
+    // Alt+I answers only in the control-code picker.
+    open(control);
+    c.typeCode("007");
+    QTest::keyClick(c.code->lineEdit(), Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(control.Choice, QString("007 CUT THE PAPER")); // a mnemonic clicks after a short flash
+    // Tab order: the control picker goes code box, sorted comments (hidden, so skipped), OK;
+    // the print picker goes code box, Cancel.
+    open(control);
+    QCOMPARE(QApplication::focusWidget(), c.code->lineEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.ok));
+    control.hide();
+    open(print);
+    QCOMPARE(QApplication::focusWidget(), p.code->lineEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.cancel));
+}
+
+void TestPickers::asciiTableRows()
+{
+    const QStringList rows = AsciiCodesList::tableRows();
+    QCOMPARE(rows.size(), 32);
+    QCOMPARE(rows.at(0), QString("  0   00  00000000  ^@  NU"));
+    QCOMPARE(rows.at(13), QString(" 13   0D  00001101  ^M  CR"));
+    QCOMPARE(rows.at(27), QString(" 27   1B  00011011  ^[  ES"));
+    QCOMPARE(rows.at(28), QString(" 28   1C  00011100  ^\\  FS"));
+    QCOMPARE(rows.at(31), QString(" 31   1F  00011111  ^_  US"));
+    const QString names =
+        "NU SO ST ET EO EN AC BE BS HT LF VT FF CR SO SI DL DC DC DC DC NA SY ET CA EM EO ES FS GS RS US";
+    QStringList fromRows;
+    for (const QString& row : rows) {
+        QCOMPARE(row.size(), 26);
+        fromRows.append(row.right(2));
+    }
+    QCOMPARE(fromRows.join(' '), names);
+    AsciiCodesList dialog;
+    QCOMPARE(dialog.windowTitle(), QString("ASCII Codes"));
+    QCOMPARE(dialog.findChild<QLabel*>("Label1")->text(),
+             QString("   ASCII     Hex           Binary           Ctrl    Name"));
+}
+
+void TestPickers::asciiTyping_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("27") << "27"
+                        << "27" << true;
+    QTest::newRow("leading zeros kept") << "007"
+                                        << "007" << true;
+    QTest::newRow("letters and signs ignored") << "a-+x"
+                                               << "" << false;
+    QTest::newRow("mixed") << "2a7"
+                           << "27" << true;
+    QTest::newRow("no fourth digit") << "1234"
+                                     << "123" << true;
+    QTest::newRow("above the table") << "200"
+                                     << "200" << true;
+}
+
+void TestPickers::asciiTyping()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(bool, okEnabled);
+    AsciiCodesList dialog;
+    open(dialog);
+    auto* text1 = dialog.findChild<QLineEdit*>("Text1");
+    QCOMPARE(QApplication::focusWidget(), text1);
+    QTest::keyClicks(text1, keys);
+    QCOMPARE(text1->text(), text);
+    QCOMPARE(dialog.findChild<QPushButton*>("Command1")->isEnabled(), okEnabled);
+    QTest::keyClick(text1, Qt::Key_Return);
+    QCOMPARE(dialog.isVisible(), !okEnabled);
+    QCOMPARE(dialog.Choice, okEnabled ? text : QString());
+}
+
+void TestPickers::asciiRowClicks()
+{
+    AsciiCodesList dialog;
+    open(dialog);
+    auto* list = dialog.findChild<QListWidget*>("List1");
+    auto* text1 = dialog.findChild<QLineEdit*>("Text1");
+    auto* ok = dialog.findChild<QPushButton*>("Command1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(9)).center());
+    QCOMPARE(text1->text(), QString("9"));
+    QVERIFY(ok->isEnabled());
+    list->scrollToItem(list->item(30));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(30)).center());
+    QCOMPARE(text1->text(), QString("30"));
+    // Deleting the digits disables OK; Enter then does nothing.
+    text1->setFocus();
+    text1->end(false);
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    QVERIFY(!ok->isEnabled());
+    QTest::keyClick(text1, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    list->scrollToItem(list->item(9));
+    const QPoint row9 = list->visualItemRect(list->item(9)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row9);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row9);
+    QCOMPARE(dialog.Choice, QString("9"));
+    QVERIFY(!dialog.isVisible());
+    // The next opening starts empty with OK disabled.
+    open(dialog);
+    QCOMPARE(text1->text(), QString());
+    QVERIFY(!ok->isEnabled());
+}
+
+void TestPickers::asciiCancelAlwaysGivesNothing()
+{
+    AsciiCodesList dialog;
+    open(dialog);
+    auto* text1 = dialog.findChild<QLineEdit*>("Text1");
+    QTest::keyClicks(text1, "65");
+    QTest::keyClick(text1, Qt::Key_Escape);
+    QCOMPARE(dialog.Choice, QString());
+    QVERIFY(!dialog.isVisible());
+    open(dialog);
+    QTest::keyClicks(text1, "66");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(dialog.Choice, QString());
+    open(dialog);
+    QTest::keyClicks(text1, "67");
+    dialog.close();
+    QCOMPARE(dialog.Choice, QString());
+    QVERIFY(dialog.isDiscarded());
+}
+
+QTEST_MAIN(TestPickers)
+#include "tst_pickers.moc"
