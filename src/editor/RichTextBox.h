@@ -13,9 +13,13 @@ class RichTextBox : public QTextEdit, public TokenSink {
 public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
+    // Line breaks read as CR LF. Setting replaces content and colours (plain), raises one
+    // Change and leaves the caret at the start; a lone CR or LF becomes a line break.
     QString Text() const;
     void SetText(const QString& text);
 
+    // Positions in CR LF units; beyond the end gives the end, between CR and LF the position
+    // before the line break.
     int SelStart() const;
     void SetSelStart(int pos);
     int SelLength() const;
@@ -23,6 +27,9 @@ public:
     QString SelText() const;
     void SetSelText(const QString& text);
 
+    // With nothing selected: the typing colour while one is set at the caret, otherwise the
+    // colour of the character before the caret (at a line start, the line break's); with a
+    // selection, its first character's. A character without a colour reads black.
     Rgb SelColor() const;
     void SetSelColor(Rgb colour);
     void SetSelBold(bool on);
@@ -30,11 +37,15 @@ public:
     void SetSelUnderline(bool on);
     void SetSelStrikethru(bool on);
 
+    // Lines wrap only at that margin; 0 or less wraps at the control's width.
     void SetRightMargin(int twips);
 
+    // The content in one pass. Setting raises one Change and leaves the caret at the end, as
+    // inserting the runs one by one would.
     RunList Runs() const;
     void SetRuns(const RunList& runs);
 
+    // Rich Text Format. A failed load leaves the content as it was; saving is atomic.
     bool LoadFile(const QString& path, QString* error);
     bool SaveFile(const QString& path, QString* error) const;
 

@@ -175,7 +175,10 @@ void TicketEditor::keyReleaseEvent(QKeyEvent* event)
 
 bool TicketEditor::RichText_KeyDown(const QKeyEvent& event)
 {
-    m_queuedKeystrokes.removeOne(&event);
+    // Posted keystrokes are delivered before the next key from the keyboard; a real key finding
+    // some still listed means they were dropped, and must not hold the caret fix-up back.
+    if (!m_queuedKeystrokes.removeOne(&event) && event.spontaneous())
+        m_queuedKeystrokes.clear();
     int key = event.key();
     // A modifier pressed on its own must not switch the typing colour: Shift+1 keeps the colour.
     if (isModifierKey(key))
