@@ -1,5 +1,7 @@
 // The rich-text control: CR LF positions, selection colour and style, runs, files, clipboard.
+#include "Compile.h"
 #include "EditorTestSupport.h"
+#include "Render.h"
 #include "RichTextBox.h"
 
 #include <QClipboard>
@@ -31,6 +33,7 @@ private slots:
     void failedLoadKeepsTheContent();
     void foreignPasteArrivesPlainInTheTypingFormat();
     void ownCopyKeepsColours();
+    void renderingThroughTheInsertersMatchesTheRuns();
     void setRunsOfALongTicket();
 };
 
@@ -281,6 +284,26 @@ void TestRichTextBox::ownCopyKeepsColours()
     box.SetSelStart(0);
     box.paste();
     QCOMPARE(notation(box.Runs()), QString("c{C007}g{ CUT}p{⏎ab}c{C007}g{ CUT}p{⏎}"));
+}
+
+void TestRichTextBox::renderingThroughTheInsertersMatchesTheRuns()
+{
+    // H i blank CR LF, a lone CR before "A", C007, P012, ESC, two control codes in a row.
+    const QString image = ":08C9004800690020000D000A000D0041200740"
+                          "0C001B20142001"
+                          "1000";
+    const CodeDescriptionFiles files = CodeDescriptionFiles::inFolder(fixtures());
+    RichTextBox box;
+    box.SetText("old text");
+    box.SetSelStart(3);
+    RenderTicket(image, 201, files, box);
+    const RunList expected = RenderTicketRuns(image, 201, files);
+    QCOMPARE(notation(box.Runs()), notation(expected));
+    QCOMPARE(notation(box.Runs()),
+             QString("p{Hi÷¬⏎}a{A13}p{A⏎}c{C007}g{ CUT THE PAPER}p{⏎}b{P012}g{ DOUBLE "
+                     "WIDTH}p{⏎}a{A27}g{ }p{⏎}c{C020}g{ BOLD ON}p{⏎}c{C001}g{ LINE FEED}p{⏎}"));
+    const CompileResult compiled = CompileTicket(box.Runs(), 201);
+    QCOMPARE(compiled.hex, image.mid(1));
 }
 
 void TestRichTextBox::setRunsOfALongTicket()
