@@ -1,4 +1,6 @@
 #pragma once
+#include "TextRun.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -20,9 +22,16 @@ int usage(const QString& message);
 bool takeOption(QStringList& args, const QString& name, QString* value, QString* problem);
 // Takes a flag such as "--runs" out of args.
 bool takeFlag(QStringList& args, const QString& name);
+// An option the verb does not know (a lone "-" is an ordinary argument); empty when none.
+QString unknownOption(const QStringList& args);
 // Reads a whole decimal number; false when the text is not one.
 bool parseNumber(const QString& text, int* value);
 } // namespace Cli
+
+// Reads a block file and renders one of its tickets with the description files of the folder
+// (the program's own when empty). Returns 0 with the runs, or the exit status to give.
+int RenderTicketOfBlock(const QString& blockPath, const QString& numberText, const QString& codesFolder,
+                        RunList* runs);
 
 // The verbs. Each takes the arguments after its name and returns the exit status.
 int verbCrc(QStringList args);

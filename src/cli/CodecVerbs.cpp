@@ -13,15 +13,6 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-// An option the verb does not know; a lone "-" is an ordinary argument.
-QString unknownOption(const QStringList& args)
-{
-    for (const QString& a : args)
-        if (a.startsWith(u'-') && a.size() > 1)
-            return a;
-    return QString();
-}
-
 QString colourName(Rgb colour)
 {
     switch (colour) {
@@ -119,17 +110,11 @@ bool wantColour(const QString& choice)
     return Cli::stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR");
 }
 
-// Rendering goes on without a description file; say so, since the comments will be missing.
-void warnIfMissing(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        Cli::err() << "quillet-cli: warning: no code descriptions in " << path << ": file not found\n";
-}
 } // namespace
 
 int verbCrc(QStringList args)
 {
-    if (const QString option = unknownOption(args); !option.isEmpty())
+    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
         return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (args.size() != 1)
         return Cli::usage(QStringLiteral("crc takes one hex text"));
@@ -148,30 +133,16 @@ int verbShow(QStringList args)
         !Cli::takeOption(args, QStringLiteral("--color"), &colourChoice, &problem))
         return Cli::usage(problem);
     const bool scriptRuns = Cli::takeFlag(args, QStringLiteral("--runs"));
-    if (const QString option = unknownOption(args); !option.isEmpty())
+    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
         return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (colourChoice != QLatin1String("auto") && colourChoice != QLatin1String("always") &&
         colourChoice != QLatin1String("never"))
         return Cli::usage(QStringLiteral("--color takes auto, always or never, not '%1'").arg(colourChoice));
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("show takes a block file and a ticket number"));
-    int number = 0;
-    if (!Cli::parseNumber(args[1], &number))
-        return Cli::usage(QStringLiteral("not a ticket number: '%1'").arg(args[1]));
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
-        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
-
-    const BlockFileRead block = ReadBlockFile(args[0]);
-    if (!block.ok())
-        return Cli::fail(block.error);
-    if (FindTicketStart(block.image, number) == 0)
-        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(args[0]));
-
-    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
-                                                             : CodeDescriptionFiles::inFolder(codesFolder);
-    warnIfMissing(codes.controlCodes);
-    warnIfMissing(codes.printCodes);
-    const RunList runs = RenderTicketRuns(block.image, number, codes);
+    RunList runs;
+    if (const int status = RenderTicketOfBlock(args[0], args[1], codesFolder, &runs); status != 0)
+        return status;
     if (scriptRuns)
         printRuns(runs);
     else

@@ -12,13 +12,6 @@ namespace {
 constexpr int LowestTicket = 200;
 constexpr int HighestTicket = 999;
 
-QString unknownOption(const QStringList& args)
-{
-    for (const QString& a : args)
-        if (a.startsWith(u'-') && a.size() > 1)
-            return a;
-    return QString();
-}
 } // namespace
 
 int verbExport(QStringList args)
@@ -26,24 +19,13 @@ int verbExport(QStringList args)
     QString codesFolder, problem;
     if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem))
         return Cli::usage(problem);
-    if (const QString option = unknownOption(args); !option.isEmpty())
+    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
         return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (args.size() != 3)
         return Cli::usage(QStringLiteral("export takes a block file, a ticket number and a ticket file"));
-    int number = 0;
-    if (!Cli::parseNumber(args[1], &number))
-        return Cli::usage(QStringLiteral("not a ticket number: '%1'").arg(args[1]));
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
-        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
-
-    const BlockFileRead block = ReadBlockFile(args[0]);
-    if (!block.ok())
-        return Cli::fail(block.error);
-    if (FindTicketStart(block.image, number) == 0)
-        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(args[0]));
-    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
-                                                             : CodeDescriptionFiles::inFolder(codesFolder);
-    const RunList runs = RenderTicketRuns(block.image, number, codes);
+    RunList runs;
+    if (const int status = RenderTicketOfBlock(args[0], args[1], codesFolder, &runs); status != 0)
+        return status;
     QString error;
     if (!WriteRtfFile(args[2], runs, &error))
         return Cli::fail(error);
@@ -52,7 +34,7 @@ int verbExport(QStringList args)
 
 int verbCompile(QStringList args)
 {
-    if (const QString option = unknownOption(args); !option.isEmpty())
+    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
         return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("compile takes a ticket file and a ticket number"));

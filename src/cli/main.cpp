@@ -65,8 +65,14 @@ QTextStream& err()
     static QTextStream s(stderr);
     return s;
 }
-bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool stdoutIsTerminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
+bool stderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
 
 int fail(const QString& message)
 {
@@ -109,7 +115,18 @@ bool takeOption(QStringList& args, const QString& name, QString* value, QString*
     return true;
 }
 
-bool takeFlag(QStringList& args, const QString& name) { return args.removeAll(name) > 0; }
+bool takeFlag(QStringList& args, const QString& name)
+{
+    return args.removeAll(name) > 0;
+}
+
+QString unknownOption(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (a.startsWith(u'-') && a.size() > 1)
+            return a;
+    return QString();
+}
 
 bool parseNumber(const QString& text, int* value)
 {

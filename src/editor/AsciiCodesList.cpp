@@ -4,6 +4,7 @@
 #include "LeadingNumber.h"
 #include "PickerGeometry.h"
 
+#include "Fonts.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,11 +57,7 @@ void AsciiCodesList::createControls()
     m_list1 = new QListWidget(this);
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->setGeometry(PickerGeometry::rect(120, 420, 3615, 3375));
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(9.75);
-    m_list1->setFont(font);
+    m_list1->setFont(CourierFont());
     m_list1->addItems(tableRows());
     m_command2 = new QPushButton(tr("&Cancel"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));

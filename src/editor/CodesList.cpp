@@ -6,21 +6,13 @@
 #include "SimpleComboBox.h"
 #include "WrappingCheckBox.h"
 
+#include "Fonts.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
 
 namespace {
-QFont codeFont()
-{
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(9.75);
-    return font;
-}
-
 QStringList sorted(QStringList list)
 {
     std::stable_sort(list.begin(), list.end());
@@ -52,7 +44,7 @@ void CodesList::createControls(const Twin& twin)
     for (SimpleComboBox* box : {m_unsortedCommentBox, m_sortedCommentBox})
         box->setGeometry(PickerGeometry::rect(960, 180, 5475, 2520));
     for (SimpleComboBox* box : {m_codeBox, m_unsortedCommentBox, m_sortedCommentBox})
-        box->setFont(codeFont());
+        box->setFont(CourierFont());
     m_cancelButton = new QPushButton(tr("&Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     m_cancelButton->setGeometry(PickerGeometry::rect(120, 2760, 1095, 555));

@@ -3,28 +3,18 @@
 #include "CrLfPositions.h"
 #include "RunFormat.h"
 
+#include "Fonts.h"
 #include <QFont>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
-QFont editorFont()
-{
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(9.75);
-    return font;
-}
-} // namespace
-
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
-    setFont(editorFont());
-    document()->setDefaultFont(editorFont());
+    setFont(CourierFont());
+    document()->setDefaultFont(CourierFont());
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (!m_suppressChange)
             emit Change();

@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "TerminalGeometry.h"
 
+#include "Fonts.h"
 #include <Dialogs.h>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -15,14 +16,6 @@ constexpr qint64 TerminalReceiveBuffer = 1024;
 constexpr int AppendBatchMs = 20;
 const QString Caption = QStringLiteral("Terminal Window");
 
-QFont courier()
-{
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(9.75);
-    return font;
-}
 } // namespace
 
 Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
@@ -34,7 +27,7 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     setWindowTitle(Caption);
     setSizeGripEnabled(true);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(courier());
+    Text1->setFont(CourierFont());
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

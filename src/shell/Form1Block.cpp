@@ -86,16 +86,14 @@ void Form1::Put()
         updateDownloadButton();
         return;
     }
-    const QStringList& entries = m_block.list()->entries();
-    for (const QString& entry : entries) {
-        if (TicketListModel::numberOf(entry) == n) {
-            if (dialogs().ask(this, tr("Existing Ticket Number"), tr("Overwrite Ticket #%1?").arg(n),
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-                return;
-            break;
-        }
+    // A ticket that cannot be compiled changes nothing, so it is refused before any question.
+    const CompileResult compiled = CompileTicket(m_richText->Runs(), n);
+    if (!compiled.ok()) {
+        dialogs().ask(this, tr("Error"), compiled.error, QMessageBox::Critical, QMessageBox::Ok);
+        m_richText->setFocus(Qt::OtherFocusReason);
+        return;
     }
-
+    // A block about to be replaced has no ticket to overwrite: its state is settled first.
     switch (m_block.checkBeforeStore()) {
     case TicketBlock::StoreCheck::Ready:
         break;
@@ -114,12 +112,16 @@ void Form1::Put()
         return;
     }
 
-    const CompileResult compiled = CompileTicket(m_richText->Runs(), n);
-    if (!compiled.ok()) {
-        dialogs().ask(this, tr("Error"), compiled.error, QMessageBox::Critical, QMessageBox::Ok);
-        m_richText->setFocus(Qt::OtherFocusReason);
-        return;
+    const QStringList& entries = m_block.list()->entries();
+    for (const QString& entry : entries) {
+        if (TicketListModel::numberOf(entry) == n) {
+            if (dialogs().ask(this, tr("Existing Ticket Number"), tr("Overwrite Ticket #%1?").arg(n),
+                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                return;
+            break;
+        }
     }
+
     if (m_block.StoreTicketInBlock(m_ticketNumber->text(), compiled.hex) == TicketBlock::StoreOutcome::TooBig)
         dialogs().ask(this, QStringLiteral("Quillet"), tr("too big"), QMessageBox::NoIcon, QMessageBox::Ok);
     m_richText->setFocus(Qt::OtherFocusReason);

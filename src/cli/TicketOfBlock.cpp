@@ -1,0 +1,38 @@
+#include "Cli.h"
+
+#include "BlockFile.h"
+#include "Render.h"
+
+#include <QFileInfo>
+
+namespace {
+// Rendering goes on without a description file; say so, since the comments will be missing.
+void warnIfMissing(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        Cli::err() << "quillet-cli: warning: no code descriptions in " << path << ": file not found\n";
+}
+} // namespace
+
+int RenderTicketOfBlock(const QString& blockPath, const QString& numberText, const QString& codesFolder,
+                        RunList* runs)
+{
+    int number = 0;
+    if (!Cli::parseNumber(numberText, &number))
+        return Cli::usage(QStringLiteral("not a ticket number: '%1'").arg(numberText));
+    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
+
+    const BlockFileRead block = ReadBlockFile(blockPath);
+    if (!block.ok())
+        return Cli::fail(block.error);
+    if (FindTicketStart(block.image, number) == 0)
+        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(blockPath));
+
+    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
+                                                             : CodeDescriptionFiles::inFolder(codesFolder);
+    warnIfMissing(codes.controlCodes);
+    warnIfMissing(codes.printCodes);
+    *runs = RenderTicketRuns(block.image, number, codes);
+    return 0;
+}
