@@ -170,6 +170,17 @@ private slots:
         QCOMPARE(s.value(QStringLiteral("Folders/LoadList")).toString(), QStringLiteral("/tmp/blocks/"));
     }
 
+    void minimisedStateComesBack()
+    {
+        QSettings().setValue(QStringLiteral("WindowSize/State"), QStringLiteral("1"));
+        Form1& w = start();
+        w.showAsStored();
+        QVERIFY(w.isMinimized());
+        stop();
+        QCOMPARE(QSettings().value(QStringLiteral("WindowSize/State")).toString(), QStringLiteral("1"));
+        QVERIFY(!QSettings().contains(QStringLiteral("WindowSize/Width")));
+    }
+
     void shutdownAsksUntilSavedOrDeclined()
     {
         start();
@@ -251,6 +262,20 @@ private slots:
         // The old entries went with the old image.
         QCOMPARE(entries(), QStringList{"300"});
         QVERIFY(IsWellFormedImage(m_window->blockImage()));
+    }
+
+    void putRefusesABlockWithoutEndMarker()
+    {
+        QString error;
+        const QString image = u':' + QString(8006, u'0').replace(0, 8, QStringLiteral("08C81000"));
+        QVERIFY(WriteBlockFile(path("noend.K4B"), image, &error));
+        start(path("noend.K4B"));
+        typeTicket(QStringLiteral("B"));
+        putAs(QStringLiteral("300"));
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY(m_dialogs->asked.last().text.contains(QStringLiteral("end marker")));
+        QCOMPARE(m_window->blockImage(), image);
+        QCOMPARE(entries(), QStringList{"200"});
     }
 
     void keysByBoxAndByLetter()
