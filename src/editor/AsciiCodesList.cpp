@@ -5,6 +5,7 @@
 #include "PickerGeometry.h"
 
 #include "Fonts.h"
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,12 @@ void AsciiCodesList::createControls()
     m_label1 = new QLabel(QStringLiteral("   ASCII     Hex           Binary           Ctrl    Name"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(PickerGeometry::rect(120, 120, 3615, 255));
+    // The header's spacing was made for a narrower face: shrink it until "Name" fits.
+    QFont headerFont = m_label1->font();
+    while (headerFont.pointSizeF() > 6 &&
+           QFontMetrics(headerFont).horizontalAdvance(m_label1->text()) > m_label1->width())
+        headerFont.setPointSizeF(headerFont.pointSizeF() - 0.25);
+    m_label1->setFont(headerFont);
     m_list1 = new QListWidget(this);
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->setGeometry(PickerGeometry::rect(120, 420, 3615, 3375));
