@@ -414,6 +414,18 @@ private slots:
         QVERIFY(m_window->ticketChanged());
         QCOMPARE(child<QLabel>("TicketName")->text(), QString());
         QCOMPARE(m_window->editor()->Text(), QStringLiteral("keep"));
+
+        writeFile(path("junk.K4T"), "not rich text");
+        for (const char* name : {"missing.K4T", "junk.K4T"}) {
+            m_dialogs->answers = {QMessageBox::No}; // don't save the changed ticket first
+            m_dialogs->files = {path(name)};
+            m_window->LoadTicket();
+            QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+            QVERIFY(m_dialogs->asked.last().text.contains(QLatin1String(name)));
+            QCOMPARE(m_window->editor()->Text(), QStringLiteral("keep"));
+            QVERIFY(m_window->ticketChanged());
+        }
+        QCOMPARE(m_window->loadTicketFolder(), QString());
     }
 
     void damagedBlockOpensWithAWarning()
