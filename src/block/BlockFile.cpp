@@ -1,4 +1,5 @@
 #include "BlockFile.h"
+#include "BlockImage.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -27,7 +28,28 @@ QString firstField(const QByteArray& line)
     }
     return QString::fromLatin1(line.mid(i, end - i));
 }
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
 } // namespace
+
+QString BlockFieldProblem(const QString& field)
+{
+    if (!field.startsWith(u':'))
+        return QStringLiteral("it does not begin with \":\"");
+    const int digits = BlockImageLength - 1;
+    for (int i = 1; i <= digits; ++i) {
+        if (i >= field.size())
+            return QStringLiteral("it holds %1 hexadecimal digits after the \":\" instead of %2")
+                .arg(i - 1)
+                .arg(digits);
+        if (!isHexDigit(field.at(i)))
+            return QStringLiteral("character %1 is '%2', not a hexadecimal digit").arg(i + 1).arg(field.at(i));
+    }
+    return QString();
+}
 
 BlockFileRead ReadBlockFile(const QString& path)
 {
@@ -50,9 +72,18 @@ BlockFileRead ReadBlockFile(const QString& path)
         result.error = QStringLiteral("%1 is not a ticket block file: its first line is too long").arg(path);
         return result;
     }
-    result.image = firstField(line);
-    if (result.image.isEmpty())
+    // An editor may have put a byte-order mark before the field.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString field = firstField(line.startsWith(bom) ? line.mid(bom.size()) : line);
+    if (field.isEmpty()) {
         result.error = QStringLiteral("%1 holds no ticket block in its first line").arg(path);
+        return result;
+    }
+    if (const QString problem = BlockFieldProblem(field); !problem.isEmpty()) {
+        result.error = QStringLiteral("%1 is not a ticket block file: %2").arg(path, problem);
+        return result;
+    }
+    result.image = field;
     return result;
 }
 

@@ -20,7 +20,7 @@ QString keyWordsHex(const KeyTicketArray& keys)
 
 QString EmptyBlockImage()
 {
-    return SealBlockImage(QStringLiteral("8000") + keyWordsHex(KeyTicketArray{}));
+    return SealBlockImage(BlockWire::EndMarkerWord + keyWordsHex(KeyTicketArray{}));
 }
 
 QString SealBlockImage(const QString& data)
@@ -64,21 +64,30 @@ TicketListing ScanBlockImage(const QString& image)
 
 QString RemoveTicketFromBlock(const QString& image, int number)
 {
-    // The ticket must lie whole before the end marker; anything else leaves the image alone.
+    // The ticket must lie before the end marker; anything else leaves the image alone.
     const int length = int(image.size());
     int start = 0;
-    int end = 0;
+    int end = 0; // the ticket's last character
     int marker = 0;
-    for (int p = 2; p <= length && !end; p += 4) {
+    for (int p = 2; p <= length; p += 4) {
         const int kind = CodeWordKind(image, p);
         if (kind == KindEndOfData) {
             marker = p;
+            if (start)
+                end = p - 1;
             break;
         }
-        if (!start && kind == KindTicketStart && CodeWordValue(image, p) == number)
-            start = p;
-        else if (start && kind == KindTicketEnd)
-            end = p + 3;
+        if (!start) {
+            if (kind == KindTicketStart && CodeWordValue(image, p) == number)
+                start = p;
+            continue;
+        }
+        if (kind == KindTicketEnd || kind == KindTicketStart) {
+            // A start word before the end word: the unended ticket stops there, and the next
+            // ticket is not taken with it.
+            end = kind == KindTicketEnd ? p + 3 : p - 1;
+            break;
+        }
     }
     if (!end)
         return image;
@@ -92,7 +101,7 @@ QString RemoveTicketFromBlock(const QString& image, int number)
         const int at = marker + keyWordOffset(i) - 1;
         bool ok = false;
         if (kept.mid(at, 4).size() == 4 && kept.mid(at, 4).toInt(&ok, 16) == number && ok)
-            kept.replace(at, 4, QStringLiteral("0000"));
+            kept.replace(at, 4, BlockWire::NoTicketWord);
     }
     kept.remove(start - 1, end - start + 1);
     return SealBlockImage(kept.mid(1));

@@ -1,4 +1,6 @@
 #pragma once
+#include "BlockWire.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -6,9 +8,9 @@
 // The ticket block image: ":", 8000 hex digits of data (tickets newest first, the end marker
 // 8000, four key words, "0" fill), "00" and the check word. Positions are 1-based.
 
-inline constexpr int BlockImageLength = 8007;
-inline constexpr int DataAreaLength = 8000;
-inline constexpr int TicketAreaCapacity = 7980;
+inline constexpr int BlockImageLength = BlockWire::ImageLength;
+inline constexpr int DataAreaLength = BlockWire::DataAreaLength;
+inline constexpr int TicketAreaCapacity = BlockWire::TicketAreaCapacity;
 
 using KeyTicketArray = std::array<int, 4>; // Print, Start, In, Out; 0 = no ticket
 inline constexpr char KeyLetters[4] = {'P', 'S', 'I', 'O'};
@@ -30,7 +32,8 @@ struct TicketListing {
 // the four key words after it.
 TicketListing ScanBlockImage(const QString& image);
 
-// Removes the ticket with the number and clears every key word naming it. An image without
+// Removes the first ticket with the number and clears every key word naming it. A ticket
+// without its end word ends where the next ticket or the end marker begins. An image without
 // such a ticket (or without an end marker) is returned unchanged.
 QString RemoveTicketFromBlock(const QString& image, int number);
 // Rewrites the four key words; an image without an end marker is returned unchanged.

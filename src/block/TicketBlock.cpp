@@ -1,5 +1,8 @@
 #include "TicketBlock.h"
 
+#include <QHash>
+#include <algorithm>
+
 TicketBlock::TicketBlock(QObject* parent) : QObject(parent) {}
 
 void TicketBlock::setChanged(bool changed)
@@ -10,24 +13,87 @@ void TicketBlock::setChanged(bool changed)
     emit changedChanged(changed);
 }
 
+void TicketBlock::setImage(const QString& image)
+{
+    adopt(image, {});
+}
+
+void TicketBlock::holdUnlistedImage(const QString& text)
+{
+    m_image = text;
+    m_list.clear();
+}
+
 void TicketBlock::FillTicketList()
 {
-    m_list.clear();
-    const TicketListing listing = ScanBlockImage(m_image);
-    for (const QString& number : listing.numbers)
-        m_list.addSorted(number);
+    adopt(m_image, {});
+}
+
+void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
+{
+    const TicketListing listing = ScanBlockImage(image);
     // Without an end marker there are no key words: old key tickets would show stale letters.
-    m_keyTickets = listing.hasEndMarker ? listing.keyTickets : KeyTicketArray{};
-    for (int row = 0; row < m_list.count(); ++row) {
-        const int number = TicketListModel::numberOf(m_list.entry(row));
-        for (int k = 0; k < 4; ++k) {
-            if (m_keyTickets[k] != 0 && m_keyTickets[k] == number) {
-                m_list.replace(row, m_list.entry(row) + u' ' + QLatin1Char(KeyLetters[k]));
-                break;
-            }
-        }
+    const KeyTicketArray keys = listing.hasEndMarker ? listing.keyTickets : KeyTicketArray{};
+
+    QHash<int, int> unlisted; // ticket number -> how many of its tickets no row stands for yet
+    for (const QString& number : listing.numbers)
+        ++unlisted[number.toInt()];
+    QList<TicketRow> rows;
+    rows.reserve(listing.numbers.size());
+    for (const TicketRow& row : order) {
+        auto left = unlisted.find(row.number);
+        if (left == unlisted.end() || *left == 0)
+            continue;
+        --*left;
+        rows.append(row);
     }
-    updateTicketArea();
+    // Tickets no row stands for are listed as a sorted list box adds bare numbers: by text,
+    // after equal ones.
+    const auto byText = [](const TicketRow& a, const TicketRow& b) {
+        return QString::number(a.number).compare(QString::number(b.number), Qt::CaseInsensitive) < 0;
+    };
+    for (const QString& number : listing.numbers) {
+        auto left = unlisted.find(number.toInt());
+        if (*left == 0)
+            continue;
+        --*left;
+        const TicketRow row{number.toInt()};
+        rows.insert(std::upper_bound(rows.begin(), rows.end(), row, byText), row);
+    }
+
+    for (TicketRow& row : rows) {
+        int shown = -1;
+        for (int k = 0; k < 4 && shown < 0; ++k)
+            if (keys[k] != 0 && keys[k] == row.number)
+                shown = k;
+        if (shown != row.key) {
+            row.key = shown;
+            row.assigned = false;
+        }
+        if (shown < 0)
+            row.assigned = false;
+    }
+
+    m_image = image;
+    m_keyTickets = keys;
+    if (const int marker = FindEndMarker(m_image)) {
+        m_ticketAreaUsed = marker - 2;
+        m_ticketAreaFree = TicketAreaCapacity - m_ticketAreaUsed;
+    }
+    m_list.setRows(rows);
+}
+
+QList<int> TicketBlock::hiddenKeys() const
+{
+    QList<int> hidden;
+    for (int k = 0; k < 4; ++k) {
+        if (m_keyTickets[k] == 0)
+            continue;
+        const auto& rows = m_list.rows();
+        if (std::none_of(rows.begin(), rows.end(), [&](const TicketRow& row) { return row.key == k; }))
+            hidden.append(k);
+    }
+    return hidden;
 }
 
 TicketBlock::StoreCheck TicketBlock::checkBeforeStore() const
@@ -43,15 +109,11 @@ TicketBlock::StoreCheck TicketBlock::checkBeforeStore() const
 
 void TicketBlock::startEmptyBlock()
 {
-    m_image = EmptyBlockImage();
-    m_list.clear();
-    m_keyTickets = KeyTicketArray{};
-    updateTicketArea();
+    adopt(EmptyBlockImage(), {});
     setChanged(true);
 }
 
-TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(const QString& numberText,
-                                                          const QString& compiledHex, int* row)
+TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(int number, const QString& compiledHex, int* row)
 {
     if (!IsWellFormedImage(m_image))
         startEmptyBlock();
@@ -64,25 +126,28 @@ TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(const QString& numberT
     if (compiledHex.size() > m_ticketAreaFree)
         return StoreOutcome::TooBig;
 
-    const int number = TicketListModel::numberOf(numberText);
-    int insertRow = m_list.count();
-    for (int i = 0; i < m_list.count(); ++i) {
-        const int entryNumber = TicketListModel::numberOf(m_list.entry(i));
-        if (entryNumber == number) {
-            m_list.removeAt(i);
-            m_image = RemoveTicketFromBlock(m_image, number);
-            insertRow = i;
-            break;
-        }
-        if (entryNumber > number) {
-            insertRow = i;
-            break;
-        }
+    // The list is in text order, so "1000" stands before "200": the equal row is looked for
+    // over the whole list, and only without one does the first greater row give the place.
+    QList<TicketRow> rows = m_list.rows();
+    int insertRow = m_list.rowOfNumber(number);
+    if (insertRow < 0) {
+        const auto greater =
+            std::find_if(rows.begin(), rows.end(), [&](const TicketRow& r) { return r.number > number; });
+        insertRow = int(greater - rows.begin());
     }
-    m_image = SealBlockImage(compiledHex + m_image.mid(1, m_ticketAreaUsed + 20));
-    m_list.insertAt(insertRow, numberText);
-    setKeyTicketsFromList();
-    updateTicketArea();
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        if (rows.at(i).number != number)
+            continue;
+        rows.removeAt(i);
+        if (i < insertRow)
+            --insertRow;
+    }
+    QString image = m_image;
+    for (QString removed = RemoveTicketFromBlock(image, number); removed != image;
+         removed = RemoveTicketFromBlock(image, number))
+        image = removed;
+    rows.insert(insertRow, TicketRow{number});
+    adopt(SealBlockImage(compiledHex + image.mid(1, m_ticketAreaUsed + 20)), rows);
     if (row)
         *row = insertRow;
     setChanged(true);
@@ -93,13 +158,12 @@ bool TicketBlock::DeleteEntry(int row)
 {
     if (row < 0 || row >= m_list.count())
         return false;
-    const QString removed = RemoveTicketFromBlock(m_image, TicketListModel::numberOf(m_list.entry(row)));
+    const QString removed = RemoveTicketFromBlock(m_image, m_list.row(row).number);
     if (removed == m_image)
         return false;
-    m_image = removed;
-    m_list.removeAt(row);
-    setKeyTicketsFromList();
-    updateTicketArea();
+    QList<TicketRow> rows = m_list.rows();
+    rows.removeAt(row);
+    adopt(removed, rows);
     setChanged(true);
     return true;
 }
@@ -108,37 +172,30 @@ bool TicketBlock::AssignKey(int selectedRow, int k, bool checked)
 {
     if (selectedRow < 0 || selectedRow >= m_list.count() || k < 0 || k > 3 || !FindEndMarker(m_image))
         return false;
-    if (checked) {
-        for (int row = 0; row < m_list.count(); ++row)
-            if (TicketListModel::keyOf(m_list.entry(row)) == k)
-                m_list.replace(row, TicketListModel::withoutKey(m_list.entry(row)));
-        const QString number = TicketListModel::withoutKey(m_list.entry(selectedRow));
-        m_list.replace(selectedRow, number + QStringLiteral("  ") + QLatin1Char(KeyLetters[k]));
-    } else {
-        m_list.replace(selectedRow, TicketListModel::withoutKey(m_list.entry(selectedRow)));
-    }
+    QList<TicketRow> rows = m_list.rows();
+    // A key belongs to at most one ticket and a ticket to at most one key.
+    if (checked)
+        for (TicketRow& other : rows)
+            if (other.key == k)
+                other = TicketRow{other.number};
+    rows[selectedRow] = checked ? TicketRow{rows[selectedRow].number, k, true} : TicketRow{rows[selectedRow].number};
+    // A later row with the same key wins, as the key words can hold only one.
+    KeyTicketArray keys{};
+    for (const TicketRow& r : rows)
+        if (r.key >= 0)
+            keys[r.key] = r.number;
+    adopt(WriteKeyWords(m_image, keys), rows);
     setChanged(true);
-    setKeyTicketsFromList();
-    m_image = WriteKeyWords(m_image, m_keyTickets);
     return true;
 }
 
-void TicketBlock::setKeyTicketsFromList()
+bool TicketBlock::ClearKey(int k)
 {
-    // A later entry with the same letter wins, as the key words can hold only one.
-    m_keyTickets = KeyTicketArray{};
-    for (const QString& entry : m_list.entries()) {
-        const int k = TicketListModel::keyOf(entry);
-        if (k >= 0)
-            m_keyTickets[k] = TicketListModel::numberOf(entry);
-    }
-}
-
-void TicketBlock::updateTicketArea()
-{
-    const int marker = FindEndMarker(m_image);
-    if (!marker)
-        return;
-    m_ticketAreaUsed = marker - 2;
-    m_ticketAreaFree = TicketAreaCapacity - m_ticketAreaUsed;
+    if (k < 0 || k > 3 || m_keyTickets[k] == 0 || !FindEndMarker(m_image))
+        return false;
+    KeyTicketArray keys = m_keyTickets;
+    keys[k] = 0;
+    adopt(WriteKeyWords(m_image, keys), m_list.rows());
+    setChanged(true);
+    return true;
 }

@@ -4,27 +4,33 @@
 
 #include <QObject>
 
-// The current ticket block: its image, the ticket list that mirrors it, the key tickets and the
-// changed flag. The window shows the list model and asks its questions; everything that
-// changes the block happens here.
+// The current ticket block: its image, the rows of the ticket list, the key tickets and the
+// changed flag. The image is the one truth: every change of it lists its rows afresh from it
+// (`adopt`), keeping the order in which the list shows them.
 class TicketBlock : public QObject {
     Q_OBJECT
 public:
     explicit TicketBlock(QObject* parent = nullptr);
 
     const QString& image() const { return m_image; }
-    // Replaces the image as it stands (an upload collects into it); the list is not touched.
-    void setImage(const QString& image) { m_image = image; }
+    // Takes a whole block (a file, an upload) and lists its tickets afresh.
+    void setImage(const QString& image);
+    // Holds text that is not (yet) a block: a partial upload. Nothing is listed from it.
+    void holdUnlistedImage(const QString& text);
     TicketListModel* list() { return &m_list; }
     const TicketListModel* list() const { return &m_list; }
     KeyTicketArray keyTickets() const { return m_keyTickets; }
     int ticketAreaUsed() const { return m_ticketAreaUsed; }
     int ticketAreaFree() const { return m_ticketAreaFree; }
+    int numberAt(int row) const { return m_list.row(row).number; }
+    // Keys whose key word names a ticket that no row shows on that key: the ticket is not in
+    // the block, or it is on an earlier key too and the list shows that one.
+    QList<int> hiddenKeys() const;
 
     bool changed() const { return m_changed; } // TicketBlockChanged
     void setChanged(bool changed);
 
-    // Rebuilds the list and the key tickets from the image; the list is emptied first.
+    // Lists the tickets of the image afresh, in text order.
     void FillTicketList();
 
     enum class StoreCheck { Ready, NotWellFormed, NoEndMarker };
@@ -36,28 +42,31 @@ public:
     void startEmptyBlock();
 
     enum class StoreOutcome { Stored, TooBig, Refused };
-    // Stores a compiled ticket under the number typed, first in the data area, replacing a
-    // ticket of the same number; inserts the entry at its place. *row gets the entry's row.
-    // A malformed image is replaced by an empty block first (with its entries); an image with
-    // no end marker gives Refused. TooBig and Refused change nothing.
-    StoreOutcome StoreTicketInBlock(const QString& numberText, const QString& compiledHex,
-                                    int* row = nullptr);
+    // Stores a compiled ticket under the number, first in the data area, replacing every
+    // ticket of that number; its row takes the replaced row's place, or stands before the first
+    // row with a greater number. *row gets the row. A malformed image is replaced by an empty
+    // block first; an image with no end marker gives Refused. TooBig and Refused change nothing.
+    StoreOutcome StoreTicketInBlock(int number, const QString& compiledHex, int* row = nullptr);
 
-    // Removes the ticket of the entry at the row and the entry. Does nothing, and returns
-    // false, for a bad row or when the image holds no such ticket before its end marker.
+    // Removes the ticket of the row and the row. Does nothing, and returns false, for a bad
+    // row or when the image holds no such ticket before its end marker.
     bool DeleteEntry(int row);
 
-    // The key command for the selected entry and key index k, with the box's new state.
+    // The key command for the selected row and key index k, with the box's new state.
     // Does nothing, and returns false, for a bad row or key index or an image without an end
     // marker (its key words could not follow the list).
     bool AssignKey(int selectedRow, int k, bool checked);
+    // Clears key word k whatever ticket it names; false when it names none.
+    bool ClearKey(int k);
 
 signals:
     void changedChanged(bool changed);
 
 private:
-    void setKeyTicketsFromList();
-    void updateTicketArea();
+    // The one way the image changes: it becomes `image`, and the rows become `order` less the
+    // rows whose tickets it no longer holds, plus its other tickets in text order, each
+    // showing the first key whose key word names it.
+    void adopt(const QString& image, QList<TicketRow> order);
 
     QString m_image;
     TicketListModel m_list;

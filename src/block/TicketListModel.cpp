@@ -1,7 +1,14 @@
 #include "TicketListModel.h"
 
 #include "BlockImage.h"
-#include "LeadingNumber.h"
+
+QString TicketRow::entryText() const
+{
+    QString text = QString::number(number);
+    if (key >= 0 && key < 4)
+        text += (assigned ? QStringLiteral("  ") : QStringLiteral(" ")) + QLatin1Char(KeyLetters[key]);
+    return text;
+}
 
 int TicketListModel::rowCount(const QModelIndex& parent) const
 {
@@ -12,75 +19,74 @@ QVariant TicketListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    return m_entries.at(index.row());
+    return m_rows.at(index.row()).entryText();
+}
+
+QStringList TicketListModel::entries() const
+{
+    QStringList texts;
+    texts.reserve(m_rows.size());
+    for (const TicketRow& row : m_rows)
+        texts.append(row.entryText());
+    return texts;
+}
+
+int TicketListModel::rowOfNumber(int number) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_rows.at(i).number == number)
+            return i;
+    return -1;
+}
+
+bool TicketListModel::entryLess(const TicketRow& a, const TicketRow& b)
+{
+    return a.entryText().compare(b.entryText(), Qt::CaseInsensitive) < 0;
 }
 
 void TicketListModel::clear()
 {
-    if (m_entries.isEmpty())
+    setRows({});
+}
+
+void TicketListModel::setRows(const QList<TicketRow>& rows)
+{
+    if (rows == m_rows)
         return;
+    // A change of one row (a key, a replaced ticket) keeps the view's current row and selection;
+    // anything else is a new list.
+    if (rows.size() == m_rows.size()) {
+        for (int i = 0; i < count(); ++i) {
+            if (m_rows.at(i) == rows.at(i))
+                continue;
+            m_rows[i] = rows.at(i);
+            emit dataChanged(index(i), index(i));
+        }
+        return;
+    }
+    if (rows.size() == m_rows.size() + 1) {
+        int at = 0;
+        while (at < count() && m_rows.at(at) == rows.at(at))
+            ++at;
+        if (m_rows.mid(at) == rows.mid(at + 1)) {
+            beginInsertRows(QModelIndex(), at, at);
+            m_rows.insert(at, rows.at(at));
+            endInsertRows();
+            return;
+        }
+    }
+    if (rows.size() + 1 == m_rows.size()) {
+        int at = 0;
+        while (at < int(rows.size()) && m_rows.at(at) == rows.at(at))
+            ++at;
+        if (m_rows.mid(at + 1) == rows.mid(at)) {
+            beginRemoveRows(QModelIndex(), at, at);
+            m_rows.removeAt(at);
+            endRemoveRows();
+            return;
+        }
+    }
     beginResetModel();
-    m_entries.clear();
+    m_rows = rows;
     endResetModel();
-}
-
-int TicketListModel::addSorted(const QString& entry)
-{
-    // After any equal entries, as a sorted list box adds them.
-    int row = 0;
-    while (row < count() && m_entries.at(row).compare(entry, Qt::CaseInsensitive) <= 0)
-        ++row;
-    insertAt(row, entry);
-    return row;
-}
-
-void TicketListModel::insertAt(int row, const QString& entry)
-{
-    row = qBound(0, row, count());
-    beginInsertRows(QModelIndex(), row, row);
-    m_entries.insert(row, entry);
-    endInsertRows();
-}
-
-void TicketListModel::replace(int row, const QString& entry)
-{
-    if (row < 0 || row >= count() || m_entries.at(row) == entry)
-        return;
-    m_entries[row] = entry;
-    const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed);
-}
-
-void TicketListModel::removeAt(int row)
-{
-    if (row < 0 || row >= count())
-        return;
-    beginRemoveRows(QModelIndex(), row, row);
-    m_entries.removeAt(row);
-    endRemoveRows();
-}
-
-int TicketListModel::numberOf(const QString& entry)
-{
-    return RoundHalfEven(LeadingNumber(entry));
-}
-
-int TicketListModel::keyOf(const QString& entry)
-{
-    if (entry.isEmpty())
-        return -1;
-    for (int k = 0; k < 4; ++k)
-        if (entry.back() == QLatin1Char(KeyLetters[k]))
-            return k;
-    return -1;
-}
-
-QString TicketListModel::withoutKey(const QString& entry)
-{
-    QString number = entry;
-    if (keyOf(number) >= 0)
-        number.chop(1);
-    while (number.endsWith(u' '))
-        number.chop(1);
-    return number;
 }

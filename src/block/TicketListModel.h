@@ -1,9 +1,21 @@
 #pragma once
 #include <QAbstractListModel>
+#include <QList>
 #include <QStringList>
 
-// The entries of the ticket list: "200", "200 P", "200  S". Entries added without a position
-// are sorted by text (case-insensitive); entries inserted at a position or replaced keep it.
+// One ticket of the list: its number and the key it shows. The entry text is drawn from these;
+// nothing reads a number back out of it.
+struct TicketRow {
+    int number = 0;
+    int key = -1;          // 0..3 for Print, Start, In, Out; -1 for none
+    bool assigned = false; // the key was set by the key command: "200  S" rather than "200 S"
+
+    // "200", "200 S" as a block is listed, "200  S" after the key command.
+    QString entryText() const;
+    bool operator==(const TicketRow&) const = default;
+};
+
+// The ticket list as the window shows it. Its rows are set by the block alone.
 class TicketListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -12,22 +24,21 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    int count() const { return int(m_entries.size()); }
-    QString entry(int row) const { return m_entries.value(row); }
-    const QStringList& entries() const { return m_entries; }
+    int count() const { return int(m_rows.size()); }
+    const QList<TicketRow>& rows() const { return m_rows; }
+    TicketRow row(int row) const { return m_rows.value(row); }
+    QString entry(int row) const { return m_rows.value(row).entryText(); }
+    QStringList entries() const;
+    // The first row with the number; -1 when none.
+    int rowOfNumber(int number) const;
+
+    // Entry texts sort as a sorted list box sorts them: as text, without regard to case.
+    static bool entryLess(const TicketRow& a, const TicketRow& b);
 
     void clear();
-    int addSorted(const QString& entry); // returns the row
-    void insertAt(int row, const QString& entry);
-    void replace(int row, const QString& entry);
-    void removeAt(int row);
-
-    // The entry's leading number (0 when it has none) and its key index (-1 when none).
-    static int numberOf(const QString& entry);
-    static int keyOf(const QString& entry);
-    // The entry without any key suffix: its number as it stands in the text.
-    static QString withoutKey(const QString& entry);
+    // Replaces the rows; unchanged rows keep their place in the view.
+    void setRows(const QList<TicketRow>& rows);
 
 private:
-    QStringList m_entries;
+    QList<TicketRow> m_rows;
 };

@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "BlockCommands.h"
 #include "BlockFile.h"
 #include "Compile.h"
 #include "Rtf.h"
@@ -9,8 +10,6 @@
 
 // The block verbs: the ticket list's commands on a block file, saved the way the window saves.
 namespace {
-constexpr int LowestTicket = 200;
-constexpr int HighestTicket = 999;
 const char* const KeyNames[4] = {"Print", "Start", "In", "Out"};
 
 // Reads a block file into the block and fills its list; the error names the file.
@@ -32,23 +31,6 @@ int saveBlock(const QString& path, const TicketBlock& block)
     if (!WriteBlockFile(path, block.image(), &error))
         return Cli::fail(error);
     return 0;
-}
-
-// The row of the first entry with the number, as the window's commands find it; -1 if none.
-int rowOfTicket(const TicketListModel& list, int number)
-{
-    for (int row = 0; row < list.count(); ++row)
-        if (TicketListModel::numberOf(list.entry(row)) == number)
-            return row;
-    return -1;
-}
-
-int rowOnKey(const TicketListModel& list, int key)
-{
-    for (int row = 0; row < list.count(); ++row)
-        if (TicketListModel::keyOf(list.entry(row)) == key)
-            return row;
-    return -1;
 }
 
 QString notABlock(const QString& path, const QString& image)
@@ -107,6 +89,42 @@ int verbVerify(QStringList args)
     return 0;
 }
 
+namespace {
+// The block commands' questions on the command line: a ticket of the same number is replaced
+// (the verb says so), a block that is not one is left alone, and the refusals go to stderr.
+class CliBlockQuestions : public BlockQuestions {
+public:
+    CliBlockQuestions(const QString& blockPath, const QString& ticketPath)
+        : m_blockPath(blockPath), m_ticketPath(ticketPath)
+    {
+    }
+    int status = 0;
+
+    void badTicketNumber(int lowest, int highest) override
+    {
+        status = Cli::usage(QStringLiteral("the ticket number must be %1 to %2").arg(lowest).arg(highest));
+    }
+    void cannotCompile(const QString& error) override
+    {
+        status = Cli::fail(QStringLiteral("%1: %2").arg(m_ticketPath, error));
+    }
+    bool replaceMalformedBlock() override { return false; }
+    void noEndMarker() override {}
+    bool overwriteTicket(int) override { return true; }
+    void tooBig(int needed, int free) override
+    {
+        status = Cli::fail(QStringLiteral("too big: the ticket needs %1 digits, the block has %2 free; %3 is left "
+                                          "as it is")
+                               .arg(needed)
+                               .arg(free)
+                               .arg(m_blockPath));
+    }
+
+private:
+    QString m_blockPath, m_ticketPath;
+};
+} // namespace
+
 int verbPut(QStringList args)
 {
     if (args.size() != 3)
@@ -114,9 +132,11 @@ int verbPut(QStringList args)
     const QString blockPath = args[0];
     const QString ticketPath = args[2];
     int number = 0;
-    if (!Cli::parseNumber(args[1], &number) || number < LowestTicket || number > HighestTicket)
-        return Cli::usage(
-            QStringLiteral("Enter a valid ticket number (%1..%2).").arg(LowestTicket).arg(HighestTicket));
+    if (!Cli::parseNumber(args[1], &number) || number < BlockCommands::LowestTicket ||
+        number > BlockCommands::HighestTicket)
+        return Cli::usage(QStringLiteral("the ticket number must be %1 to %2")
+                              .arg(BlockCommands::LowestTicket)
+                              .arg(BlockCommands::HighestTicket));
 
     TicketBlock block;
     QString error;
@@ -125,22 +145,16 @@ int verbPut(QStringList args)
     const RtfReadResult ticket = ReadRtfFile(ticketPath);
     if (!ticket.ok())
         return Cli::fail(ticket.error);
-    const CompileResult compiled = CompileTicket(ticket.runs, number);
-    if (!compiled.ok())
-        return Cli::fail(QStringLiteral("%1: %2").arg(ticketPath, compiled.error));
 
-    const bool replacing = rowOfTicket(*block.list(), number) >= 0;
-    if (block.StoreTicketInBlock(QString::number(number), compiled.hex) != TicketBlock::StoreOutcome::Stored)
-        return Cli::fail(
-            QStringLiteral("too big: ticket %1 needs %2 digits, the block has %3 free; %4 is left "
-                           "as it is")
-                .arg(number)
-                .arg(compiled.hex.size())
-                .arg(block.ticketAreaFree())
-                .arg(blockPath));
+    CliBlockQuestions questions(blockPath, ticketPath);
+    BlockCommands commands(block, questions);
+    const BlockCommands::PutResult result = commands.Put(QString::number(number), ticket.runs);
+    if (!result.stored())
+        return questions.status ? questions.status : Cli::fail(notABlock(blockPath, block.image()));
     if (const int status = saveBlock(blockPath, block))
         return status;
-    Cli::out() << (replacing ? "Replaced" : "Stored") << " ticket " << number << ".\n";
+    Cli::out() << (result.outcome == BlockCommands::PutOutcome::Replaced ? "Replaced" : "Stored") << " ticket "
+               << number << ".\n";
     return 0;
 }
 
@@ -155,7 +169,7 @@ int verbDelete(QStringList args)
     QString error;
     if (!openBlock(args[0], block, &error))
         return Cli::fail(error);
-    const int row = rowOfTicket(*block.list(), number);
+    const int row = block.list()->rowOfNumber(number);
     if (row < 0)
         return Cli::fail(QStringLiteral("%1 holds no ticket %2").arg(args[0]).arg(number));
     if (!block.DeleteEntry(row))
@@ -182,22 +196,34 @@ int verbKey(QStringList args)
     QString error;
     if (!openBlock(args[0], block, &error))
         return Cli::fail(error);
+    if (!FindEndMarker(block.image()))
+        return Cli::fail(notABlock(args[0], block.image()));
 
     const QString keyName = QLatin1String(KeyNames[key]);
-    const int row = number == 0 ? rowOnKey(*block.list(), key) : rowOfTicket(*block.list(), number);
-    if (number == 0 && row < 0) {
-        Cli::out() << "No ticket is on the " << keyName << " key.\n";
+    if (number == 0) {
+        // The key words are the truth: a key may name a ticket the list shows on another key,
+        // or one the block does not hold.
+        const int onKey = block.keyTickets()[key];
+        if (onKey == 0) {
+            Cli::out() << "No ticket is on the " << keyName << " key.\n";
+            return 0;
+        }
+        block.ClearKey(key);
+        if (const int status = saveBlock(args[0], block))
+            return status;
+        Cli::out() << "Ticket " << onKey << " is no longer on the " << keyName << " key";
+        if (block.list()->rowOfNumber(onKey) < 0)
+            Cli::out() << " (the block holds no ticket " << onKey << ")";
+        Cli::out() << ".\n";
         return 0;
     }
+    const int row = block.list()->rowOfNumber(number);
     if (row < 0)
         return Cli::fail(QStringLiteral("%1 holds no ticket %2").arg(args[0]).arg(number));
-    if (!block.AssignKey(row, key, number != 0))
+    if (!block.AssignKey(row, key, true))
         return Cli::fail(notABlock(args[0], block.image()));
     if (const int status = saveBlock(args[0], block))
         return status;
-    if (number == 0)
-        Cli::out() << "No ticket is on the " << keyName << " key now.\n";
-    else
-        Cli::out() << "Ticket " << number << " is on the " << keyName << " key.\n";
+    Cli::out() << "Ticket " << number << " is on the " << keyName << " key.\n";
     return 0;
 }

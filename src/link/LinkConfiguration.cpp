@@ -24,7 +24,7 @@ void LinkController::SerialPortConfiguration()
 {
     const QString current = QStringLiteral("%1:%2").arg(MSComm1.portNumber()).arg(MSComm1.settings());
     const std::optional<QString> answer =
-        dialogs().input(m_host.window(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
+        dialogs().input(m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
     if (!answer || answer->isEmpty())
         return;
     applyConfigurationAnswer(*answer);
@@ -32,7 +32,7 @@ void LinkController::SerialPortConfiguration()
 
 void LinkController::applyConfigurationAnswer(const QString& answer)
 {
-    QWidget* parent = m_host.window();
+    QWidget* parent = m_host.dialogParent();
     const qsizetype colon = answer.indexOf(QLatin1Char(':'));
     QString error;
     if (colon < 0) {
@@ -52,7 +52,7 @@ void LinkController::applyConfigurationAnswer(const QString& answer)
 
 bool LinkController::isMainWindowKey(QObject* receiver) const
 {
-    QWidget* window = m_host.window();
+    QWidget* window = m_host.dialogParent();
     auto* widget = qobject_cast<QWidget*>(receiver);
     return window && widget && (widget == window || window->isAncestorOf(widget));
 }
@@ -75,7 +75,7 @@ bool LinkController::eventFilter(QObject* watched, QEvent* event)
 Terminal* LinkController::ensureTerminal()
 {
     if (!m_terminal) {
-        m_terminal = new Terminal(MSComm1, m_host.window());
+        m_terminal = new Terminal(MSComm1, m_host.dialogParent());
         // The terminal takes the line: the main port closes under a running transfer, which
         // then sends and receives nothing more, and the window stays busy until Abort.
         connect(m_terminal, &Terminal::aboutToOpenPort, this, [this] {
@@ -91,4 +91,9 @@ Terminal* LinkController::ensureTerminal()
 void LinkController::OpenTerminalWindow()
 {
     ensureTerminal()->exec();
+}
+
+Terminal* LinkController::terminal() const
+{
+    return m_terminal;
 }

@@ -12,11 +12,15 @@ class QKeyEvent;
 class Terminal;
 
 // The main window's link: the main port MSComm1, the transfer commands and their state,
-// the blink timer Timer1 of Message, Esc, and the terminal window.
+// the blink timer Timer1 of the status message, Esc, and the terminal window. It publishes
+// its state; the window's controls follow it (LinkBinding).
 class LinkController : public QObject {
     Q_OBJECT
 public:
-    LinkController(LinkHost& host, const LinkControls& controls, QObject* parent = nullptr);
+    enum class State { Idle, Downloading, UploadWaiting, UploadReceiving };
+    Q_ENUM(State)
+
+    explicit LinkController(LinkHost& host, QObject* parent = nullptr);
     ~LinkController() override;
 
     // MSComm1's configuration, carried through the settings store by the main window.
@@ -35,19 +39,39 @@ public:
     void SerialPortConfiguration();
     void OpenTerminalWindow();
 
-    bool isTransferring() const { return m_download || m_uploading; }
+    State state() const { return m_state; }
+    bool isUploading() const { return m_state == State::UploadWaiting || m_state == State::UploadReceiving; }
+    bool isTransferring() const { return m_state != State::Idle; }
+    // The status message (Message) and whether it shows now; Timer1 makes it blink.
+    QString message() const { return m_message; }
+    bool messageVisible() const { return m_messageVisible; }
+    // The transfer's progress in percent (0 when none runs).
+    int progress() const { return m_progress; }
+    // "Down load" and "Download Ticket Block to K4750" are offered exactly when this holds.
+    bool canDownload() const { return !isUploading() && m_host.ticketCount() > 0; }
+
     bool isPortOpen() const { return MSComm1.isOpen(); }
     QTimer& timer1() { return Timer1; }
-    Terminal* terminal() const { return m_terminal; }
+    Terminal* terminal() const;
     // The terminal window, created on first use (OpenTerminalWindow shows it modally).
     Terminal* ensureTerminal();
+
+signals:
+    void stateChanged(LinkController::State state);
+    void messageChanged(const QString& message);
+    void messageVisibleChanged(bool visible);
+    void progressChanged(int percent);
+    // A colon arrived: the list, the block and the editor have been emptied for a new block.
+    void blockRestarted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void connectControls();
-    void K4750_Opening();
+    void setState(State state);
+    void setMessage(const QString& message);
+    void setMessageVisible(bool visible);
+    void setProgress(int percent);
     void Timer1_Timer();
     void showDownloadProgress(int percent);
     void MSComm1_OnComm();
@@ -58,12 +82,14 @@ private:
     bool isMainWindowKey(QObject* receiver) const;
 
     LinkHost& m_host;
-    LinkControls m_controls;
     SerialLink MSComm1;
     QTimer Timer1;
     QPointer<DownloadEngine> m_download;
-    bool m_uploading = false;
     UploadCollector m_upload;
     QPointer<Terminal> m_terminal;
     const QKeyEvent* m_lastEsc = nullptr;
+    State m_state = State::Idle;
+    QString m_message;
+    bool m_messageVisible = false;
+    int m_progress = 0;
 };

@@ -1,11 +1,14 @@
-// The main window's life: construction, start-up, settings and shutdown.
+// The main window's life: construction and wiring, start-up and shutdown.
 #include "Form1.h"
 #include "AboutBox.h"
-#include "Dialogs.h"
-#include "LeadingNumber.h"
+#include "FileCommands.h"
+#include "LinkBinding.h"
 #include "LinkController.h"
-#include "Terminal.h"
+#include "MainLinkHost.h"
+#include "MainSettings.h"
+#include "TicketDocument.h"
 #include "TicketEditor.h"
+#include "TicketListPanel.h"
 #include "TutorialWindow.h"
 #include "Twips.h"
 
@@ -13,49 +16,52 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSettings>
+
+namespace {
+// The window's outer size is its client size plus the frame, as the settings store it.
+constexpr int FrameWidthTwips = 120;
+constexpr int FrameHeightTwips = 300;
+} // namespace
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     createMenus();
     createControls();
+    connectLogic();
+}
 
-    connect(m_fileMenu, &QMenu::aboutToShow, this, &Form1::FileMenu_Click);
-    connect(m_loadTicket, &QAction::triggered, this, &Form1::LoadTicket);
-    connect(m_saveTicket, &QAction::triggered, this, &Form1::SaveTicket);
-    connect(m_saveTicketAs, &QAction::triggered, this, &Form1::SaveTicketAs);
-    connect(m_loadList, &QAction::triggered, this, &Form1::LoadList);
-    connect(m_saveList, &QAction::triggered, this, &Form1::SaveList);
-    connect(m_exit, &QAction::triggered, this, &QWidget::close);
+Form1::~Form1()
+{
+    // The link goes first: it must not reach the block or the editor while they go.
+    delete m_linkBinding;
+    delete m_link;
+}
 
-    connect(m_controlCodes, &QAction::triggered, m_richText, &TicketEditor::InsertControlCode);
-    connect(m_printCodes, &QAction::triggered, m_richText, &TicketEditor::InsertPrintCode);
-    connect(m_ascii, &QAction::triggered, m_richText, &TicketEditor::InsertAsciiCode);
-    connect(m_tutorial, &QAction::triggered, this, [this] { TutorialWindow::ShowTutorial(this); });
-    connect(m_about, &QAction::triggered, this, [this] { ShowAbout(this); });
+void Form1::connectLogic()
+{
+    m_document = new TicketDocument(*m_richText, this);
+    m_files = new FileCommands(*m_document, m_block, this, this);
+    TicketListControls list;
+    list.list = m_ticketList;
+    list.number = m_ticketNumber;
+    list.put = m_putButton;
+    list.edit = m_editButton;
+    list.remove = m_deleteButton;
+    list.keys = m_keyAssignment;
+    list.saveList = m_saveList;
+    list.saveTicket = m_saveTicket;
+    list.saveTicketAs = m_saveTicketAs;
+    m_panel = new TicketListPanel(m_block, *m_document, *m_files, *m_richText, list, this, this);
 
-    connect(m_richText, &TicketEditor::ticketTextChanged, this, &Form1::RichText_Change);
-    connect(m_richText, &TicketEditor::focusReceived, this, &Form1::RichText_GotFocus);
-    connect(m_richText, &TicketEditor::putRequested, this, &Form1::Put);
-
-    connect(m_ticketNumber, &QLineEdit::textChanged, this, &Form1::TicketNumber_Change);
-    connect(m_putButton, &QPushButton::clicked, this, &Form1::Put);
-    connect(m_editButton, &QPushButton::clicked, this, &Form1::Edit);
-    connect(m_deleteButton, &QPushButton::clicked, this, &Form1::Delete);
-    for (int k = 0; k < 4; ++k)
-        connect(m_keyAssignment[k], &QCheckBox::clicked, this, [this, k] { KeyAssignment_Click(k); });
-    connect(m_ticketList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { TicketList_Selected(); });
-    connect(m_ticketList, &QListView::clicked, this, [this] { TicketList_Selected(); });
-    connect(m_ticketList, &QListView::doubleClicked, this, &Form1::Edit);
-    m_ticketList->installEventFilter(this);
-
+    m_linkHost = std::make_unique<MainLinkHost>(m_block, *m_document, *m_files, *m_ticketList, *this);
+    m_link = new LinkController(*m_linkHost, this);
     LinkControls controls;
     controls.message = m_message;
     controls.abort = m_abort;
@@ -67,14 +73,51 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     controls.editButton = m_editButton;
     controls.k4750Menu = m_k4750;
     controls.openTerminal = m_openTerminalWindow;
-    m_link = new LinkController(*this, controls, this);
+    m_linkBinding = new LinkBinding(*m_link, *m_linkHost, controls, this);
+    // What can be downloaded follows the list.
+    TicketListModel* model = m_block.list();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, m_linkBinding, &LinkBinding::refresh);
+    connect(model, &QAbstractItemModel::modelReset, m_linkBinding, &LinkBinding::refresh);
+
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &Form1::FileMenu_Click);
+    connect(m_loadTicket, &QAction::triggered, m_files, &FileCommands::LoadTicket);
+    connect(m_saveTicket, &QAction::triggered, m_files, &FileCommands::SaveTicket);
+    connect(m_saveTicketAs, &QAction::triggered, m_files, &FileCommands::SaveTicketAs);
+    connect(m_loadList, &QAction::triggered, m_files, &FileCommands::LoadList);
+    connect(m_saveList, &QAction::triggered, m_files, &FileCommands::SaveList);
+    connect(m_exit, &QAction::triggered, this, &QWidget::close);
+    connect(m_files, &FileCommands::ticketNameChanged, m_ticketName, &QLabel::setText);
+    connect(m_files, &FileCommands::listNameChanged, m_listName, &QLabel::setText);
+    connect(m_files, &FileCommands::ticketFileChosen, m_ticketNumber, &QLineEdit::clear);
+
+    connect(m_controlCodes, &QAction::triggered, m_richText, &TicketEditor::InsertControlCode);
+    connect(m_printCodes, &QAction::triggered, m_richText, &TicketEditor::InsertPrintCode);
+    connect(m_ascii, &QAction::triggered, m_richText, &TicketEditor::InsertAsciiCode);
+    connect(m_tutorial, &QAction::triggered, this, [this] { TutorialWindow::ShowTutorial(this); });
+    connect(m_about, &QAction::triggered, this, [this] { ShowAbout(this); });
 }
 
-Form1::~Form1() = default;
+void Form1::Put() { m_panel->Put(); }
+void Form1::Edit() { m_panel->Edit(); }
+void Form1::Delete() { m_panel->Delete(); }
+void Form1::KeyAssignment_Click(int k) { m_panel->KeyAssignment_Click(k); }
+void Form1::LoadTicket() { m_files->LoadTicket(); }
+void Form1::SaveTicket() { m_files->SaveTicket(); }
+void Form1::SaveTicketAs() { m_files->SaveTicketAs(); }
+void Form1::LoadList() { m_files->LoadList(); }
+void Form1::SaveList() { m_files->SaveList(); }
+bool Form1::ticketChanged() const { return m_document->changed(); }
+QString Form1::loadTicketFolder() const { return m_files->folders().loadTicket; }
+QString Form1::saveTicketFolder() const { return m_files->folders().saveTicket; }
+QString Form1::loadListFolder() const { return m_files->folders().loadList; }
+QString Form1::saveListFolder() const { return m_files->folders().saveList; }
 
 void Form1::Form_Load(const QString& commandLine)
 {
-    readSettings();
+    m_files->setFolders(MainSettings::readFolders());
+    MainSettings::readPort(*m_link);
+    applyStoredPlacement();
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u' ' +
                    QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) + u'.' +
                    QString::number(QUILLET_VERSION_PATCH));
@@ -82,12 +125,26 @@ void Form1::Form_Load(const QString& commandLine)
     // Only the last three letters decide; no dot is needed and no quotes are removed.
     const QString ending = commandLine.right(3).toUpper();
     if (ending == QLatin1String("K4B"))
-        OpenTicketBlockFile(commandLine);
+        m_files->OpenTicketBlockFile(commandLine);
     else if (ending == QLatin1String("K4T"))
-        OpenTicketFile(commandLine);
+        m_files->OpenTicketFile(commandLine);
 
     m_richText->InsertPlainText(QString());
-    m_ticketChanged = false;
+    m_document->setChanged(false);
+}
+
+void Form1::applyStoredPlacement()
+{
+    const MainSettings::Placement stored = MainSettings::readPlacement();
+    move(Twips::toPixels(stored.left), Twips::toPixels(stored.top));
+    if (stored.width > 0 && stored.height > 0) {
+        resize(Twips::toPixels(stored.width - FrameWidthTwips), Twips::toPixels(stored.height - FrameHeightTwips));
+    } else {
+        // First run: the smallest size, but wide enough that the whole menu bar shows, Help
+        // included, with the fonts of this desktop.
+        resize(std::max(minimumWidth(), menuBar()->sizeHint().width()), minimumHeight());
+    }
+    m_storedState = stored.state;
 }
 
 void Form1::showAsStored()
@@ -100,85 +157,16 @@ void Form1::showAsStored()
         show();
 }
 
-void Form1::readSettings()
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Folders"));
-    m_loadTicketFolder = settings.value(QStringLiteral("LoadTicket")).toString();
-    m_saveTicketFolder = settings.value(QStringLiteral("SaveTicket")).toString();
-    m_loadListFolder = settings.value(QStringLiteral("LoadList")).toString();
-    m_saveListFolder = settings.value(QStringLiteral("SaveList")).toString();
-    settings.endGroup();
-
-    // A stored value the port refuses falls back to the first-run value.
-    settings.beginGroup(QStringLiteral("Communications"));
-    const int port = RoundHalfEven(LeadingNumber(settings.value(QStringLiteral("COM"), QStringLiteral("1")).toString()));
-    if (!m_link->setPortNumber(port))
-        m_link->setPortNumber(1);
-    if (!m_link->setPortSettings(settings.value(QStringLiteral("Settings"), QStringLiteral("9600,n,8,1")).toString()))
-        m_link->setPortSettings(QStringLiteral("9600,n,8,1"));
-    settings.endGroup();
-
-    settings.beginGroup(QStringLiteral("WindowSize"));
-    const auto number = [&](const char* key) {
-        return RoundHalfEven(LeadingNumber(settings.value(QLatin1String(key)).toString()));
-    };
-    const int top = number("Top"), left = number("Left"), width = number("Width"), height = number("Height");
-    move(Twips::toPixels(left), Twips::toPixels(top));
-    if (width > 0 && height > 0) {
-        resize(Twips::toPixels(width - 120), Twips::toPixels(height - 300));
-    } else {
-        // First run: the smallest size, but wide enough that the whole menu bar shows, Help
-        // included, with the fonts of this desktop.
-        resize(std::max(minimumWidth(), menuBar()->sizeHint().width()), minimumHeight());
-    }
-    switch (number("State")) {
-    case 1: m_storedState = Qt::WindowMinimized; break;
-    case 2: m_storedState = Qt::WindowMaximized; break;
-    default: m_storedState = Qt::WindowNoState; break;
-    }
-    settings.endGroup();
-}
-
-void Form1::writeSettings()
-{
-    QSettings settings;
-    settings.setValue(QStringLiteral("Folders/LoadTicket"), m_loadTicketFolder);
-    settings.setValue(QStringLiteral("Folders/SaveTicket"), m_saveTicketFolder);
-    settings.setValue(QStringLiteral("Folders/LoadList"), m_loadListFolder);
-    settings.setValue(QStringLiteral("Folders/SaveList"), m_saveListFolder);
-    settings.setValue(QStringLiteral("Communications/COM"), QString::number(m_link->portNumber()));
-    settings.setValue(QStringLiteral("Communications/Settings"), m_link->portSettings());
-    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    settings.setValue(QStringLiteral("WindowSize/State"), QString::number(state));
-    if (state == 0) {
-        const QRect frame = frameGeometry();
-        settings.setValue(QStringLiteral("WindowSize/Top"), QString::number(Twips::fromPixels(frame.top())));
-        settings.setValue(QStringLiteral("WindowSize/Left"), QString::number(Twips::fromPixels(frame.left())));
-        settings.setValue(QStringLiteral("WindowSize/Width"), QString::number(Twips::fromPixels(width()) + 120));
-        settings.setValue(QStringLiteral("WindowSize/Height"), QString::number(Twips::fromPixels(height()) + 300));
-    }
-    settings.sync();
-}
-
 void Form1::Form_Unload()
 {
     if (m_unloaded)
         return;
     m_unloaded = true;
-    if (!m_richText->TextIsEmpty()) {
-        while (m_ticketChanged && dialogs().ask(this, tr("Ticket changed"), tr("Save the current ticket?"),
-                                                QMessageBox::Question,
-                                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            SaveTicket();
-    }
-    if (m_block.list()->count() > 0) {
-        while (m_block.changed() &&
-               dialogs().ask(this, tr("Ticket block changed"), tr("Save the current ticket block?"),
-                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            SaveList();
-    }
-    writeSettings();
+    m_files->offerToSaveTicket(false);
+    m_files->offerToSaveBlock();
+    MainSettings::writeFolders(m_files->folders());
+    MainSettings::writePort(*m_link);
+    MainSettings::writePlacement(*this);
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -196,21 +184,3 @@ void Form1::resizeEvent(QResizeEvent* event)
 }
 
 void Form1::FileMenu_Click() { m_saveList->setEnabled(m_block.list()->count() > 0); }
-
-void Form1::clearTicketList()
-{
-    m_block.list()->clear();
-}
-
-void Form1::fillTicketListFromImage()
-{
-    m_block.FillTicketList();
-    updateDownloadButton();
-    warnIfCheckWordMismatch();
-}
-
-void Form1::clearEditor() { m_richText->SetText(QString()); }
-
-bool Form1::offerToSaveChangedTicket() { return askToSaveTicket(true); }
-
-void Form1::focusTicketList() { m_ticketList->setFocus(Qt::OtherFocusReason); }

@@ -1,10 +1,14 @@
 #pragma once
-#include "LinkHost.h"
 #include "TicketBlock.h"
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
+class FileCommands;
+class LinkBinding;
+class LinkController;
+class MainLinkHost;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -13,13 +17,14 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QPushButton;
-class LinkController;
+class TicketDocument;
 class TicketEditor;
+class TicketListPanel;
 
 // The main window: the ticket editor on the left, the ticket list with its buttons and key
-// boxes on the right, the status strip at the top. It owns the block, the change flags, the
-// folders and the link.
-class Form1 : public QMainWindow, public LinkHost {
+// boxes on the right, the status strip at the top. It builds the controls and connects them to
+// the logic objects: the block, the ticket document, the file and list commands, the link.
+class Form1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
@@ -31,7 +36,7 @@ public:
     // Shows the window in the state the settings asked for.
     void showAsStored();
 
-    // The commands, public so that tests can run them as the menus do.
+    // The commands, as the menus and buttons run them (for tests).
     void Put();
     void Edit();
     void Delete();
@@ -43,68 +48,41 @@ public:
     void SaveList();
     void FileMenu_Click();
 
-    bool ticketChanged() const { return m_ticketChanged; }
+    bool ticketChanged() const;
     bool ticketBlockChanged() const { return m_block.changed(); }
     TicketBlock& block() { return m_block; }
+    QString blockImage() const { return m_block.image(); }
+    int ticketCount() const { return m_block.list()->count(); }
     TicketEditor* editor() const { return m_richText; }
+    TicketDocument* document() const { return m_document; }
+    FileCommands* files() const { return m_files; }
     LinkController* link() const { return m_link; }
-    QString loadTicketFolder() const { return m_loadTicketFolder; }
-    QString saveTicketFolder() const { return m_saveTicketFolder; }
-    QString loadListFolder() const { return m_loadListFolder; }
-    QString saveListFolder() const { return m_saveListFolder; }
-
-    // LinkHost
-    QWidget* window() override { return this; }
-    QString blockImage() const override { return m_block.image(); }
-    void setBlockImage(const QString& image) override { m_block.setImage(image); }
-    int ticketCount() const override { return m_block.list()->count(); }
-    void clearTicketList() override;
-    void fillTicketListFromImage() override;
-    void clearEditor() override;
-    bool offerToSaveChangedTicket() override;
-    void focusTicketList() override;
+    QString loadTicketFolder() const;
+    QString saveTicketFolder() const;
+    QString loadListFolder() const;
+    QString saveListFolder() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Building the window (Form1Layout.cpp).
     void createMenus();
     void createControls();
     void applyLayout();
+    void connectLogic();
 
-    // Start-up and shutdown (Form1.cpp).
     void Form_Unload();
-    void readSettings();
-    void writeSettings();
+    void applyStoredPlacement();
 
-    // The ticket list (Form1Block.cpp).
-    void TicketList_Selected();
-    void TicketList_KeyPress(const QString& text);
-    void TicketNumber_Change();
-    void RichText_Change(bool hasText);
-    void RichText_GotFocus();
-    int selectedRow() const;
-    void selectRow(int row);
-    void updateDownloadButton();
-    bool askToSaveTicket(bool withCancel);
-    void warnIfCheckWordMismatch();
-
-    // Files (Form1Files.cpp).
-    bool OpenTicketFile(const QString& path);
-    bool OpenTicketBlockFile(const QString& path);
-    bool writeTicketFile(const QString& path);
-    std::optional<QString> chooseSavePath(const QString& fileName, const QString& folder,
-                                          const QString& extension, const QString& filterDescription);
-    void showFileError(const QString& error);
-
-    // State.
     TicketBlock m_block;
-    bool m_ticketChanged = false;
-    QString m_ticketFilePath; // the file the editor content came from, if any
-    QString m_loadTicketFolder, m_saveTicketFolder, m_loadListFolder, m_saveListFolder;
+    TicketDocument* m_document = nullptr;
+    FileCommands* m_files = nullptr;
+    TicketListPanel* m_panel = nullptr;
+    std::unique_ptr<MainLinkHost> m_linkHost;
+    LinkController* m_link = nullptr;
+    LinkBinding* m_linkBinding = nullptr;
     Qt::WindowStates m_storedState = Qt::WindowNoState;
     bool m_unloaded = false;
 
@@ -146,6 +124,4 @@ private:
     QAction* m_openTerminalWindow = nullptr;
     QAction* m_tutorial = nullptr;
     QAction* m_about = nullptr;
-
-    LinkController* m_link = nullptr;
 };

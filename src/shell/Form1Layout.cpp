@@ -128,7 +128,6 @@ void Form1::createControls()
     m_listName = place(new QLabel(QStringLiteral(" "), m_central), "ListName", 5880, 360, 465, 195);
     m_listName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_ticketList = place(new QListView(m_central), "TicketList", 5400, 600, 975, 3420);
-    m_ticketList->setModel(m_block.list());
     m_ticketList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ticketList->setSelectionMode(QAbstractItemView::SingleSelection);
     QFont listFont = m_ticketList->font();

@@ -51,13 +51,16 @@ void BlockFileTest::readsTheFirstField_data()
     QTest::newRow("block file") << fixture("one-ticket.K4B") << example;
     QTest::newRow("quoted, more fields and lines") << fixture("quoted-with-more-lines.K4B") << example;
     QTest::newRow("leading blanks, comma, LF") << fixture("blanks-and-comma.K4B") << example;
-    QTest::newRow("no line end") << writeTemp("bare.K4B", ":8000") << ":8000";
-    QTest::newRow("bytes above 127 kept") << writeTemp("latin.K4B", ":80\xf7"
-                                                                    "0\r\n")
-                                          << QString::fromLatin1(":80\xf7"
-                                                                 "0");
+    const QByteArray bytes = example.toLatin1();
+    QTest::newRow("no line end") << writeTemp("bare.K4B", bytes) << example;
+    QTest::newRow("LF only") << writeTemp("lf.K4B", bytes + "\n") << example;
+    QTest::newRow("CR only") << writeTemp("cr.K4B", bytes + "\r") << example;
+    QTest::newRow("lower case") << writeTemp("lower.K4B", bytes.toLower() + "\r\n") << example.toLower();
+    QTest::newRow("bytes above 127 after the digits kept")
+        << writeTemp("latin.K4B", bytes + "\xf7\r\n") << example + QChar(0xF7);
     QTest::newRow("unclosed quote ends at the line end")
-        << writeTemp("quote.K4B", "\":8000\r\nmore") << ":8000";
+        << writeTemp("quote.K4B", "\"" + bytes + "\r\nmore") << example;
+    QTest::newRow("byte-order mark skipped") << writeTemp("bom.K4B", "\xEF\xBB\xBF" + bytes + "\r\n") << example;
 }
 
 void BlockFileTest::readsTheFirstField()
@@ -82,6 +85,17 @@ void BlockFileTest::readErrors_data()
     QTest::newRow("folder") << m_dir.path() << "Cannot open " + m_dir.path() + ": ";
     const QString huge = writeTemp("huge.K4B", QByteArray(3 << 20, '0'));
     QTest::newRow("endless first line") << huge << huge + " is not a ticket block file";
+    // Garbage used to open as a block with a phantom ticket, ready to be sent to the printer.
+    const QString garbage = writeTemp("garbage.K4B", QByteArray("garbage\0\377 not a block", 24));
+    QTest::newRow("not a block") << garbage << garbage + " is not a ticket block file: it does not begin with \":\"";
+    const QString rtf = writeTemp("ticket.K4B", "{\\rtf1\\ansi 08C9 Hello}\r\n");
+    QTest::newRow("a ticket file") << rtf << rtf + " is not a ticket block file: it does not begin";
+    const QString cut = writeTemp("cut.K4B", ":8000\r\n");
+    QTest::newRow("too short") << cut << cut + " is not a ticket block file: it holds 4 hexadecimal digits";
+    QByteArray badDigit = blockOf(ticketHex(200)).toLatin1();
+    badDigit[100] = 'G';
+    const QString bad = writeTemp("digit.K4B", badDigit);
+    QTest::newRow("a letter among the digits") << bad << bad + " is not a ticket block file: character 101 is 'G'";
 }
 
 void BlockFileTest::readErrors()
@@ -97,8 +111,8 @@ void BlockFileTest::writeThenRead()
 {
     // Save a block whose entries took the two-blank key form, then open it again.
     TicketBlock block;
-    block.StoreTicketInBlock("300", ticketHex(300, "0041"));
-    block.StoreTicketInBlock("200", ticketHex(200, "0042"));
+    block.StoreTicketInBlock(300, ticketHex(300, "0041"));
+    block.StoreTicketInBlock(200, ticketHex(200, "0042"));
     block.AssignKey(1, 1, true);
     QCOMPARE(block.list()->entries(), (QStringList{"200", "300  S"}));
 
@@ -137,7 +151,9 @@ void BlockFileTest::failedWriteKeepsWhatWasThere()
     QVERIFY(!WriteBlockFile(path, EmptyBlockImage(), &error));
     QVERIFY2(error.startsWith("Cannot write " + path + ": "), qPrintable(error));
     QVERIFY(error.size() > QString("Cannot write " + path + ": ").size());
-    QCOMPARE(ReadBlockFile(m_dir.filePath("regular.K4B")).image, QStringLiteral("keep me"));
+    QFile kept(m_dir.filePath("regular.K4B"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me\r\n"));
     QVERIFY(QFileInfo(m_dir.filePath("folder.K4B/inside")).isDir());
 }
 

@@ -15,6 +15,8 @@ private slots:
     void scanStopsAtFirstEndMarker();
     void scanWithoutEndMarker();
     void removeTicket();
+    void removeUnendedTicket_data();
+    void removeUnendedTicket();
     void removeTicketLeavesImageAlone_data();
     void removeTicketLeavesImageAlone();
     void writeKeyWords();
@@ -105,6 +107,29 @@ void BlockImageTest::removeTicket()
     QCOMPARE(RemoveTicketFromBlock(without200, 400), blockOf(t300, {300, 0, 0, 0}));
 }
 
+void BlockImageTest::removeUnendedTicket_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("expected");
+    const QString unended200 = WordHex(0x0800 + 200) + "0041";
+    // The cut used to run on to the next end word and took ticket 300 with it.
+    QTest::newRow("next ticket follows") << blockOf(unended200 + ticketHex(300, "0042"), {0, 300, 0, 0}) << 200
+                                         << blockOf(ticketHex(300, "0042"), {0, 300, 0, 0});
+    QTest::newRow("the ticket after an unended one")
+        << blockOf(unended200 + ticketHex(300, "0042")) << 300 << blockOf(unended200);
+    QTest::newRow("end marker follows") << blockOf(ticketHex(400) + unended200, {200, 0, 0, 0}) << 200
+                                        << blockOf(ticketHex(400));
+}
+
+void BlockImageTest::removeUnendedTicket()
+{
+    QFETCH(QString, image);
+    QFETCH(int, number);
+    QFETCH(QString, expected);
+    QCOMPARE(RemoveTicketFromBlock(image, number), expected);
+}
+
 void BlockImageTest::removeTicketLeavesImageAlone_data()
 {
     QTest::addColumn<QString>("image");
@@ -112,7 +137,6 @@ void BlockImageTest::removeTicketLeavesImageAlone_data()
     QTest::newRow("no such ticket") << blockOf(ticketHex(300), {300, 0, 0, 0}) << 200;
     QTest::newRow("ticket only after the end marker")
         << SealBlockImage(ticketHex(300) + "8000" + "0000000000000000" + ticketHex(200)) << 200;
-    QTest::newRow("no end word before the end marker") << blockOf(WordHex(0x0800 + 200) + "0041") << 200;
     QTest::newRow("no end marker") << u':' + ticketHex(200) + ticketHex(300) << 200;
     QTest::newRow("empty image") << QString() << 200;
 }

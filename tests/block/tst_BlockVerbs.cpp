@@ -95,16 +95,16 @@ void BlockVerbsTest::refusals_data()
     QTest::addColumn<QString>("message");
     const QString letter = fixture("letter-A.K4T");
     QTest::newRow("number too low") << copyOf("one-ticket.K4B") << QStringList{"put", "199", letter} << 2
-                                    << "Enter a valid ticket number (200..999).";
+                                    << "the ticket number must be 200 to 999";
     QTest::newRow("number not a number") << copyOf("one-ticket.K4B") << QStringList{"put", "2x0", letter} << 2
-                                         << "Enter a valid ticket number (200..999).";
+                                         << "the ticket number must be 200 to 999";
     QString big = m_dir.filePath("big.K4T");
     writeBytes(big, "{\\rtf1\\ansi " + QByteArray(2000, 'A') + "}");
     QTest::newRow("too big") << copyOf("one-ticket.K4B") << QStringList{"put", "300", big} << 1 << "too big";
     const QString shortBlock = m_dir.filePath("short.K4B");
     writeBytes(shortBlock, ":8000\r\n");
     QTest::newRow("malformed block") << shortBlock << QStringList{"put", "300", letter} << 1
-                                     << "5 characters instead of 8007";
+                                     << "short.K4B is not a ticket block file: it holds 4 hexadecimal digits";
     QTest::newRow("missing ticket file")
         << copyOf("one-ticket.K4B") << QStringList{"put", "300", m_dir.filePath("none.K4T")} << 1
         << "none.K4T";
@@ -140,7 +140,7 @@ void BlockVerbsTest::verify_data()
     QTest::newRow("mismatch") << QByteArray(good).replace(8003, 4, "1234") << 1
                               << "check word mismatch: the file says 1234, the data gives C667";
     QTest::newRow("not well-formed") << QByteArray(good).replace(0, 1, "#") << 1
-                                     << "not a well-formed block image: the image does not begin with ':'";
+                                     << "verify.K4B is not a ticket block file: it does not begin with \":\"";
     QTest::newRow("empty file") << QByteArray() << 1 << "is empty";
 }
 

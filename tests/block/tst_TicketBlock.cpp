@@ -95,7 +95,7 @@ void TicketBlockTest::storeIntoNoBlock()
     TicketBlock block;
     QCOMPARE(block.checkBeforeStore(), TicketBlock::StoreCheck::Ready);
     int row = -1;
-    QCOMPARE(block.StoreTicketInBlock("200", ticketHex(200, "0041"), &row),
+    QCOMPARE(block.StoreTicketInBlock(200, ticketHex(200, "0041"), &row),
              TicketBlock::StoreOutcome::Stored);
     QCOMPARE(block.image(), blockOf(ticketHex(200, "0041")));
     QCOMPARE(block.list()->entries(), QStringList{"200"});
@@ -108,8 +108,8 @@ void TicketBlockTest::storeIntoNoBlock()
 void TicketBlockTest::storeNewestFirst()
 {
     TicketBlock block;
-    block.StoreTicketInBlock("300", ticketHex(300, "0033"));
-    block.StoreTicketInBlock("200", ticketHex(200, "0032"));
+    block.StoreTicketInBlock(300, ticketHex(300, "0033"));
+    block.StoreTicketInBlock(200, ticketHex(200, "0032"));
     QCOMPARE(block.image(), blockOf(ticketHex(200, "0032") + ticketHex(300, "0033")));
     QCOMPARE(block.list()->entries(), (QStringList{"200", "300"}));
 }
@@ -119,7 +119,7 @@ void TicketBlockTest::storeInsertsAtItsPlace()
     TicketBlock block;
     load(block, blockOf(ticketsOf({300, 200}), {0, 0, 300, 0}));
     int row = -1;
-    block.StoreTicketInBlock("250", ticketHex(250), &row);
+    block.StoreTicketInBlock(250, ticketHex(250), &row);
     QCOMPARE(row, 1);
     QCOMPARE(block.list()->entries(), (QStringList{"200", "250", "300 I"}));
     QCOMPARE(block.image(), blockOf(ticketHex(250) + ticketsOf({300, 200}), {0, 0, 300, 0}));
@@ -132,7 +132,7 @@ void TicketBlockTest::storeReplaces()
     QCOMPARE(block.list()->entries(), (QStringList{"200 S", "300", "400 P"}));
     int row = -1;
     const QString fresh = ticketHex(200, "00420043");
-    QCOMPARE(block.StoreTicketInBlock("200", fresh, &row), TicketBlock::StoreOutcome::Stored);
+    QCOMPARE(block.StoreTicketInBlock(200, fresh, &row), TicketBlock::StoreOutcome::Stored);
     QCOMPARE(row, 0);
     QCOMPARE(block.list()->entries(), (QStringList{"200", "300", "400 P"}));
     QCOMPARE(block.image(), blockOf(fresh + ticketsOf({300, 400}), {400, 0, 0, 0}));
@@ -156,7 +156,7 @@ void TicketBlockTest::storeTooBig()
     TicketBlock block;
     const QString before = blockOf(ticketsOf({300}), {300, 0, 0, 0});
     load(block, before);
-    const TicketBlock::StoreOutcome outcome = block.StoreTicketInBlock("200", ticketOfLength(200, length));
+    const TicketBlock::StoreOutcome outcome = block.StoreTicketInBlock(200, ticketOfLength(200, length));
     if (stored) {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::Stored);
         QCOMPARE(block.image(), blockOf(ticketOfLength(200, length) + ticketsOf({300}), {300, 0, 0, 0}));
@@ -175,7 +175,7 @@ void TicketBlockTest::replacedTicketStillCountsAsUsed()
     TicketBlock block;
     const QString before = blockOf(ticketOfLength(200, 400), {200, 0, 0, 0});
     load(block, before);
-    QCOMPARE(block.StoreTicketInBlock("200", ticketOfLength(200, 7600)), TicketBlock::StoreOutcome::TooBig);
+    QCOMPARE(block.StoreTicketInBlock(200, ticketOfLength(200, 7600)), TicketBlock::StoreOutcome::TooBig);
     QCOMPARE(block.image(), before);
     QCOMPARE(block.list()->entries(), QStringList{"200 P"});
 }
@@ -215,7 +215,7 @@ void TicketBlockTest::malformedImageIsReplacedWithItsEntries()
     QCOMPARE(block.list()->count(), 0);
 
     load(block, blockOf(ticketsOf({300, 400})).left(5000));
-    QCOMPARE(block.StoreTicketInBlock("300", ticketHex(300)), TicketBlock::StoreOutcome::Stored);
+    QCOMPARE(block.StoreTicketInBlock(300, ticketHex(300)), TicketBlock::StoreOutcome::Stored);
     QCOMPARE(block.list()->entries(), QStringList{"300"});
     QCOMPARE(block.image(), blockOf(ticketHex(300)));
 }
@@ -225,7 +225,7 @@ void TicketBlockTest::noEndMarkerIsRefused()
     TicketBlock block;
     const QString image = SealBlockImage(ticketsOf({300, 400}));
     load(block, image);
-    QCOMPARE(block.StoreTicketInBlock("200", ticketHex(200)), TicketBlock::StoreOutcome::Refused);
+    QCOMPARE(block.StoreTicketInBlock(200, ticketHex(200)), TicketBlock::StoreOutcome::Refused);
     QCOMPARE(block.image(), image);
     QCOMPARE(block.list()->entries(), (QStringList{"300", "400"}));
     QVERIFY(!block.changed());
@@ -331,8 +331,8 @@ void TicketBlockTest::changedSignal()
 {
     TicketBlock block;
     QSignalSpy spy(&block, &TicketBlock::changedChanged);
-    block.StoreTicketInBlock("200", ticketHex(200));
-    block.StoreTicketInBlock("300", ticketHex(300));
+    block.StoreTicketInBlock(200, ticketHex(200));
+    block.StoreTicketInBlock(300, ticketHex(300));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     block.setChanged(false);

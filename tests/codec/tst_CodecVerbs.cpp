@@ -1,3 +1,5 @@
+#include "CodeWords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,8 +33,10 @@ void TestCodecVerbs::initTestCase()
     write(QStringLiteral("codes/K4750 Control Codes.txt"), "Heading\r\n\r\n007 cut\r\n013\tTab\\slash\r\n");
     write(QStringLiteral("codes/K4750 Print Codes.txt"), "Heading\r\n\r\n010 ticket number\r\n");
     // Ticket 201: "Hi", a blank, a line end, C007, P010, C013, a lone CR; then ticket 202.
-    write(QStringLiteral("block.K4B"), ":08C9004800690020000D000A2007400A200D000D1000"
-                                       "08CA004210008000\r\n");
+    const QString data = QStringLiteral("08C9004800690020000D000A2007400A200D000D1000"
+                                        "08CA004210008000")
+                             .leftJustified(8000, u'0');
+    write(QStringLiteral("block.K4B"), (u':' + data + QStringLiteral("00") + Crc16OfHex(data) + "\r\n").toLatin1());
 }
 
 void TestCodecVerbs::verbs_data()

@@ -1,4 +1,5 @@
 #pragma once
+#include "LinkBinding.h"
 #include "LinkHost.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ struct FakeLinkHost : LinkHost {
                 uploadButton, downloadButton, editButton, k4750,    openTerminal};
     }
 
-    QWidget* window() override { return &mainWindow; }
+    QWidget* dialogParent() override { return &mainWindow; }
     QString blockImage() const override { return image; }
     void setBlockImage(const QString& i) override
     {

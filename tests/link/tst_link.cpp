@@ -2,6 +2,7 @@
 // Serial Port Configuration answers and the terminal window, against real pseudo-terminals.
 #include "DownloadEngine.h"
 #include "FakeLinkHost.h"
+#include "LinkBinding.h"
 #include "LinkController.h"
 #include "LinkTestSupport.h"
 #include "PortMap.h"
@@ -24,7 +25,8 @@ struct Fixture {
     PtyPair pty;
     ScriptedDialogs dialogs;
     FakeLinkHost host;
-    LinkController controller{host, host.controls()};
+    LinkController controller{host};
+    LinkBinding binding{controller, host, host.controls()};
 
     Fixture(const QString& settings = FastSettings)
     {
@@ -93,15 +95,19 @@ void TestLink::startsIdleWithTimer1Running()
 void TestLink::timer1BlinksANonEmptyMessage()
 {
     Fixture f;
-    f.host.message->setText(QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)"));
-    f.host.message->setVisible(false);
+    f.controller.Upload(); // the prompt waits for the printer, blinking
+    QCOMPARE(f.host.message->text(), UploadPrompt);
+    QVERIFY(f.host.message->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500); // shown after 1.5 s
     QCOMPARE(f.controller.timer1().interval(), 1500);
     QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // hidden for 0.5 s
     QCOMPARE(f.controller.timer1().interval(), 500);
-    f.host.message->setText(QString());
-    f.host.message->setVisible(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500);
+    f.controller.Abort();
+    QCOMPARE(f.host.message->text(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // an empty message stays hidden
+    QTest::qWait(1600);
+    QVERIFY(f.host.message->isHidden());
 }
 
 void TestLink::downloadSendsTheSnapshotWithProgress()
@@ -385,7 +391,8 @@ void TestLink::serialPortConfiguration()
     QFETCH(QStringList, errors);
     ScriptedDialogs dialogs;
     FakeLinkHost host;
-    LinkController controller(host, host.controls());
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
     SetDeviceForPort(1, QString());
     dialogs.inputs << (answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt);
     host.serial->trigger();
@@ -475,7 +482,8 @@ void TestLink::terminalReportsAPortItCannotOpen()
 {
     ScriptedDialogs dialogs;
     FakeLinkHost host;
-    LinkController controller(host, host.controls());
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
     SetDeviceForPort(1, QStringLiteral("/nonexistent/ttyQ1"));
     Terminal* terminal = controller.ensureTerminal();
     terminal->show();

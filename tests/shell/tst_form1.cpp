@@ -248,18 +248,22 @@ private slots:
 
     void putOnMalformedBlockAsksFirst()
     {
+        // A file that is not a block is refused on open; an upload cut short leaves such text.
         QString error;
         QVERIFY(WriteBlockFile(path("bad.K4B"), QStringLiteral(":08C810008000"), &error));
         start(path("bad.K4B"));
-        QCOMPARE(entries(), QStringList{"200"});
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY(m_dialogs->asked.last().text.contains(QStringLiteral("is not a ticket block file")));
+        QCOMPARE(m_window->blockImage(), QString());
+        m_window->block().holdUnlistedImage(QStringLiteral(":08C81000800"));
         typeTicket(QStringLiteral("B"));
         m_dialogs->answers = {QMessageBox::Cancel};
         putAs(QStringLiteral("300"));
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Warning"));
-        QCOMPARE(entries(), QStringList{"200"});
+        QCOMPARE(m_window->blockImage(), QStringLiteral(":08C81000800"));
+        QCOMPARE(entries(), QStringList{});
         m_dialogs->answers = {QMessageBox::Ok};
         putAs(QStringLiteral("300"));
-        // The old entries went with the old image.
         QCOMPARE(entries(), QStringList{"300"});
         QVERIFY(IsWellFormedImage(m_window->blockImage()));
     }

@@ -1,0 +1,59 @@
+#include "BlockCommands.h"
+
+#include "Compile.h"
+#include "LeadingNumber.h"
+
+BlockCommands::PutResult BlockCommands::Put(const QString& numberText, const RunList& runs)
+{
+    const int n = RoundHalfEven(LeadingNumber(numberText));
+    if (n < LowestTicket || n > HighestTicket) {
+        m_questions.badTicketNumber(LowestTicket, HighestTicket);
+        return {PutOutcome::BadNumber};
+    }
+    // A ticket that cannot be compiled changes nothing, so it is refused before any question.
+    const CompileResult compiled = CompileTicket(runs, n);
+    if (!compiled.ok()) {
+        m_questions.cannotCompile(compiled.error);
+        return {PutOutcome::NotCompiled};
+    }
+    // A block about to be replaced has no ticket to overwrite: its state is settled first.
+    switch (m_block.checkBeforeStore()) {
+    case TicketBlock::StoreCheck::Ready:
+        break;
+    case TicketBlock::StoreCheck::NotWellFormed:
+        if (!m_questions.replaceMalformedBlock())
+            return {PutOutcome::Declined};
+        m_block.startEmptyBlock();
+        break;
+    case TicketBlock::StoreCheck::NoEndMarker:
+        m_questions.noEndMarker();
+        return {PutOutcome::Refused};
+    }
+    const bool replacing = m_block.list()->rowOfNumber(n) >= 0;
+    if (replacing && !m_questions.overwriteTicket(n))
+        return {PutOutcome::Declined};
+
+    int row = -1;
+    switch (m_block.StoreTicketInBlock(n, compiled.hex, &row)) {
+    case TicketBlock::StoreOutcome::Stored:
+        return {replacing ? PutOutcome::Replaced : PutOutcome::Stored, row};
+    case TicketBlock::StoreOutcome::TooBig:
+        m_questions.tooBig(int(compiled.hex.size()), m_block.ticketAreaFree());
+        return {PutOutcome::TooBig};
+    case TicketBlock::StoreOutcome::Refused:
+        break;
+    }
+    m_questions.noEndMarker();
+    return {PutOutcome::Refused};
+}
+
+int BlockCommands::keyOfTypedCharacter(QChar c)
+{
+    c = c.toUpper();
+    if (c == u' ')
+        return 4;
+    for (int k = 0; k < 4; ++k)
+        if (c == QLatin1Char(KeyLetters[k]))
+            return k;
+    return -1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "TextRun.h"
+#include "TicketBlock.h"
+
+#include <QString>
+
+// What the block commands ask or tell the user. The window asks with message boxes; the
+// command line answers from its arguments and reports on standard error.
+class BlockQuestions {
+public:
+    virtual ~BlockQuestions() = default;
+    virtual void badTicketNumber(int lowest, int highest) = 0;
+    virtual void cannotCompile(const QString& error) = 0;
+    // The block is not well-formed; true lets a new, empty block replace it.
+    virtual bool replaceMalformedBlock() = 0;
+    virtual void noEndMarker() = 0;
+    // True replaces the block's ticket of that number.
+    virtual bool overwriteTicket(int number) = 0;
+    virtual void tooBig(int needed, int free) = 0;
+};
+
+// The commands of the ticket list, shared by the window and quillet-cli.
+class BlockCommands {
+public:
+    static constexpr int LowestTicket = 200;
+    static constexpr int HighestTicket = 999;
+
+    BlockCommands(TicketBlock& block, BlockQuestions& questions) : m_block(block), m_questions(questions) {}
+
+    enum class PutOutcome { Stored, Replaced, BadNumber, NotCompiled, Declined, Refused, TooBig };
+    struct PutResult {
+        PutOutcome outcome;
+        int row = -1; // the stored ticket's row
+        bool stored() const { return outcome == PutOutcome::Stored || outcome == PutOutcome::Replaced; }
+    };
+    // Put: the number as typed, the ticket's runs. Checks the number, compiles, settles a
+    // malformed block, asks before replacing a ticket, and stores it.
+    PutResult Put(const QString& numberText, const RunList& runs);
+
+    // Delete of the row; nothing for a bad row.
+    bool Delete(int row) { return m_block.DeleteEntry(row); }
+    // The key command for the row, key k and the box's new state.
+    bool AssignKey(int row, int k, bool checked) { return m_block.AssignKey(row, k, checked); }
+    // What a character typed on the list does: the key index whose box it checks (0..3), 4 for
+    // the blank (every box unchecked, then key 0 runs), -1 for anything else.
+    static int keyOfTypedCharacter(QChar c);
+
+private:
+    TicketBlock& m_block;
+    BlockQuestions& m_questions;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "BlockCommands.h"
+
+
+class QWidget;
+
+// The block commands' questions as the window asks them: message boxes through the dialog seam.
+class DialogBlockQuestions : public BlockQuestions {
+public:
+    explicit DialogBlockQuestions(QWidget* parent) : m_parent(parent) {}
+
+    void badTicketNumber(int lowest, int highest) override;
+    void cannotCompile(const QString& error) override;
+    bool replaceMalformedBlock() override;
+    void noEndMarker() override;
+    bool overwriteTicket(int number) override;
+    void tooBig(int needed, int free) override;
+
+private:
+    QWidget* m_parent;
+};

@@ -1,0 +1,198 @@
+#include "FileCommands.h"
+
+#include "BlockFile.h"
+#include "Dialogs.h"
+#include "TicketBlock.h"
+#include "TicketDocument.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString TicketExtension = QStringLiteral("K4T");
+const QString BlockExtension = QStringLiteral("K4B");
+const QString TicketFilter = QStringLiteral("K4750 Ticket");
+const QString BlockFilter = QStringLiteral("K4750 ticket block");
+
+// The folder of a chosen file, with its trailing separator.
+QString folderOf(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+FileDialogRequest openRequest(const QString& folder, const QString& extension, const QString& description)
+{
+    return {folder, QStringLiteral("*.") + extension, extension, description, QStringLiteral("*.") + extension};
+}
+} // namespace
+
+FileCommands::FileCommands(TicketDocument& ticket, TicketBlock& block, QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_ticket(ticket), m_block(block), m_dialogParent(dialogParent)
+{
+    connect(&m_ticket, &TicketDocument::pathChanged, this, [this] { emit ticketNameChanged(ticketName()); });
+}
+
+QString FileCommands::ticketName() const
+{
+    const QString path = m_ticket.path();
+    return path.isEmpty() ? QString() : NameForLabel(BareFileName(path), TicketExtension);
+}
+
+void FileCommands::setListName(const QString& name)
+{
+    m_listName = name;
+    emit listNameChanged(name);
+}
+
+void FileCommands::showFileError(const QString& error)
+{
+    dialogs().ask(m_dialogParent, QStringLiteral("Error"), error, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+bool FileCommands::OpenTicketFile(const QString& path)
+{
+    QString error;
+    if (!m_ticket.openFile(path, &error)) {
+        showFileError(error);
+        return false;
+    }
+    return true;
+}
+
+bool FileCommands::OpenTicketBlockFile(const QString& path)
+{
+    // The old block stays whole until the new one has been read.
+    const BlockFileRead read = ReadBlockFile(path);
+    if (!read.ok()) {
+        showFileError(read.error);
+        return false;
+    }
+    m_block.setImage(read.image);
+    warnIfCheckWordMismatch();
+    setListName(NameForLabel(BareFileName(path), BlockExtension));
+    m_block.setChanged(false);
+    return true;
+}
+
+bool FileCommands::offerToSaveTicket(bool withCancel)
+{
+    if (m_ticket.isEmpty())
+        return true;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    while (m_ticket.changed()) {
+        const auto answer = dialogs().ask(m_dialogParent, QStringLiteral("Ticket changed"),
+                                          QStringLiteral("Save the current ticket?"), QMessageBox::Question, buttons);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer != QMessageBox::Yes)
+            break;
+        SaveTicket();
+    }
+    return true;
+}
+
+void FileCommands::offerToSaveBlock()
+{
+    if (m_block.list()->count() == 0)
+        return;
+    while (m_block.changed() &&
+           dialogs().ask(m_dialogParent, QStringLiteral("Ticket block changed"),
+                         QStringLiteral("Save the current ticket block?"), QMessageBox::Question,
+                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        SaveList();
+}
+
+void FileCommands::LoadTicket()
+{
+    offerToSaveTicket(false);
+    const auto path =
+        dialogs().openFile(m_dialogParent, openRequest(m_folders.loadTicket, TicketExtension, TicketFilter));
+    if (!path || !OpenTicketFile(*path))
+        return;
+    m_folders.loadTicket = folderOf(*path);
+    emit ticketFileChosen();
+}
+
+void FileCommands::SaveTicket()
+{
+    // Written back to the file the content came from, never to a file of the same name elsewhere.
+    if (m_ticket.path().isEmpty()) {
+        SaveTicketAs();
+        return;
+    }
+    QString error;
+    if (!m_ticket.saveFile(m_ticket.path(), &error))
+        showFileError(error);
+}
+
+// Shows the save dialog until the user picks a new file or agrees to overwrite one.
+std::optional<QString> FileCommands::chooseSavePath(const QString& fileName, const QString& folder,
+                                                    const QString& extension, const QString& filterDescription)
+{
+    for (;;) {
+        const auto path = dialogs().saveFile(m_dialogParent, {folder, fileName + u'.' + extension, extension,
+                                                              filterDescription, QStringLiteral("*.") + extension});
+        if (!path)
+            return std::nullopt;
+        if (!QFileInfo::exists(*path))
+            return path;
+        const QString title = QFileInfo(*path).fileName();
+        if (dialogs().ask(m_dialogParent, QStringLiteral("Existing File"),
+                          u'"' + title + QStringLiteral("\" exists.\r\n\r\nOverwrite?"), QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            return path;
+    }
+}
+
+void FileCommands::SaveTicketAs()
+{
+    const auto path = chooseSavePath(ticketName(), m_folders.saveTicket, TicketExtension, TicketFilter);
+    if (!path)
+        return;
+    QString error;
+    if (!m_ticket.saveFile(*path, &error)) {
+        showFileError(error);
+        return;
+    }
+    m_folders.saveTicket = folderOf(*path);
+}
+
+void FileCommands::LoadList()
+{
+    offerToSaveBlock();
+    const auto path = dialogs().openFile(m_dialogParent, openRequest(m_folders.loadList, BlockExtension, BlockFilter));
+    if (!path || !OpenTicketBlockFile(*path))
+        return;
+    m_folders.loadList = folderOf(*path);
+}
+
+void FileCommands::SaveList()
+{
+    const auto path = chooseSavePath(m_listName.trimmed(), m_folders.saveList, BlockExtension, BlockFilter);
+    if (!path)
+        return;
+    QString error;
+    if (!WriteBlockFile(*path, m_block.image(), &error)) {
+        showFileError(error);
+        return;
+    }
+    setListName(NameForLabel(QFileInfo(*path).fileName(), BlockExtension));
+    m_folders.saveList = folderOf(*path);
+    m_block.setChanged(false);
+}
+
+void FileCommands::warnIfCheckWordMismatch()
+{
+    const CheckWordReport report = CheckBlockImage(m_block.image());
+    if (!report.wellFormed || report.matches())
+        return;
+    dialogs().ask(m_dialogParent, QStringLiteral("Warning"),
+                  QStringLiteral("The check word of this ticket block does not match its contents (the block says "
+                                 "%1, its data gives %2). The block may be damaged.")
+                      .arg(report.stored, report.computed),
+                  QMessageBox::Warning, QMessageBox::Ok);
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class TicketBlock;
+class TicketDocument;
+
+// The folders last used by the four file dialogs, each with its trailing separator.
+struct FileFolders {
+    QString loadTicket, saveTicket, loadList, saveList;
+};
+
+// The File menu's commands on ticket files and block files, the questions that offer to save
+// first, and the names the window shows for the two files.
+class FileCommands : public QObject {
+    Q_OBJECT
+public:
+    FileCommands(TicketDocument& ticket, TicketBlock& block, QWidget* dialogParent, QObject* parent = nullptr);
+
+    FileFolders folders() const { return m_folders; }
+    void setFolders(const FileFolders& folders) { m_folders = folders; }
+    // TicketName and ListName: the files' names without folder and extension.
+    QString ticketName() const;
+    QString listName() const { return m_listName; }
+
+    bool OpenTicketFile(const QString& path);
+    bool OpenTicketBlockFile(const QString& path);
+    void LoadTicket();
+    void SaveTicket();
+    void SaveTicketAs();
+    void LoadList();
+    void SaveList();
+
+    // "Save the current ticket?" while the ticket is changed and the editor holds text; false
+    // when the user cancelled (offered only withCancel).
+    bool offerToSaveTicket(bool withCancel);
+    // "Save the current ticket block?" while the block is changed and the list has entries.
+    void offerToSaveBlock();
+    // Warns when a block's check word does not match its data.
+    void warnIfCheckWordMismatch();
+
+signals:
+    void ticketNameChanged(const QString& name);
+    void listNameChanged(const QString& name);
+    // Open Ticket loaded a file (not start-up).
+    void ticketFileChosen();
+
+private:
+    std::optional<QString> chooseSavePath(const QString& fileName, const QString& folder, const QString& extension,
+                                          const QString& filterDescription);
+    void showFileError(const QString& error);
+    void setListName(const QString& name);
+
+    TicketDocument& m_ticket;
+    TicketBlock& m_block;
+    QWidget* m_dialogParent;
+    FileFolders m_folders;
+    QString m_listName;
+};

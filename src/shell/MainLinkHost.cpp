@@ -1,0 +1,48 @@
+#include "MainLinkHost.h"
+
+#include "FileCommands.h"
+#include "TicketBlock.h"
+#include "TicketDocument.h"
+
+#include <QListView>
+
+QString MainLinkHost::blockImage() const
+{
+    return m_block.image();
+}
+
+void MainLinkHost::setBlockImage(const QString& image)
+{
+    m_block.holdUnlistedImage(image);
+}
+
+int MainLinkHost::ticketCount() const
+{
+    return m_block.list()->count();
+}
+
+void MainLinkHost::clearTicketList()
+{
+    m_block.holdUnlistedImage(m_block.image());
+}
+
+void MainLinkHost::fillTicketListFromImage()
+{
+    m_block.FillTicketList();
+    m_files.warnIfCheckWordMismatch();
+}
+
+void MainLinkHost::clearEditor()
+{
+    m_document.clear();
+}
+
+bool MainLinkHost::offerToSaveChangedTicket()
+{
+    return m_files.offerToSaveTicket(true);
+}
+
+void MainLinkHost::focusTicketList()
+{
+    m_list.setFocus(Qt::OtherFocusReason);
+}

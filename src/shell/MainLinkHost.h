@@ -1,0 +1,34 @@
+#pragma once
+#include "LinkHost.h"
+
+class FileCommands;
+class QListView;
+class TicketBlock;
+class TicketDocument;
+
+// The main window as the link sees it: the block, the ticket in the editor, the list.
+class MainLinkHost : public LinkHost {
+public:
+    MainLinkHost(TicketBlock& block, TicketDocument& document, FileCommands& files, QListView& list,
+                 QWidget& window)
+        : m_block(block), m_document(document), m_files(files), m_list(list), m_window(window)
+    {
+    }
+
+    QWidget* dialogParent() override { return &m_window; }
+    QString blockImage() const override;
+    void setBlockImage(const QString& image) override;
+    int ticketCount() const override;
+    void clearTicketList() override;
+    void fillTicketListFromImage() override;
+    void clearEditor() override;
+    bool offerToSaveChangedTicket() override;
+    void focusTicketList() override;
+
+private:
+    TicketBlock& m_block;
+    TicketDocument& m_document;
+    FileCommands& m_files;
+    QListView& m_list;
+    QWidget& m_window;
+};
