@@ -8,15 +8,13 @@ namespace {
 constexpr int TickMs = 10;
 constexpr double AheadSeconds = 0.05; // how far ahead of the line the queue is kept
 constexpr qint64 MinimumWindow = 64;
-constexpr double ProgressScale = 8007;
+constexpr double ProgressScale = BlockWire::ImageLength;
 } // namespace
 
 QByteArray DownloadEngine::streamFor(const QString& image)
 {
     QByteArray stream = image.toLatin1();
-    stream.reserve(stream.size() + 2 * TrailerRepeats);
-    for (int i = 0; i < TrailerRepeats; ++i)
-        stream += "FF";
+    stream += BlockWire::trailer();
     return stream;
 }
 

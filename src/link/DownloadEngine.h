@@ -1,4 +1,6 @@
 #pragma once
+#include "BlockWire.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,7 +19,7 @@
 class DownloadEngine : public QObject {
     Q_OBJECT
 public:
-    static constexpr int TrailerRepeats = 181;
+    static constexpr int TrailerRepeats = BlockWire::TrailerRepeats;
     // The bytes on the line for an image.
     static QByteArray streamFor(const QString& image);
     // The progress percentage once `sent` characters of the image have gone (fixed 8007 scale).

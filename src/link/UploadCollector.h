@@ -1,4 +1,6 @@
 #pragma once
+#include "BlockWire.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,7 @@
 // characters from the colon are in, and whatever follows in that batch is dropped.
 class UploadCollector {
 public:
-    static constexpr int ImageLength = 8007;
+    static constexpr int ImageLength = BlockWire::ImageLength;
 
     struct Step {
         bool restarted = false; // a colon arrived: the block begins (again) in this batch

@@ -16,18 +16,11 @@ qsizetype firstNonHex(const QByteArray& text, qsizetype from, qsizetype to)
     return -1;
 }
 
-QByteArray trailer()
-{
-    QByteArray t;
-    for (int i = 0; i < 181; ++i)
-        t += "FF";
-    return t;
-}
 } // namespace
 
 QByteArray TransmissionStream(const QString& image)
 {
-    return image.toLatin1() + trailer();
+    return image.toLatin1() + BlockWire::trailer();
 }
 
 DownloadCheck CheckDownload(const QByteArray& stream)
@@ -65,7 +58,7 @@ DownloadCheck CheckDownload(const QByteArray& stream)
         f << QStringLiteral("error: check word %1 does not match the data (%2)").arg(stored, computed);
         ok = false;
     }
-    if (stream.mid(CapturedImageLength) == trailer()) {
+    if (stream.mid(CapturedImageLength) == BlockWire::trailer()) {
         f << QStringLiteral("trailer: \"FF\" 181 times");
     } else {
         f << QStringLiteral("error: the trailer is not \"FF\" 181 times (%1 characters follow the image)")

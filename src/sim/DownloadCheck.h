@@ -1,4 +1,6 @@
 #pragma once
+#include "BlockWire.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,8 @@ struct DownloadCheck {
     QStringList findings; // one line per thing found, good or bad
 };
 
-inline constexpr int CapturedImageLength = 8007;
-inline constexpr int CapturedStreamLength = CapturedImageLength + 2 * 181;
+inline constexpr int CapturedImageLength = BlockWire::ImageLength;
+inline constexpr int CapturedStreamLength = CapturedImageLength + BlockWire::TrailerLength;
 
 DownloadCheck CheckDownload(const QByteArray& stream);
 // The image followed by "FF" 181 times: what the printer sends in ticket-buffer transmission.
