@@ -46,7 +46,9 @@ QString BlockFieldProblem(const QString& field)
                 .arg(i - 1)
                 .arg(digits);
         if (!isHexDigit(field.at(i)))
-            return QStringLiteral("character %1 is '%2', not a hexadecimal digit").arg(i + 1).arg(field.at(i));
+            return QStringLiteral("character %1 is '%2', not a hexadecimal digit")
+                .arg(i + 1)
+                .arg(field.at(i));
     }
     return QString();
 }

@@ -178,7 +178,8 @@ bool TicketBlock::AssignKey(int selectedRow, int k, bool checked)
         for (TicketRow& other : rows)
             if (other.key == k)
                 other = TicketRow{other.number};
-    rows[selectedRow] = checked ? TicketRow{rows[selectedRow].number, k, true} : TicketRow{rows[selectedRow].number};
+    rows[selectedRow] =
+        checked ? TicketRow{rows[selectedRow].number, k, true} : TicketRow{rows[selectedRow].number};
     // A later row with the same key wins, as the key words can hold only one.
     KeyTicketArray keys{};
     for (const TicketRow& r : rows)

@@ -113,11 +113,12 @@ public:
     bool overwriteTicket(int) override { return true; }
     void tooBig(int needed, int free) override
     {
-        status = Cli::fail(QStringLiteral("too big: the ticket needs %1 digits, the block has %2 free; %3 is left "
-                                          "as it is")
-                               .arg(needed)
-                               .arg(free)
-                               .arg(m_blockPath));
+        status =
+            Cli::fail(QStringLiteral("too big: the ticket needs %1 digits, the block has %2 free; %3 is left "
+                                     "as it is")
+                          .arg(needed)
+                          .arg(free)
+                          .arg(m_blockPath));
     }
 
 private:
@@ -153,8 +154,8 @@ int verbPut(QStringList args)
         return questions.status ? questions.status : Cli::fail(notABlock(blockPath, block.image()));
     if (const int status = saveBlock(blockPath, block))
         return status;
-    Cli::out() << (result.outcome == BlockCommands::PutOutcome::Replaced ? "Replaced" : "Stored") << " ticket "
-               << number << ".\n";
+    Cli::out() << (result.outcome == BlockCommands::PutOutcome::Replaced ? "Replaced" : "Stored")
+               << " ticket " << number << ".\n";
     return 0;
 }
 

@@ -31,9 +31,8 @@ LinkBinding::LinkBinding(LinkController& link, LinkHost& host, const LinkControl
         label->repaint(); // progress shows at once, even while the window is busy
     });
     connect(&link, &LinkController::messageVisibleChanged, c.message, &QLabel::setVisible);
-    connect(&link, &LinkController::blockRestarted, c.editButton, [button = c.editButton] {
-        button->setEnabled(false);
-    });
+    connect(&link, &LinkController::blockRestarted, c.editButton,
+            [button = c.editButton] { button->setEnabled(false); });
     c.message->setText(link.message());
     refresh();
 }

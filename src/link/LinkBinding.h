@@ -27,7 +27,8 @@ struct LinkControls {
 class LinkBinding : public QObject {
     Q_OBJECT
 public:
-    LinkBinding(LinkController& link, LinkHost& host, const LinkControls& controls, QObject* parent = nullptr);
+    LinkBinding(LinkController& link, LinkHost& host, const LinkControls& controls,
+                QObject* parent = nullptr);
 
     // Sets every control from the link's state and the list; the list's owner calls it when
     // the number of tickets changes.

@@ -129,8 +129,9 @@ void LinkController::Upload()
 {
     QWidget* parent = m_host.dialogParent();
     if (m_host.ticketCount() > 0 &&
-        dialogs().ask(parent, QStringLiteral("Warning"), QStringLiteral("Items in ticket block will be lost."),
-                      QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        dialogs().ask(parent, QStringLiteral("Warning"),
+                      QStringLiteral("Items in ticket block will be lost."), QMessageBox::Critical,
+                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // The colon empties the editor, so its ticket is offered for saving first.
     if (!m_host.offerToSaveChangedTicket())

@@ -16,17 +16,19 @@ void DialogBlockQuestions::cannotCompile(const QString& error)
 
 bool DialogBlockQuestions::replaceMalformedBlock()
 {
-    return dialogs().ask(m_parent, QStringLiteral("Warning"),
-                         QStringLiteral("The current ticket block is not well-formed and will be replaced by a new, "
-                                        "empty ticket block."),
-                         QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return dialogs().ask(
+               m_parent, QStringLiteral("Warning"),
+               QStringLiteral("The current ticket block is not well-formed and will be replaced by a new, "
+                              "empty ticket block."),
+               QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void DialogBlockQuestions::noEndMarker()
 {
-    dialogs().ask(m_parent, QStringLiteral("Error"),
-                  QStringLiteral("The current ticket block has no end marker, so no ticket can be stored in it."),
-                  QMessageBox::Critical, QMessageBox::Ok);
+    dialogs().ask(
+        m_parent, QStringLiteral("Error"),
+        QStringLiteral("The current ticket block has no end marker, so no ticket can be stored in it."),
+        QMessageBox::Critical, QMessageBox::Ok);
 }
 
 bool DialogBlockQuestions::overwriteTicket(int number)

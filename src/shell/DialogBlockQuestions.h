@@ -1,7 +1,6 @@
 #pragma once
 #include "BlockCommands.h"
 
-
 class QWidget;
 
 // The block commands' questions as the window asks them: message boxes through the dialog seam.

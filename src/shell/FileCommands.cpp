@@ -24,7 +24,8 @@ QString folderOf(const QString& path)
 
 FileDialogRequest openRequest(const QString& folder, const QString& extension, const QString& description)
 {
-    return {folder, QStringLiteral("*.") + extension, extension, description, QStringLiteral("*.") + extension};
+    return {folder, QStringLiteral("*.") + extension, extension, description,
+            QStringLiteral("*.") + extension};
 }
 } // namespace
 
@@ -84,8 +85,9 @@ bool FileCommands::offerToSaveTicket(bool withCancel)
     if (withCancel)
         buttons |= QMessageBox::Cancel;
     while (m_ticket.changed()) {
-        const auto answer = dialogs().ask(m_dialogParent, QStringLiteral("Ticket changed"),
-                                          QStringLiteral("Save the current ticket?"), QMessageBox::Question, buttons);
+        const auto answer =
+            dialogs().ask(m_dialogParent, QStringLiteral("Ticket changed"),
+                          QStringLiteral("Save the current ticket?"), QMessageBox::Question, buttons);
         if (answer == QMessageBox::Cancel)
             return false;
         if (answer != QMessageBox::Yes)
@@ -131,19 +133,21 @@ void FileCommands::SaveTicket()
 
 // Shows the save dialog until the user picks a new file or agrees to overwrite one.
 std::optional<QString> FileCommands::chooseSavePath(const QString& fileName, const QString& folder,
-                                                    const QString& extension, const QString& filterDescription)
+                                                    const QString& extension,
+                                                    const QString& filterDescription)
 {
     for (;;) {
-        const auto path = dialogs().saveFile(m_dialogParent, {folder, fileName + u'.' + extension, extension,
-                                                              filterDescription, QStringLiteral("*.") + extension});
+        const auto path =
+            dialogs().saveFile(m_dialogParent, {folder, fileName + u'.' + extension, extension,
+                                                filterDescription, QStringLiteral("*.") + extension});
         if (!path)
             return std::nullopt;
         if (!QFileInfo::exists(*path))
             return path;
         const QString title = QFileInfo(*path).fileName();
         if (dialogs().ask(m_dialogParent, QStringLiteral("Existing File"),
-                          u'"' + title + QStringLiteral("\" exists.\r\n\r\nOverwrite?"), QMessageBox::Question,
-                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                          u'"' + title + QStringLiteral("\" exists.\r\n\r\nOverwrite?"),
+                          QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             return path;
     }
 }
@@ -164,7 +168,8 @@ void FileCommands::SaveTicketAs()
 void FileCommands::LoadList()
 {
     offerToSaveBlock();
-    const auto path = dialogs().openFile(m_dialogParent, openRequest(m_folders.loadList, BlockExtension, BlockFilter));
+    const auto path =
+        dialogs().openFile(m_dialogParent, openRequest(m_folders.loadList, BlockExtension, BlockFilter));
     if (!path || !OpenTicketBlockFile(*path))
         return;
     m_folders.loadList = folderOf(*path);
@@ -190,9 +195,10 @@ void FileCommands::warnIfCheckWordMismatch()
     const CheckWordReport report = CheckBlockImage(m_block.image());
     if (!report.wellFormed || report.matches())
         return;
-    dialogs().ask(m_dialogParent, QStringLiteral("Warning"),
-                  QStringLiteral("The check word of this ticket block does not match its contents (the block says "
-                                 "%1, its data gives %2). The block may be damaged.")
-                      .arg(report.stored, report.computed),
-                  QMessageBox::Warning, QMessageBox::Ok);
+    dialogs().ask(
+        m_dialogParent, QStringLiteral("Warning"),
+        QStringLiteral("The check word of this ticket block does not match its contents (the block says "
+                       "%1, its data gives %2). The block may be damaged.")
+            .arg(report.stored, report.computed),
+        QMessageBox::Warning, QMessageBox::Ok);
 }

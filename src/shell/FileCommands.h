@@ -17,7 +17,8 @@ struct FileFolders {
 class FileCommands : public QObject {
     Q_OBJECT
 public:
-    FileCommands(TicketDocument& ticket, TicketBlock& block, QWidget* dialogParent, QObject* parent = nullptr);
+    FileCommands(TicketDocument& ticket, TicketBlock& block, QWidget* dialogParent,
+                 QObject* parent = nullptr);
 
     FileFolders folders() const { return m_folders; }
     void setFolders(const FileFolders& folders) { m_folders = folders; }
@@ -48,8 +49,8 @@ signals:
     void ticketFileChosen();
 
 private:
-    std::optional<QString> chooseSavePath(const QString& fileName, const QString& folder, const QString& extension,
-                                          const QString& filterDescription);
+    std::optional<QString> chooseSavePath(const QString& fileName, const QString& folder,
+                                          const QString& extension, const QString& filterDescription);
     void showFileError(const QString& error);
     void setListName(const QString& name);
 

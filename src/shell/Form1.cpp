@@ -98,20 +98,62 @@ void Form1::connectLogic()
     connect(m_about, &QAction::triggered, this, [this] { ShowAbout(this); });
 }
 
-void Form1::Put() { m_panel->Put(); }
-void Form1::Edit() { m_panel->Edit(); }
-void Form1::Delete() { m_panel->Delete(); }
-void Form1::KeyAssignment_Click(int k) { m_panel->KeyAssignment_Click(k); }
-void Form1::LoadTicket() { m_files->LoadTicket(); }
-void Form1::SaveTicket() { m_files->SaveTicket(); }
-void Form1::SaveTicketAs() { m_files->SaveTicketAs(); }
-void Form1::LoadList() { m_files->LoadList(); }
-void Form1::SaveList() { m_files->SaveList(); }
-bool Form1::ticketChanged() const { return m_document->changed(); }
-QString Form1::loadTicketFolder() const { return m_files->folders().loadTicket; }
-QString Form1::saveTicketFolder() const { return m_files->folders().saveTicket; }
-QString Form1::loadListFolder() const { return m_files->folders().loadList; }
-QString Form1::saveListFolder() const { return m_files->folders().saveList; }
+void Form1::Put()
+{
+    m_panel->Put();
+}
+void Form1::Edit()
+{
+    m_panel->Edit();
+}
+void Form1::Delete()
+{
+    m_panel->Delete();
+}
+void Form1::KeyAssignment_Click(int k)
+{
+    m_panel->KeyAssignment_Click(k);
+}
+void Form1::LoadTicket()
+{
+    m_files->LoadTicket();
+}
+void Form1::SaveTicket()
+{
+    m_files->SaveTicket();
+}
+void Form1::SaveTicketAs()
+{
+    m_files->SaveTicketAs();
+}
+void Form1::LoadList()
+{
+    m_files->LoadList();
+}
+void Form1::SaveList()
+{
+    m_files->SaveList();
+}
+bool Form1::ticketChanged() const
+{
+    return m_document->changed();
+}
+QString Form1::loadTicketFolder() const
+{
+    return m_files->folders().loadTicket;
+}
+QString Form1::saveTicketFolder() const
+{
+    return m_files->folders().saveTicket;
+}
+QString Form1::loadListFolder() const
+{
+    return m_files->folders().loadList;
+}
+QString Form1::saveListFolder() const
+{
+    return m_files->folders().saveList;
+}
 
 void Form1::Form_Load(const QString& commandLine)
 {
@@ -119,8 +161,8 @@ void Form1::Form_Load(const QString& commandLine)
     MainSettings::readPort(*m_link);
     applyStoredPlacement();
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u' ' +
-                   QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) + u'.' +
-                   QString::number(QUILLET_VERSION_PATCH));
+                   QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) +
+                   u'.' + QString::number(QUILLET_VERSION_PATCH));
 
     // Only the last three letters decide; no dot is needed and no quotes are removed.
     const QString ending = commandLine.right(3).toUpper();
@@ -138,7 +180,8 @@ void Form1::applyStoredPlacement()
     const MainSettings::Placement stored = MainSettings::readPlacement();
     move(Twips::toPixels(stored.left), Twips::toPixels(stored.top));
     if (stored.width > 0 && stored.height > 0) {
-        resize(Twips::toPixels(stored.width - FrameWidthTwips), Twips::toPixels(stored.height - FrameHeightTwips));
+        resize(Twips::toPixels(stored.width - FrameWidthTwips),
+               Twips::toPixels(stored.height - FrameHeightTwips));
     } else {
         // First run: the smallest size, but wide enough that the whole menu bar shows, Help
         // included, with the fonts of this desktop.
@@ -183,4 +226,7 @@ void Form1::resizeEvent(QResizeEvent* event)
     applyLayout();
 }
 
-void Form1::FileMenu_Click() { m_saveList->setEnabled(m_block.list()->count() > 0); }
+void Form1::FileMenu_Click()
+{
+    m_saveList->setEnabled(m_block.list()->count() > 0);
+}

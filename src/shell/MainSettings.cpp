@@ -64,9 +64,14 @@ Placement readPlacement()
     };
     Placement placement{number("Left"), number("Top"), number("Width"), number("Height")};
     switch (number("State")) {
-    case 1: placement.state = Qt::WindowMinimized; break;
-    case 2: placement.state = Qt::WindowMaximized; break;
-    default: break;
+    case 1:
+        placement.state = Qt::WindowMinimized;
+        break;
+    case 2:
+        placement.state = Qt::WindowMaximized;
+        break;
+    default:
+        break;
     }
     return placement;
 }
@@ -79,7 +84,8 @@ void writePlacement(const QWidget& window)
     if (state == 0) {
         const QRect frame = window.frameGeometry();
         settings.setValue(QStringLiteral("WindowSize/Top"), QString::number(Twips::fromPixels(frame.top())));
-        settings.setValue(QStringLiteral("WindowSize/Left"), QString::number(Twips::fromPixels(frame.left())));
+        settings.setValue(QStringLiteral("WindowSize/Left"),
+                          QString::number(Twips::fromPixels(frame.left())));
         settings.setValue(QStringLiteral("WindowSize/Width"),
                           QString::number(Twips::fromPixels(window.width()) + FrameWidthTwips));
         settings.setValue(QStringLiteral("WindowSize/Height"),

@@ -14,8 +14,8 @@
 #include <QPushButton>
 
 TicketListPanel::TicketListPanel(TicketBlock& block, TicketDocument& document, FileCommands& files,
-                                 TicketEditor& editor, const TicketListControls& controls, QWidget* dialogParent,
-                                 QObject* parent)
+                                 TicketEditor& editor, const TicketListControls& controls,
+                                 QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_block(block), m_document(document), m_files(files), m_editor(editor),
       m_controls(controls), m_questions(dialogParent), m_commands(block, m_questions)
 {
@@ -55,7 +55,8 @@ void TicketListPanel::selectRow(int row)
 
 void TicketListPanel::TicketNumber_Change()
 {
-    m_controls.put->setToolTip(QStringLiteral("Put ticket %1 into ticket block.").arg(m_controls.number->text()));
+    m_controls.put->setToolTip(
+        QStringLiteral("Put ticket %1 into ticket block.").arg(m_controls.number->text()));
     m_controls.put->setEnabled(!m_editor.TextIsEmpty());
 }
 

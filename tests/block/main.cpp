@@ -3,6 +3,7 @@
 int runBlockImageTests(int argc, char** argv);
 int runTicketBlockTests(int argc, char** argv);
 int runBlockFileTests(int argc, char** argv);
+int runBlockCommandsTests(int argc, char** argv);
 
 // One executable for the block folder; each part keeps its own test class.
 int main(int argc, char** argv)
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     failures += runBlockImageTests(argc, argv);
     failures += runTicketBlockTests(argc, argv);
     failures += runBlockFileTests(argc, argv);
+    failures += runBlockCommandsTests(argc, argv);
     return failures;
 }

@@ -1,3 +1,5 @@
+#include "BlockTestSupport.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +13,8 @@ private slots:
     void refusals();
     void verify_data();
     void verify();
+    void verbsFollowTheImage_data();
+    void verbsFollowTheImage();
 
 private:
     struct Run {
@@ -154,6 +158,62 @@ void BlockVerbsTest::verify()
     const Run run = cli({"verify", path});
     QCOMPARE(run.status, status);
     QVERIFY2((run.out + run.err).contains(output), qPrintable(run.out + run.err));
+}
+
+void BlockVerbsTest::verbsFollowTheImage_data()
+{
+    using namespace blocktest;
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("listed"); // quillet-cli list afterwards
+    QTest::addColumn<QStringList>("keyWords");
+    const QString t200 = ticketHex(200, "0041"), t300 = ticketHex(300), t1000 = ticketHex(1000);
+    QTest::newRow("put after 1000") << blockOf(t300 + t1000 + t200, {0, 200, 0, 0})
+                                    << QStringList{"put", "200", fixture("letter-A.K4T")}
+                                    << "Replaced ticket 200.\n"
+                                    << "1000\n200\n300\n"
+                                    << QStringList{"0000", "0000", "0000", "0000"};
+    QTest::newRow("delete an unended ticket")
+        << blockOf(WordHex(0x0800 + 200) + "0041" + t300, {0, 0, 300, 0}) << QStringList{"delete", "200"}
+        << "Deleted ticket 200.\n"
+        << "300 I\n"
+        << QStringList{"0000", "0000", "012C", "0000"};
+    QTest::newRow("key hidden behind Print")
+        << blockOf(t200, {200, 200, 0, 0}) << QStringList{"key", "start", "0"}
+        << "Ticket 200 is no longer on the Start key.\n"
+        << "200 P\n"
+        << QStringList{"00C8", "0000", "0000", "0000"};
+    QTest::newRow("key names a missing ticket")
+        << blockOf(t200, {0, 0, 0, 555}) << QStringList{"key", "out", "0"}
+        << "Ticket 555 is no longer on the Out key (the block holds no ticket 555).\n"
+        << "200\n"
+        << QStringList{"0000", "0000", "0000", "0000"};
+    QTest::newRow("nothing on the key")
+        << blockOf(t200, {200, 0, 0, 0}) << QStringList{"key", "in", "0"} << "No ticket is on the In key.\n"
+        << "200 P\n"
+        << QStringList{"00C8", "0000", "0000", "0000"};
+}
+
+void BlockVerbsTest::verbsFollowTheImage()
+{
+    QFETCH(QString, image);
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    QFETCH(QString, listed);
+    QFETCH(QStringList, keyWords);
+    const QString path = m_dir.filePath("image.K4B");
+    writeBytes(path, image.toLatin1() + "\r\n");
+    args.insert(1, path);
+    const Run run = cli(args);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, output);
+    QCOMPARE(cli({"list", path}).out, listed);
+    const QString saved = QString::fromLatin1(bytesOf(path)).trimmed();
+    QCOMPARE(blocktest::keyWordsOf(saved), keyWords);
+    const QStringList numbers = ScanBlockImage(saved).numbers;
+    QCOMPARE(numbers.count(), QSet<QString>(numbers.begin(), numbers.end()).size()); // no number twice
 }
 
 QTEST_GUILESS_MAIN(BlockVerbsTest)

@@ -30,6 +30,11 @@ private slots:
     void assignKey();
     void commandsIgnoreBadRows();
     void changedSignal();
+    void storeFindsTheEqualTicketAnywhere_data();
+    void storeFindsTheEqualTicketAnywhere();
+    void storeReplacesEveryTicketOfTheNumber();
+    void deleteUnendedTicketKeepsTheNext();
+    void hiddenAndClearedKeys();
 };
 
 namespace {
@@ -95,8 +100,7 @@ void TicketBlockTest::storeIntoNoBlock()
     TicketBlock block;
     QCOMPARE(block.checkBeforeStore(), TicketBlock::StoreCheck::Ready);
     int row = -1;
-    QCOMPARE(block.StoreTicketInBlock(200, ticketHex(200, "0041"), &row),
-             TicketBlock::StoreOutcome::Stored);
+    QCOMPARE(block.StoreTicketInBlock(200, ticketHex(200, "0041"), &row), TicketBlock::StoreOutcome::Stored);
     QCOMPARE(block.image(), blockOf(ticketHex(200, "0041")));
     QCOMPARE(block.list()->entries(), QStringList{"200"});
     QCOMPARE(row, 0);
@@ -339,6 +343,74 @@ void TicketBlockTest::changedSignal()
     block.setChanged(false);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), false);
+}
+
+void TicketBlockTest::storeFindsTheEqualTicketAnywhere_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("row");
+    // The list is in text order: "1000" before "200", "2000" between "200" and "201".
+    QTest::newRow("after 1000") << blockOf(ticketsOf({300, 1000, 200}), {0, 200, 0, 0}) << 200
+                                << QStringList{"1000", "200", "300"} << 1;
+    QTest::newRow("after 2000") << blockOf(ticketsOf({201, 2000, 200})) << 201
+                                << QStringList{"200", "2000", "201"} << 2;
+    QTest::newRow("new number keeps today's place")
+        << blockOf(ticketsOf({300, 1000, 200})) << 250 << QStringList{"250", "1000", "200", "300"} << 0;
+}
+
+void TicketBlockTest::storeFindsTheEqualTicketAnywhere()
+{
+    QFETCH(QString, image);
+    QFETCH(int, number);
+    QFETCH(QStringList, entries);
+    QFETCH(int, row);
+    TicketBlock block;
+    load(block, image);
+    int stored = -1;
+    QCOMPARE(block.StoreTicketInBlock(number, ticketHex(number, "0077"), &stored),
+             TicketBlock::StoreOutcome::Stored);
+    QCOMPARE(block.list()->entries(), entries);
+    QCOMPARE(stored, row);
+    QCOMPARE(ScanBlockImage(block.image()).numbers.count(QString::number(number)), 1);
+    QVERIFY(block.image().startsWith(u':' + ticketHex(number, "0077")));
+}
+
+void TicketBlockTest::storeReplacesEveryTicketOfTheNumber()
+{
+    // A file may hold one number twice; after Put the block holds it once.
+    TicketBlock block;
+    load(block, blockOf(ticketsOf({200, 300, 200})));
+    QCOMPARE(block.list()->entries(), (QStringList{"200", "200", "300"}));
+    QCOMPARE(block.StoreTicketInBlock(200, ticketHex(200, "0077")), TicketBlock::StoreOutcome::Stored);
+    QCOMPARE(block.list()->entries(), (QStringList{"200", "300"}));
+    QCOMPARE(block.image(), blockOf(ticketHex(200, "0077") + ticketsOf({300})));
+}
+
+void TicketBlockTest::deleteUnendedTicketKeepsTheNext()
+{
+    TicketBlock block;
+    load(block, blockOf(WordHex(0x0800 + 200) + "0041" + ticketHex(300, "0042"), {0, 300, 0, 0}));
+    QCOMPARE(block.list()->entries(), (QStringList{"200", "300 S"}));
+    QVERIFY(block.DeleteEntry(0));
+    QCOMPARE(block.list()->entries(), QStringList{"300 S"});
+    QCOMPARE(block.image(), blockOf(ticketHex(300, "0042"), {0, 300, 0, 0}));
+}
+
+void TicketBlockTest::hiddenAndClearedKeys()
+{
+    TicketBlock block;
+    // 200 on Print and Start shows Print only; Out names a ticket the block does not hold.
+    load(block, blockOf(ticketsOf({200}), {200, 200, 0, 555}));
+    QCOMPARE(block.list()->entries(), QStringList{"200 P"});
+    QCOMPARE(block.hiddenKeys(), (QList<int>{1, 3}));
+    QVERIFY(block.ClearKey(1));
+    QCOMPARE(block.keyTickets(), (KeyTicketArray{200, 0, 0, 555}));
+    QCOMPARE(keyWordsOf(block.image()), (QStringList{"00C8", "0000", "0000", "022B"}));
+    QVERIFY(block.changed());
+    QVERIFY(!block.ClearKey(2));
+    QCOMPARE(block.list()->entries(), QStringList{"200 P"});
 }
 
 int runTicketBlockTests(int argc, char** argv)

@@ -1,0 +1,127 @@
+#include "BlockCommands.h"
+#include "BlockTestSupport.h"
+
+#include <QtTest>
+
+using namespace blocktest;
+
+namespace {
+// Records what the commands asked and answers from its fields.
+struct RecordingQuestions : BlockQuestions {
+    QStringList asked;
+    bool replaceAnswer = true;
+    bool overwriteAnswer = true;
+
+    void badTicketNumber(int lowest, int highest) override
+    {
+        asked << QStringLiteral("bad %1..%2").arg(lowest).arg(highest);
+    }
+    void cannotCompile(const QString&) override { asked << QStringLiteral("cannot compile"); }
+    bool replaceMalformedBlock() override
+    {
+        asked << QStringLiteral("replace malformed");
+        return replaceAnswer;
+    }
+    void noEndMarker() override { asked << QStringLiteral("no end marker"); }
+    bool overwriteTicket(int number) override
+    {
+        asked << QStringLiteral("overwrite %1").arg(number);
+        return overwriteAnswer;
+    }
+    void tooBig(int needed, int free) override
+    {
+        asked << QStringLiteral("too big %1/%2").arg(needed).arg(free);
+    }
+};
+
+RunList plain(const QString& text)
+{
+    return RunList{TextRun{text}};
+}
+} // namespace
+
+Q_DECLARE_METATYPE(BlockCommands::PutOutcome)
+
+// The one Put sequence that the window and quillet-cli share.
+class BlockCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void put_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<RunList>("runs");
+        QTest::addColumn<bool>("answer"); // to the question asked, if any
+        QTest::addColumn<BlockCommands::PutOutcome>("outcome");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("entries");
+        using O = BlockCommands::PutOutcome;
+        const QString one = blockOf(ticketHex(200, "0041"), {0, 200, 0, 0});
+        QTest::newRow("new ticket") << one << "300" << plain("B") << true << O::Stored << QStringList{}
+                                    << QStringList{"200 S", "300"};
+        QTest::newRow("replace, yes") << one << "200" << plain("B") << true << O::Replaced
+                                      << QStringList{"overwrite 200"} << QStringList{"200"};
+        QTest::newRow("replace, no") << one << "200" << plain("B") << false << O::Declined
+                                     << QStringList{"overwrite 200"} << QStringList{"200 S"};
+        QTest::newRow("number too low") << one << "199" << plain("B") << true << O::BadNumber
+                                        << QStringList{"bad 200..999"} << QStringList{"200 S"};
+        QTest::newRow("half rounds to even") << one << "999.5" << plain("B") << true << O::BadNumber
+                                             << QStringList{"bad 200..999"} << QStringList{"200 S"};
+        QTest::newRow("no word holds it")
+            << one << "300" << plain(QStringLiteral("\u2192")) << true << O::NotCompiled
+            << QStringList{"cannot compile"} << QStringList{"200 S"};
+        QTest::newRow("malformed, declined") << ":08C81000"
+                                             << "300" << plain("B") << false << O::Declined
+                                             << QStringList{"replace malformed"} << QStringList{"200"};
+        QTest::newRow("malformed, replaced") << ":08C81000"
+                                             << "300" << plain("B") << true << O::Stored
+                                             << QStringList{"replace malformed"} << QStringList{"300"};
+        QTest::newRow("no end marker") << SealBlockImage(ticketHex(200)) << "300" << plain("B") << true
+                                       << O::Refused << QStringList{"no end marker"} << QStringList{"200"};
+        QTest::newRow("too big") << blockOf(ticketOfLength(200, 7900)) << "300" << plain(QString(40, u'B'))
+                                 << true << O::TooBig << QStringList{"too big 168/80"} << QStringList{"200"};
+    }
+
+    void put()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, number);
+        QFETCH(RunList, runs);
+        QFETCH(bool, answer);
+        QFETCH(BlockCommands::PutOutcome, outcome);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, entries);
+        TicketBlock block;
+        block.setImage(image);
+        RecordingQuestions questions;
+        questions.replaceAnswer = questions.overwriteAnswer = answer;
+        BlockCommands commands(block, questions);
+        const bool storable =
+            outcome == BlockCommands::PutOutcome::Stored || outcome == BlockCommands::PutOutcome::Replaced;
+        const QString before = block.image();
+        QCOMPARE(commands.Put(number, runs).outcome, outcome);
+        QCOMPARE(questions.asked, asked);
+        QCOMPARE(block.list()->entries(), entries);
+        QCOMPARE(block.changed(), storable);
+        if (!storable)
+            QCOMPARE(block.image(), before);
+    }
+
+    void typedCharacters()
+    {
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'p'), 0);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'S'), 1);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'i'), 2);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'O'), 3);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u' '), 4);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'x'), -1);
+    }
+};
+
+int runBlockCommandsTests(int argc, char** argv)
+{
+    BlockCommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_BlockCommands.moc"
