@@ -33,9 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt libraries (and through them everything else) are found by dpkg-shlibdeps; the
 # platform plugins come with libqt6gui6. Plugins are loaded, not linked, so the SVG one (the
-# scalable icon) is named here: Debian 12 ships it in libqt6svg6, later releases apart.
+# scalable icon) is named here: Debian 12 ships it in libqt6svg6, later releases apart. Qt
+# finds the PNG icons only through the hicolor theme's index.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-svg-plugins | libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-svg-plugins | libqt6svg6, hicolor-icon-theme")
 # The MIME database must know K4B and K4T files for a double click to open them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 
