@@ -60,8 +60,8 @@ Package& package()
     if (made)
         return p;
     made = true;
-    // The test build is configured for /usr/local; a Debian package always installs into
-    // /usr, so the package is made as a /usr configure would make it.
+    // Test builds are configured for /usr/local; a Debian package always installs into /usr,
+    // so the package is made as a /usr configure would make it.
     const Run cpack = run(QStringLiteral(QUILLET_CPACK),
                           {QStringLiteral("--config"), QStringLiteral(QUILLET_BUILD_DIR "/CPackConfig.cmake"),
                            QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), p.dir.path(),
@@ -93,14 +93,7 @@ Package& package()
     return p;
 }
 
-// The package tests run on the build as it ships; a package of sanitized programs is no
-// package anyone installs.
-#define REQUIRE_PACKAGE()                                                                                    \
-    do {                                                                                                     \
-        if (QUILLET_SANITIZED)                                                                               \
-            QSKIP("the package is made from the normal build, not the sanitizer one");                       \
-        QVERIFY2(package().problem.isEmpty(), qPrintable(package().problem));                                \
-    } while (false)
+#define REQUIRE_PACKAGE() QVERIFY2(package().problem.isEmpty(), qPrintable(package().problem))
 
 QString inPackage(const QString& path)
 {
