@@ -12,6 +12,7 @@
 namespace {
 const char Usage[] =
     "usage: k4750-sim (--capture FILE | --transmit FILE) [--settings S] [--link PATH]\n"
+    "       k4750-sim --help | --version\n"
     "  --capture FILE   act as the printer in ticket buffer capture: receive one download,\n"
     "                   check it and write its block image to FILE (exit 0 when it was right)\n"
     "  --transmit FILE  act as the printer in ticket buffer transmission: once the port is\n"
@@ -63,6 +64,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.contains(QLatin1String("--help"))) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (args.contains(QLatin1String("--version"))) {
+        std::printf("k4750-sim %s\n", QUILLET_VERSION);
         return 0;
     }
     Options options;
