@@ -62,39 +62,49 @@ TicketListing ScanBlockImage(const QString& image)
     return listing;
 }
 
-QString RemoveTicketFromBlock(const QString& image, int number)
+TicketSpan FindTicketSpan(const QString& image, int number)
 {
-    // The ticket must lie before the end marker; anything else leaves the image alone.
     const int length = int(image.size());
-    int start = 0;
-    int end = 0; // the ticket's last character
-    int marker = 0;
+    TicketSpan span;
     for (int p = 2; p <= length; p += 4) {
         const int kind = CodeWordKind(image, p);
         if (kind == KindEndOfData) {
-            marker = p;
-            if (start)
-                end = p - 1;
+            span.marker = p;
+            if (span.start)
+                span.end = p - 1;
             break;
         }
-        if (!start) {
+        if (!span.start) {
             if (kind == KindTicketStart && CodeWordValue(image, p) == number)
-                start = p;
+                span.start = p;
             continue;
         }
         if (kind == KindTicketEnd || kind == KindTicketStart) {
             // A start word before the end word: the unended ticket stops there, and the next
             // ticket is not taken with it.
-            end = kind == KindTicketEnd ? p + 3 : p - 1;
+            span.end = kind == KindTicketEnd ? p + 3 : p - 1;
             break;
         }
     }
-    if (!end)
+    if (span.end && !span.marker)
+        span.marker = FindEndMarker(image);
+    if (!span.marker)
+        span.end = 0; // the ticket must lie before the end marker
+    return span;
+}
+
+QString TicketWords(const QString& image, int number)
+{
+    const TicketSpan span = FindTicketSpan(image, number);
+    return span.found() ? image.mid(span.start - 1, span.end - span.start + 1) : QString();
+}
+
+QString RemoveTicketFromBlock(const QString& image, int number)
+{
+    const TicketSpan span = FindTicketSpan(image, number);
+    if (!span.found())
         return image;
-    if (!marker)
-        marker = FindEndMarker(image);
-    if (!marker)
-        return image;
+    const int start = span.start, end = span.end, marker = span.marker;
 
     QString kept = image.left(marker + 19); // ":", the tickets, the end marker and the key words
     for (int i = 0; i < 4; ++i) {

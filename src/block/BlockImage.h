@@ -32,6 +32,19 @@ struct TicketListing {
 // the four key words after it.
 TicketListing ScanBlockImage(const QString& image);
 
+// Where the first ticket with the number lies: its first and last character (1-based) and the
+// end marker's position. A ticket without its end word ends where the next ticket or the end
+// marker begins; a ticket that does not lie before an end marker is not found.
+struct TicketSpan {
+    int start = 0;
+    int end = 0;
+    int marker = 0;
+    bool found() const { return end > 0; }
+};
+TicketSpan FindTicketSpan(const QString& image, int number);
+// The hex text of that ticket, start word to end word; empty when not found.
+QString TicketWords(const QString& image, int number);
+
 // Removes the first ticket with the number and clears every key word naming it. A ticket
 // without its end word ends where the next ticket or the end marker begins. An image without
 // such a ticket (or without an end marker) is returned unchanged.

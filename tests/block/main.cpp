@@ -4,6 +4,7 @@ int runBlockImageTests(int argc, char** argv);
 int runTicketBlockTests(int argc, char** argv);
 int runBlockFileTests(int argc, char** argv);
 int runBlockCommandsTests(int argc, char** argv);
+int runBlockComparisonTests(int argc, char** argv);
 
 // One executable for the block folder; each part keeps its own test class.
 int main(int argc, char** argv)
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     failures += runTicketBlockTests(argc, argv);
     failures += runBlockFileTests(argc, argv);
     failures += runBlockCommandsTests(argc, argv);
+    failures += runBlockComparisonTests(argc, argv);
     return failures;
 }
