@@ -86,7 +86,8 @@ void BlockFileTest::readErrors_data()
     const QString huge = writeTemp("huge.K4B", QByteArray(3 << 20, '0'));
     QTest::newRow("endless first line") << huge << huge + " is not a ticket block file";
     // Garbage used to open as a block with a phantom ticket, ready to be sent to the printer.
-    const QString garbage = writeTemp("garbage.K4B", QByteArray("garbage\0\377 not a block", 24));
+    static const char junk[] = "garbage\0\377 not a block";
+    const QString garbage = writeTemp("garbage.K4B", QByteArray(junk, sizeof junk - 1));
     QTest::newRow("not a block") << garbage << garbage + " is not a ticket block file: it does not begin with \":\"";
     const QString rtf = writeTemp("ticket.K4B", "{\\rtf1\\ansi 08C9 Hello}\r\n");
     QTest::newRow("a ticket file") << rtf << rtf + " is not a ticket block file: it does not begin";
