@@ -171,8 +171,8 @@ void TestDescriptionFiles::shippedFiles_data()
 {
     QTest::addColumn<QString>("path");
     const CodeDescriptionFiles standard = CodeDescriptionFiles::standard();
-    QTest::newRow("control codes") << standard.controlCodes;
-    QTest::newRow("print codes") << standard.printCodes;
+    QTest::newRow("control codes") << standard.controlCodes.path;
+    QTest::newRow("print codes") << standard.printCodes.path;
 }
 
 // The files shipped beside the program: every line after the heading and the blank line is

@@ -250,7 +250,7 @@ void TestDataFiles::sampleBlockUsesDescribedCodes()
         if (kind != KindControlCode && kind != KindPrintCode)
             continue;
         const QString key = QStringLiteral("%1").arg(CodeWordValue(image, p), 3, 10, QLatin1Char('0'));
-        const QString& file = kind == KindControlCode ? codes.controlCodes : codes.printCodes;
+        const DataFile& file = kind == KindControlCode ? codes.controlCodes : codes.printCodes;
         QVERIFY2(LookUpCodeComment(file, key).has_value(), qPrintable(image.mid(p - 1, 4)));
     }
     QCOMPARE(kinds,
