@@ -77,13 +77,19 @@ struct FileStamp {
 // A file's time stamps advance in coarse steps (a clock tick, two seconds on FAT), so a file
 // rewritten within one step keeps its stamp. A text read while its stamp was that young is
 // read again at the next use, until the stamp is older than any such step.
-constexpr time_t SettleSeconds = 2;
+constexpr qint64 SettleNanoseconds = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 bool settled(const FileStamp& stamp)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec - std::max(stamp.modified.tv_sec, stamp.changed.tv_sec) > SettleSeconds;
+    const qint64 youngest = std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed));
+    return nanoseconds(now) - youngest > SettleNanoseconds;
 }
 
 struct KeptFile {
