@@ -77,6 +77,9 @@ private slots:
     void tutorialHasHeadingsAndFacts_data();
     void tutorialHasHeadingsAndFacts();
 
+    void shippedListsSayTheyAreSamples_data();
+    void shippedListsSayTheyAreSamples();
+
     void sampleBlockIsSealedAndListsItsTickets();
     void sampleBlockUsesDescribedCodes();
     void sampleTicketsAreTicketsOfTheBlock_data();
@@ -199,7 +202,12 @@ void TestDataFiles::tutorialHasHeadingsAndFacts_data()
                            "Ctrl+Enter",
                            "Ctrl+Space",
                            "three digits",
-                           "Sample Block.K4B"};
+                           "Sample Block.K4B",
+                           "The code description files that come with Quillet are samples",
+                           "~/.local/share/quillet",
+                           "$XDG_DATA_DIRS",
+                           "quillet-cli codes --print",
+                           "rest the mouse on it"};
     for (const char* f : facts)
         QTest::newRow(f) << QString::fromUtf8(f) << false;
 }
@@ -221,6 +229,31 @@ void TestDataFiles::tutorialHasHeadingsAndFacts()
     QVERIFY2(run != m_tutorial.end(), qPrintable(text));
     QVERIFY(run->bold);
     QVERIFY(run->pointSize > body->pointSize);
+}
+
+void TestDataFiles::shippedListsSayTheyAreSamples_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("control codes") << QString::fromLatin1(ControlCodesFileName);
+    QTest::newRow("print codes") << QString::fromLatin1(PrintCodesFileName);
+}
+
+// A technician who trusts a sample comment programs a wrong ticket: the heading line, which the
+// readers skip, says what the file is and where the printer's own list goes.
+void TestDataFiles::shippedListsSayTheyAreSamples()
+{
+    QFETCH(QString, name);
+    QFile file(dataFile(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString heading = QString::fromLatin1(file.readLine()).trimmed();
+    QVERIFY2(heading.contains(QLatin1String("SAMPLE")), qPrintable(heading));
+    QVERIFY2(heading.contains(QLatin1String("not the printer's own list")), qPrintable(heading));
+    QVERIFY2(heading.contains(QStringLiteral("~/.local/share/quillet/") + name), qPrintable(heading));
+
+    const DescriptionListing listing = ListDescriptionFile(dataFile(name));
+    QVERIFY(listing.opened);
+    for (const DescriptionLine& line : listing.lines)
+        QVERIFY2(!line.line.contains(QLatin1String("SAMPLE")), qPrintable(line.line));
 }
 
 void TestDataFiles::sampleBlockIsSealedAndListsItsTickets()
