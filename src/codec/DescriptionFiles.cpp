@@ -162,6 +162,11 @@ KeptFile* readDescriptionFile(const QString& path, QString* error)
     if (read.bytes.size() > DescriptionFileMaxBytes) // it grew while it was read
         return refuse(path, DataFileProblem(path, DescriptionFileMaxBytes), error);
     error->clear();
+    if (it != kept.end() && it->bytes == read.bytes) { // read again while young, not changed
+        it->stamp = read.stamp;
+        it->settled = read.settled;
+        return &*it;
+    }
     if (kept.size() >= MaxKeptFiles && !kept.contains(path))
         kept.clear();
     return &*kept.insert(path, std::move(read));

@@ -4,16 +4,20 @@
 #include "CodeWords.h"
 #include "Colours.h"
 #include "Compile.h"
+#include "DataFiles.h"
 #include "DescriptionFiles.h"
 #include "Render.h"
 #include "Rtf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 QString dataFile(const QString& name)
@@ -88,6 +92,8 @@ private slots:
     void mimeTypesRecogniseBothCases_data();
     void mimeTypesRecogniseBothCases();
     void desktopEntryOpensBothTypesInQuillet();
+
+    void tutorialLookedUpLikeTheLists();
 
 private:
     RunList m_tutorial;
@@ -349,6 +355,39 @@ void TestDataFiles::desktopEntryOpensBothTypesInQuillet()
     QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("org.quillet.Quillet"));
     QCOMPARE(entry.value(QStringLiteral("MimeType")),
              QStringLiteral("application/x-k4750-block;application/x-k4750-ticket;"));
+}
+
+// The tutorial comes from the same folders as the lists; one in the user's folder wins, and one
+// that is not a regular file is refused by name rather than opened (a FIFO would block).
+void TestDataFiles::tutorialLookedUpLikeTheLists()
+{
+    const QString name = QStringLiteral("Quillet Tutorial.rtf");
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", home.filePath(QStringLiteral("none")).toLocal8Bit());
+    const QString userCopy = home.filePath(QStringLiteral("quillet/") + name);
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("quillet")));
+
+    QCOMPARE(LocateDataFile(name).path, QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    QVERIFY(LocateDataFile(name).problem().isEmpty());
+
+    QCOMPARE(::mkfifo(QFile::encodeName(userCopy).constData(), 0600), 0);
+    const DataFile fifo = LocateDataFile(name);
+    QCOMPARE(fifo.path, userCopy);
+    QVERIFY2(fifo.problem().contains(userCopy) && fifo.problem().contains(QLatin1String("FIFO")),
+             qPrintable(fifo.problem()));
+
+    QVERIFY(QFile::remove(userCopy));
+    QVERIFY(QFile::copy(dataFile(name), userCopy));
+    const DataFile copy = LocateDataFile(name);
+    QCOMPARE(copy.path, userCopy);
+    QVERIFY(copy.problem().isEmpty());
+    QVERIFY(ReadRtfFile(copy.path).ok());
+
+    oldHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldHome);
+    qputenv("XDG_DATA_DIRS", oldDirs);
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)
