@@ -40,6 +40,7 @@ int verbExport(QStringList args);
 int verbCompile(QStringList args);
 int verbList(QStringList args);
 int verbVerify(QStringList args);
+int verbCodes(QStringList args);
 int verbPut(QStringList args);
 int verbDelete(QStringList args);
 int verbKey(QStringList args);

@@ -7,10 +7,10 @@
 
 namespace {
 // Rendering goes on without a description file; say so, since the comments will be missing.
-void warnIfMissing(const QString& path)
+void warnIfMissing(const DataFile& file)
 {
-    if (!QFileInfo(path).isFile())
-        Cli::err() << "quillet-cli: warning: no code descriptions in " << path << ": file not found\n";
+    if (const QString problem = DescriptionFileProblem(file); !problem.isEmpty())
+        Cli::err() << "quillet-cli: warning: no code descriptions: " << problem << "\n";
 }
 } // namespace
 

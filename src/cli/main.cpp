@@ -23,6 +23,8 @@ const Verb Verbs[] = {
      verbCompile},
     {"list", "list BLOCK.K4B", "print the ticket list of a block file", verbList},
     {"verify", "verify BLOCK.K4B", "check a block file's form and check word", verbVerify},
+    {"codes", "codes [--print] [--codes DIR]",
+     "list the control (or print) codes of the description file in use, its path first", verbCodes},
     {"put", "put BLOCK.K4B NUMBER TICKET.K4T", "store a ticket file in a block under a number", verbPut},
     {"delete", "delete BLOCK.K4B NUMBER", "remove a ticket from a block", verbDelete},
     {"key", "key BLOCK.K4B print|start|in|out NUMBER", "put a ticket on a key (0 clears the key)", verbKey},

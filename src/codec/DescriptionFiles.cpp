@@ -1,12 +1,17 @@
 #include "DescriptionFiles.h"
 
 #include "Cp1252.h"
-#include "DataFiles.h"
 #include "LeadingNumber.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Calls visit(line) for each line: a line ends at CR or CR LF, a lone LF belongs to the line.
@@ -28,15 +33,9 @@ template <typename Visit> void forEachLine(const QByteArray& bytes, Visit visit)
     }
 }
 
-QString openError(const QString& path, const QFile& file)
+QString shown(const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("File not found: %1").arg(shown);
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("Cannot open %1: it is a folder, not a file.").arg(shown);
-    const QString verb = file.isOpen() ? QStringLiteral("read") : QStringLiteral("open");
-    return QStringLiteral("Cannot %1 %2: %3").arg(verb, shown, file.errorString());
+    return QDir::toNativeSeparators(path);
 }
 
 // The key as the file spells it; nothing when it is not three characters of the code page.
@@ -54,26 +53,159 @@ std::optional<QByteArray> keyBytes(const QString& key)
     return bytes;
 }
 
-bool readWhole(QFile& file, QByteArray* bytes)
+// What tells one state of a file from another without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    FileStamp() = default;
+    explicit FileStamp(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim)
+    {
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// A file's time stamps advance in coarse steps (a clock tick, two seconds on FAT), so a file
+// rewritten within one step keeps its stamp. A text read while its stamp was that young is
+// read again at the next use, until the stamp is older than any such step.
+constexpr qint64 SettleNanoseconds = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& t)
 {
-    if (!file.open(QIODevice::ReadOnly)) // refuses a folder as well
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool settled(const FileStamp& stamp)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 youngest = std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed));
+    return nanoseconds(now) - youngest > SettleNanoseconds;
+}
+
+struct KeptFile {
+    FileStamp stamp;
+    bool settled = false;
+    QByteArray bytes;
+    // Where the first line of each three-character start goes on after them (offset, length);
+    // built at the first look-up.
+    QHash<QByteArray, std::pair<qsizetype, qsizetype>> firstByKey;
+    bool indexed = false;
+};
+
+// One entry per description file in use; a handful in practice, bounded for programs (fuzzers,
+// tests) that pass many different paths.
+constexpr qsizetype MaxKeptFiles = 16;
+
+QHash<QString, KeptFile>& keptFiles()
+{
+    static QHash<QString, KeptFile> kept;
+    return kept;
+}
+
+KeptFile* refuse(const QString& path, const QString& reason, QString* error)
+{
+    *error = reason;
+    keptFiles().remove(path);
+    return nullptr;
+}
+
+bool readable(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_size <= DescriptionFileMaxBytes;
+}
+
+// The text of the description file at path, read now or kept from an earlier read of the same
+// state of the file; nullptr with the reason in *error when it cannot be read.
+KeptFile* readDescriptionFile(const QString& path, QString* error)
+{
+    QHash<QString, KeptFile>& kept = keptFiles();
+    const QByteArray name = QFile::encodeName(path);
+    // Checked before opening: opening a FIFO blocks, and a device has no end.
+    struct stat st {};
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !readable(st))
+        return refuse(path, DataFileProblem(path, DescriptionFileMaxBytes), error);
+    const auto it = kept.find(path);
+    if (it != kept.end() && it->settled && it->stamp == FileStamp(st))
+        return &*it;
+
+    // Non-blocking, so that a FIFO put in the file's place since the check cannot block either;
+    // the open file itself is then checked again.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(path, QStringLiteral("Cannot open %1: %2").arg(shown(path), qt_error_string(errno)),
+                      error);
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !readable(st) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        QString reason = DataFileProblem(path, DescriptionFileMaxBytes);
+        if (reason.isEmpty())
+            reason = QStringLiteral("Cannot open %1: it changed while it was opened.").arg(shown(path));
+        return refuse(path, reason, error);
+    }
+    KeptFile read;
+    read.stamp = FileStamp(st);
+    read.settled = settled(read.stamp);
+    read.bytes = file.read(DescriptionFileMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(path, QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()), error);
+    if (read.bytes.size() > DescriptionFileMaxBytes) // it grew while it was read
+        return refuse(path, DataFileProblem(path, DescriptionFileMaxBytes), error);
+    error->clear();
+    if (it != kept.end() && it->bytes == read.bytes) { // read again while young, not changed
+        it->stamp = read.stamp;
+        it->settled = read.settled;
+        return &*it;
+    }
+    if (kept.size() >= MaxKeptFiles && !kept.contains(path))
+        kept.clear();
+    return &*kept.insert(path, std::move(read));
+}
+
+void index(KeptFile& file)
+{
+    forEachLine(file.bytes, [&](QByteArrayView line) {
+        if (line.size() >= 3) {
+            const qsizetype start = line.data() - file.bytes.constData();
+            const QByteArray key = line.first(3).toByteArray();
+            if (!file.firstByKey.contains(key))
+                file.firstByKey.insert(key, {start + 3, line.size() - 3});
+        }
+        return true;
+    });
+    file.indexed = true;
 }
 } // namespace
 
-DescriptionListing ListDescriptionFile(const QString& path)
+QString DescriptionFileProblem(const DataFile& file)
+{
+    if (file.path.isEmpty())
+        return file.problem();
+    return DataFileProblem(file.path, DescriptionFileMaxBytes);
+}
+
+DescriptionListing ListDescriptionFile(const DataFile& file)
 {
     DescriptionListing listing;
-    QFile file(path);
-    QByteArray bytes;
-    if (!readWhole(file, &bytes)) {
-        listing.error = openError(path, file);
+    if (file.path.isEmpty()) {
+        listing.error = file.problem();
         return listing;
     }
+    const KeptFile* kept = readDescriptionFile(file.path, &listing.error);
+    if (!kept)
+        return listing;
     listing.opened = true;
-    forEachLine(bytes, [&](QByteArrayView raw) {
+    forEachLine(kept->bytes, [&](QByteArrayView raw) {
         const QString line = Cp1252::toUpper(Cp1252::decode(raw.toByteArray()));
         if (line.size() >= 4 && line[3] == u' ' && LeadingNumber(line.left(3)) > 0)
             listing.lines.append({line, line.left(3), line.mid(4)});
@@ -84,34 +216,37 @@ DescriptionListing ListDescriptionFile(const QString& path)
 
 std::optional<QString> LookUpCodeComment(const QString& path, const QString& threeDigitKey)
 {
-    // Read anew at every look-up so that an edited file shows at once; comparing bytes and
-    // decoding only the matching line keeps a look-up to a few microseconds.
-    QFile file(path);
-    QByteArray bytes;
-    if (!readWhole(file, &bytes))
-        return std::nullopt;
     const std::optional<QByteArray> key = keyBytes(threeDigitKey);
     if (!key)
         return std::nullopt; // no line's first three characters can equal it
-    std::optional<QString> comment;
-    forEachLine(bytes, [&](QByteArrayView line) {
-        if (!line.startsWith(*key))
-            return true;
-        comment = Cp1252::toUpper(Cp1252::decode(line.sliced(3).toByteArray()));
-        return false;
-    });
-    return comment;
+    QString error;
+    KeptFile* kept = readDescriptionFile(path, &error);
+    if (!kept)
+        return std::nullopt;
+    if (!kept->indexed)
+        index(*kept);
+    const auto found = kept->firstByKey.constFind(*key);
+    if (found == kept->firstByKey.constEnd())
+        return std::nullopt;
+    return Cp1252::toUpper(Cp1252::decode(kept->bytes.mid(found->first, found->second)));
+}
+
+std::optional<QString> LookUpCodeComment(const DataFile& file, const QString& threeDigitKey)
+{
+    if (file.path.isEmpty())
+        return std::nullopt;
+    return LookUpCodeComment(file.path, threeDigitKey);
 }
 
 CodeDescriptionFiles CodeDescriptionFiles::standard()
 {
-    return {FindDataFile(QString::fromLatin1(ControlCodesFileName)),
-            FindDataFile(QString::fromLatin1(PrintCodesFileName))};
+    return {LocateDataFile(QString::fromLatin1(ControlCodesFileName)),
+            LocateDataFile(QString::fromLatin1(PrintCodesFileName))};
 }
 
 CodeDescriptionFiles CodeDescriptionFiles::inFolder(const QString& folder)
 {
     const QDir dir(folder);
-    return {dir.filePath(QString::fromLatin1(ControlCodesFileName)),
-            dir.filePath(QString::fromLatin1(PrintCodesFileName))};
+    return {DataFile(dir.filePath(QString::fromLatin1(ControlCodesFileName))),
+            DataFile(dir.filePath(QString::fromLatin1(PrintCodesFileName)))};
 }

@@ -1,10 +1,16 @@
 #pragma once
+#include "DataFiles.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 inline constexpr const char* ControlCodesFileName = "K4750 Control Codes.txt";
 inline constexpr const char* PrintCodesFileName = "K4750 Print Codes.txt";
+
+// Far above any real list (the samples are about 1 KiB); a larger file is refused, so that a
+// device or a runaway file never fills the memory.
+inline constexpr qint64 DescriptionFileMaxBytes = 1024 * 1024;
 
 // One accepted line of a description file, as the pickers list it.
 struct DescriptionLine {
@@ -19,21 +25,31 @@ struct DescriptionListing {
     QList<DescriptionLine> lines;
 };
 
+// Why a description file cannot be read, without opening it: missing (naming the folders
+// searched), not a regular file, or larger than DescriptionFileMaxBytes. Empty when readable.
+QString DescriptionFileProblem(const DataFile& file);
+
 // The listing rule: every line whose first three characters give a number above 0 and whose
-// fourth character is a space, in file order.
-DescriptionListing ListDescriptionFile(const QString& path);
+// fourth character is a space, in file order. A file that cannot be read gives the reason,
+// with its name, in error.
+DescriptionListing ListDescriptionFile(const DataFile& file);
 
 // The looking-up rule: the first line whose first three characters equal the three-digit key,
 // from its fourth character on, in upper case. Nothing when the file cannot be read or holds no
 // such line.
 std::optional<QString> LookUpCodeComment(const QString& path, const QString& threeDigitKey);
+std::optional<QString> LookUpCodeComment(const DataFile& file, const QString& threeDigitKey);
 
-// The two description files used by rendering.
+// Both readers read a file once and keep its text until the file's size, modification time or
+// identity on disk changes: a look-up then costs one stat, and an edited file shows at the next
+// rendering.
+
+// The two description files used by rendering and by the pickers.
 struct CodeDescriptionFiles {
-    QString controlCodes;
-    QString printCodes;
-    // The files where the program finds them (beside the executable, then the data folder).
+    DataFile controlCodes;
+    DataFile printCodes;
+    // Each file looked up on its own in DataFolders(), so that a user may replace one of the two.
     static CodeDescriptionFiles standard();
-    // The files in a given folder.
+    // The files in a given folder (the --codes option).
     static CodeDescriptionFiles inFolder(const QString& folder);
 };

@@ -7,6 +7,7 @@
 #include "WrappingCheckBox.h"
 
 #include "Fonts.h"
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,7 +21,8 @@ QStringList sorted(QStringList list)
 }
 } // namespace
 
-CodesList::CodesList(const Twin& twin, const QString& descriptionFile, QWidget* parent) : PickerDialog(parent)
+CodesList::CodesList(const Twin& twin, const DataFile& descriptionFile, QWidget* parent)
+    : PickerDialog(parent)
 {
     setObjectName(twin.objectName);
     m_codeColour = twin.codeColour;
@@ -102,7 +104,7 @@ void CodesList::setTabOrder(const QList<Box>& order)
         QWidget::setTabOrder(widgetOf(order.at(i - 1)), widgetOf(order.at(i)));
 }
 
-void CodesList::Form_Load(const QString& descriptionFile)
+void CodesList::Form_Load(const DataFile& descriptionFile)
 {
     m_codeBox->setTextColour(m_codeColour);
     m_unsortedCommentBox->setTextColour(SeparatorColour);
@@ -113,6 +115,8 @@ void CodesList::Form_Load(const QString& descriptionFile)
     const DescriptionListing listing = ListDescriptionFile(descriptionFile);
     if (!listing.opened)
         dialogs().ask(parentWidget(), QString(), listing.error, QMessageBox::Critical, QMessageBox::Ok);
+    // Shown over every control that has no tip of its own.
+    setToolTip(listing.opened ? QDir::toNativeSeparators(descriptionFile.path) : listing.error);
     QStringList lines, codes, comments;
     for (const DescriptionLine& line : listing.lines) {
         lines.append(line.line);
@@ -197,7 +201,7 @@ void CodesList::CancelButton_Click()
     done(QDialog::Rejected);
 }
 
-ControlCodesList::ControlCodesList(const QString& descriptionFile, QWidget* parent)
+ControlCodesList::ControlCodesList(const DataFile& descriptionFile, QWidget* parent)
     : CodesList({QStringLiteral("ControlCodesList"),
                  QStringLiteral("K4750 Control Codes"),
                  ControlTokenColour,
@@ -208,7 +212,7 @@ ControlCodesList::ControlCodesList(const QString& descriptionFile, QWidget* pare
 {
 }
 
-PrintCodesList::PrintCodesList(const QString& descriptionFile, QWidget* parent)
+PrintCodesList::PrintCodesList(const DataFile& descriptionFile, QWidget* parent)
     : CodesList({QStringLiteral("PrintCodesList"),
                  QStringLiteral("K4750 Print Codes"),
                  PrintTokenColour,

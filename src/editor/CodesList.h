@@ -1,5 +1,6 @@
 #pragma once
 #include "Colours.h"
+#include "DataFiles.h"
 #include "PickerDialog.h"
 
 #include <QSize>
@@ -24,7 +25,9 @@ public:
         QList<Box> tabOrder;
     };
 
-    CodesList(const Twin& twin, const QString& descriptionFile, QWidget* parent);
+    // Lists the codes of descriptionFile; the window's tool tip names the file (or why it
+    // could not be read), so the user sees whether the printer's own list or a sample is in use.
+    CodesList(const Twin& twin, const DataFile& descriptionFile, QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,7 +41,7 @@ private:
     void setTabOrder(const QList<Box>& order);
     QWidget* widgetOf(Box box) const;
 
-    void Form_Load(const QString& descriptionFile);
+    void Form_Load(const DataFile& descriptionFile);
     void CodeComboBox_Change();
     void SelectByCode();
     void SelectByComment(const SimpleComboBox* box);
@@ -59,11 +62,11 @@ private:
 class ControlCodesList : public CodesList {
     Q_OBJECT
 public:
-    explicit ControlCodesList(const QString& descriptionFile, QWidget* parent = nullptr);
+    explicit ControlCodesList(const DataFile& descriptionFile, QWidget* parent = nullptr);
 };
 
 class PrintCodesList : public CodesList {
     Q_OBJECT
 public:
-    explicit PrintCodesList(const QString& descriptionFile, QWidget* parent = nullptr);
+    explicit PrintCodesList(const DataFile& descriptionFile, QWidget* parent = nullptr);
 };

@@ -1,15 +1,86 @@
 #include "CodecTestSupport.h"
 #include "DescriptionFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using codectest::fixture;
+
+namespace {
+// Opens a FIFO for writing if a reader is still waiting on it after a while, so that a reader
+// that blocks in open() fails its test instead of hanging it; blocked() tells whether it had to.
+class FifoRescue {
+public:
+    explicit FifoRescue(const QString& fifo)
+        : m_fifo(QFile::encodeName(fifo)), m_thread([this] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::seconds(3), [this] { return m_finished; }))
+                  return;
+              const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) { // only succeeds while a reader has it open
+                  m_blocked = true;
+                  ::close(fd);
+              }
+          })
+    {
+    }
+    ~FifoRescue() { finish(); }
+    bool blocked()
+    {
+        finish();
+        return m_blocked;
+    }
+
+private:
+    void finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QByteArray m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_blocked = false;
+    std::thread m_thread;
+};
+
+bool setModified(const QString& path, time_t when)
+{
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+void writeAt(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+} // namespace
 
 class TestDescriptionFiles : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanup();
     void listing_data();
     void listing();
     void lookUp_data();
@@ -18,14 +89,39 @@ private slots:
     void listingOfSmallFiles();
     void unreadableFiles();
     void editsShowAtOnce();
+    void refusedFiles_data();
+    void refusedFiles();
+    void largestFileIsRead();
+    void changesShowAtTheNextLookUp();
+    void lookUpOrder_data();
+    void lookUpOrder();
+    void missingFileNamesEveryFolder();
     void shippedFiles_data();
     void shippedFiles();
 
 private:
     QString writeFile(const QByteArray& bytes);
+    // Points the XDG variables into a scratch tree (home, sys1, sys2, and a relative entry that
+    // must be ignored) and returns the tree's folder of each name.
+    QHash<QString, QString> scratchDataFolders(QTemporaryDir& root);
     QTemporaryDir m_dir;
     int m_files = 0;
+    QByteArray m_dataHome, m_dataDirs;
 };
+
+void TestDescriptionFiles::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_dataHome = qgetenv("XDG_DATA_HOME");
+    m_dataDirs = qgetenv("XDG_DATA_DIRS");
+}
+
+void TestDescriptionFiles::cleanup()
+{
+    for (const auto& [name, value] :
+         {std::pair{"XDG_DATA_HOME", m_dataHome}, std::pair{"XDG_DATA_DIRS", m_dataDirs}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
 
 QString TestDescriptionFiles::writeFile(const QByteArray& bytes)
 {
@@ -167,12 +263,214 @@ void TestDescriptionFiles::editsShowAtOnce()
     QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(QStringLiteral(" NEW")));
 }
 
+void TestDescriptionFiles::refusedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("fifo");
+
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo/K4750 Control Codes.txt"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("fifo"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        qFatal("cannot make a FIFO");
+    const QString device = m_dir.filePath(QStringLiteral("zero/K4750 Control Codes.txt"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("zero"));
+    QFile::link(QStringLiteral("/dev/zero"), device);
+    const QString large = m_dir.filePath(QStringLiteral("K4750 Print Codes.txt"));
+    writeAt(large, QByteArray("007 large\r\n").append(QByteArray(2 * 1024 * 1024, 'x')));
+
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << "a device" << false;
+    QTest::newRow("link to /dev/zero") << device << "a device" << false;
+    QTest::newRow("FIFO") << fifo << "FIFO" << true;
+    QTest::newRow("2 MiB file") << large << "larger than 1 MiB" << false;
+    QTest::newRow("folder") << m_dir.path() << "folder" << false;
+}
+
+// Files that are not description files are refused by name before they are read, and never
+// block: /dev/zero once took all memory, and a FIFO froze the window.
+void TestDescriptionFiles::refusedFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QFETCH(bool, fifo);
+    std::optional<FifoRescue> rescue;
+    if (fifo)
+        rescue.emplace(path);
+
+    const DescriptionListing listing = ListDescriptionFile(path);
+    QVERIFY(!listing.opened);
+    QVERIFY(listing.lines.isEmpty());
+    QVERIFY2(listing.error.contains(path) && listing.error.contains(reason), qPrintable(listing.error));
+    QVERIFY(!LookUpCodeComment(path, QStringLiteral("007")));
+    QCOMPARE(DescriptionFileProblem(DataFile(path)), listing.error);
+    if (rescue)
+        QVERIFY2(!rescue->blocked(), "a reader blocked on the FIFO");
+}
+
+void TestDescriptionFiles::largestFileIsRead()
+{
+    QByteArray bytes("007 at the limit\r\n");
+    bytes.append(QByteArray(DescriptionFileMaxBytes - bytes.size() - 2, 'x')).append("\r\n");
+    QCOMPARE(bytes.size(), 1024 * 1024);
+    const QString path = writeFile(bytes);
+    QVERIFY(ListDescriptionFile(path).opened);
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(" AT THE LIMIT"));
+}
+
+// A file is read once per change, yet every kind of change shows at the next look-up, even
+// one that leaves the size and the modification time as they were.
+void TestDescriptionFiles::changesShowAtTheNextLookUp()
+{
+    const time_t anHourAgo = time(nullptr) - 3600;
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+        std::optional<QString> comment;
+    };
+    const QList<Case> cases = {
+        {"rewritten in place", [](const QString& p) { writeAt(p, "007 new\r\n"); }, " NEW"},
+        {"rewritten, time put back",
+         [=](const QString& p) {
+             writeAt(p, "007 new\r\n");
+             setModified(p, anHourAgo);
+         },
+         " NEW"},
+        {"replaced by rename, same size and time",
+         [=](const QString& p) {
+             writeAt(p + ".new", "007 new\r\n");
+             setModified(p + ".new", anHourAgo);
+             QVERIFY(::rename(QFile::encodeName(p + ".new").constData(), QFile::encodeName(p).constData()) ==
+                     0);
+         },
+         " NEW"},
+        {"grown past the limit",
+         [](const QString& p) { writeAt(p, QByteArray("007 new\r\n").append(QByteArray(2 << 20, 'x'))); },
+         std::nullopt},
+        {"removed", [](const QString& p) { QFile::remove(p); }, std::nullopt},
+    };
+    QStringList paths;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        paths << writeFile("007 old\r\n");
+        QVERIFY(setModified(paths.last(), anHourAgo));
+    }
+    // Past the file system's time step, so that what is read now is kept.
+    QThread::msleep(2500);
+    for (const QString& path : paths) {
+        QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(" OLD"));
+        QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(" OLD"));
+    }
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        cases[i].change(paths[i]);
+        QVERIFY2(LookUpCodeComment(paths[i], QStringLiteral("007")) == cases[i].comment, cases[i].name);
+        QCOMPARE(ListDescriptionFile(paths[i]).opened, cases[i].comment.has_value());
+    }
+}
+
+QHash<QString, QString> TestDescriptionFiles::scratchDataFolders(QTemporaryDir& root)
+{
+    QHash<QString, QString> folders;
+    for (const char* name : {"home", "sys1", "sys2"})
+        folders.insert(QString::fromLatin1(name), root.filePath(QString::fromLatin1(name) + "/quillet"));
+    folders.insert(QStringLiteral("exe"), QCoreApplication::applicationDirPath());
+    for (const QString& f : folders)
+        QDir().mkpath(f);
+    // A relative entry names a folder under the current directory; it must play no part.
+    QDir().mkpath(root.filePath(QStringLiteral("relative/quillet")));
+    writeAt(root.filePath(QStringLiteral("relative/quillet/K4750 Control Codes.txt")), "001 relative\r\n");
+    writeAt(root.filePath(QStringLiteral("relative/quillet/K4750 Print Codes.txt")), "001 relative\r\n");
+    QDir::setCurrent(root.path());
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS",
+            (root.filePath(QStringLiteral("sys1")) + ":relative:" + root.filePath(QStringLiteral("sys2")))
+                .toLocal8Bit());
+    return folders;
+}
+
+void TestDescriptionFiles::lookUpOrder_data()
+{
+    QTest::addColumn<QStringList>("controlIn");
+    QTest::addColumn<QStringList>("printIn");
+    QTest::addColumn<QString>("controlFrom");
+    QTest::addColumn<QString>("printFrom");
+
+    const QStringList all = {"home", "sys1", "sys2"};
+    QTest::newRow("user folder over system folders") << all << all << "home"
+                                                     << "home";
+    QTest::newRow("first system folder")
+        << QStringList{"sys1", "sys2"} << QStringList{"sys2", "sys1"} << "sys1"
+        << "sys1";
+    QTest::newRow("system folder over the program's own")
+        << QStringList{"sys2"} << QStringList{"sys2"} << "sys2"
+        << "sys2";
+    QTest::newRow("the program's own") << QStringList() << QStringList() << "exe"
+                                       << "exe";
+    QTest::newRow("control codes replaced on their own") << QStringList{"home"} << QStringList() << "home"
+                                                         << "exe";
+    QTest::newRow("print codes replaced on their own") << QStringList() << QStringList{"sys1"} << "exe"
+                                                       << "sys1";
+}
+
+void TestDescriptionFiles::lookUpOrder()
+{
+    QFETCH(QStringList, controlIn);
+    QFETCH(QStringList, printIn);
+    QFETCH(QString, controlFrom);
+    QFETCH(QString, printFrom);
+    QTemporaryDir root;
+    const QString cwd = QDir::currentPath();
+    const QHash<QString, QString> folders = scratchDataFolders(root);
+    const QString control = QString::fromLatin1(ControlCodesFileName);
+    const QString print = QString::fromLatin1(PrintCodesFileName);
+    for (const QString& in : controlIn)
+        writeAt(QDir(folders[in]).filePath(control), ("001 control from " + in + "\r\n").toLatin1());
+    for (const QString& in : printIn)
+        writeAt(QDir(folders[in]).filePath(print), ("001 print from " + in + "\r\n").toLatin1());
+
+    const CodeDescriptionFiles files = CodeDescriptionFiles::standard();
+    QDir::setCurrent(cwd);
+    QCOMPARE(files.controlCodes.path, QDir(folders[controlFrom]).filePath(control));
+    QCOMPARE(files.printCodes.path, QDir(folders[printFrom]).filePath(print));
+    if (controlFrom != QLatin1String("exe"))
+        QCOMPARE(LookUpCodeComment(files.controlCodes, "001"),
+                 std::optional<QString>(" CONTROL FROM " + controlFrom.toUpper()));
+    if (printFrom != QLatin1String("exe"))
+        QCOMPARE(ListDescriptionFile(files.printCodes).lines.value(0).comment,
+                 "PRINT FROM " + printFrom.toUpper());
+}
+
+void TestDescriptionFiles::missingFileNamesEveryFolder()
+{
+    QTemporaryDir root;
+    const QString cwd = QDir::currentPath();
+    const QHash<QString, QString> folders = scratchDataFolders(root);
+    const DataFile file = LocateDataFile(QStringLiteral("K4750 Spare Codes.txt"));
+    QDir::setCurrent(cwd);
+    QVERIFY(file.path.isEmpty());
+    const QString message = ListDescriptionFile(file).error;
+    QCOMPARE(DescriptionFileProblem(file), message);
+    QVERIFY2(message.startsWith(QLatin1String("File not found: K4750 Spare Codes.txt")), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("relative")), qPrintable(message));
+    const QString exe = QCoreApplication::applicationDirPath();
+    const QStringList order = {folders["home"],
+                               folders["sys1"],
+                               folders["sys2"],
+                               exe,
+                               QDir::cleanPath(exe + "/../share/quillet"),
+                               QStringLiteral(QUILLET_DATA_DIR)};
+    qsizetype at = 0;
+    for (const QString& folder : order) {
+        const qsizetype found = message.indexOf(folder, at);
+        QVERIFY2(found >= at, qPrintable(folder + " in order in " + message));
+        at = found + folder.size();
+    }
+}
+
 void TestDescriptionFiles::shippedFiles_data()
 {
     QTest::addColumn<QString>("path");
     const CodeDescriptionFiles standard = CodeDescriptionFiles::standard();
-    QTest::newRow("control codes") << standard.controlCodes;
-    QTest::newRow("print codes") << standard.printCodes;
+    QTest::newRow("control codes") << standard.controlCodes.path;
+    QTest::newRow("print codes") << standard.printCodes.path;
 }
 
 // The files shipped beside the program: every line after the heading and the blank line is

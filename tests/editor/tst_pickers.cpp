@@ -6,11 +6,14 @@
 #include "SimpleComboBox.h"
 
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <memory>
 
 using namespace EditorTest;
 
@@ -82,6 +85,8 @@ private slots:
     void reopeningKeepsTheBoxes();
     void missingFileIsReportedOnceAndOpensEmpty();
     void twinDifferences();
+    void toolTipNamesTheListedFile_data();
+    void toolTipNamesTheListedFile();
 
     void asciiTableRows();
     void asciiTyping_data();
@@ -291,6 +296,50 @@ void TestPickers::twinDifferences()
     QCOMPARE(QApplication::focusWidget(), p.code->lineEdit());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.cancel));
+}
+
+// The user must see whether the printer's own list or a sample is in use: hovering over the
+// picker shows the file it lists, or, when it lists nothing, the folders that were searched.
+void TestPickers::toolTipNamesTheListedFile_data()
+{
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("control codes") << true << controlFile();
+    QTest::newRow("print codes") << false << printFile();
+}
+
+void TestPickers::toolTipNamesTheListedFile()
+{
+    QFETCH(bool, control);
+    QFETCH(QString, expected);
+    ScriptedDialogs scripted;
+    std::unique_ptr<CodesList> dialog;
+    if (control)
+        dialog = std::make_unique<ControlCodesList>(controlFile());
+    else
+        dialog = std::make_unique<PrintCodesList>(printFile());
+    open(*dialog);
+    CodePicker p(dialog.get());
+    // A tool-tip request on the code box, as the mouse resting there makes it.
+    QWidget* hovered = p.code->lineEdit();
+    const QPoint at = hovered->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, hovered->mapToGlobal(at));
+    QApplication::sendEvent(hovered, &help);
+    QCOMPARE(QToolTip::text(), expected);
+    QToolTip::hideText();
+
+    DataFile nowhere;
+    nowhere.name = QStringLiteral("K4750 Control Codes.txt");
+    nowhere.searched = {QStringLiteral("/home/tech/.local/share/quillet"),
+                        QStringLiteral("/usr/share/quillet")};
+    ControlCodesList empty(nowhere);
+    QCOMPARE(scripted.asked.size(), 1);
+    const QString told = scripted.asked.first().text;
+    QVERIFY2(told.contains(QLatin1String("K4750 Control Codes.txt")) &&
+                 told.indexOf(QLatin1String("/home/tech/.local/share/quillet")) <
+                     told.indexOf(QLatin1String("/usr/share/quillet")),
+             qPrintable(told));
+    QCOMPARE(empty.toolTip(), told);
 }
 
 void TestPickers::asciiTableRows()

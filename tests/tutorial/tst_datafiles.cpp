@@ -4,16 +4,20 @@
 #include "CodeWords.h"
 #include "Colours.h"
 #include "Compile.h"
+#include "DataFiles.h"
 #include "DescriptionFiles.h"
 #include "Render.h"
 #include "Rtf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 QString dataFile(const QString& name)
@@ -77,6 +81,9 @@ private slots:
     void tutorialHasHeadingsAndFacts_data();
     void tutorialHasHeadingsAndFacts();
 
+    void shippedListsSayTheyAreSamples_data();
+    void shippedListsSayTheyAreSamples();
+
     void sampleBlockIsSealedAndListsItsTickets();
     void sampleBlockUsesDescribedCodes();
     void sampleTicketsAreTicketsOfTheBlock_data();
@@ -85,6 +92,8 @@ private slots:
     void mimeTypesRecogniseBothCases_data();
     void mimeTypesRecogniseBothCases();
     void desktopEntryOpensBothTypesInQuillet();
+
+    void tutorialLookedUpLikeTheLists();
 
 private:
     RunList m_tutorial;
@@ -199,7 +208,12 @@ void TestDataFiles::tutorialHasHeadingsAndFacts_data()
                            "Ctrl+Enter",
                            "Ctrl+Space",
                            "three digits",
-                           "Sample Block.K4B"};
+                           "Sample Block.K4B",
+                           "The code description files that come with Quillet are samples",
+                           "~/.local/share/quillet",
+                           "$XDG_DATA_DIRS",
+                           "quillet-cli codes --print",
+                           "rest the mouse on it"};
     for (const char* f : facts)
         QTest::newRow(f) << QString::fromUtf8(f) << false;
 }
@@ -221,6 +235,31 @@ void TestDataFiles::tutorialHasHeadingsAndFacts()
     QVERIFY2(run != m_tutorial.end(), qPrintable(text));
     QVERIFY(run->bold);
     QVERIFY(run->pointSize > body->pointSize);
+}
+
+void TestDataFiles::shippedListsSayTheyAreSamples_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("control codes") << QString::fromLatin1(ControlCodesFileName);
+    QTest::newRow("print codes") << QString::fromLatin1(PrintCodesFileName);
+}
+
+// A technician who trusts a sample comment programs a wrong ticket: the heading line, which the
+// readers skip, says what the file is and where the printer's own list goes.
+void TestDataFiles::shippedListsSayTheyAreSamples()
+{
+    QFETCH(QString, name);
+    QFile file(dataFile(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString heading = QString::fromLatin1(file.readLine()).trimmed();
+    QVERIFY2(heading.contains(QLatin1String("SAMPLE")), qPrintable(heading));
+    QVERIFY2(heading.contains(QLatin1String("not the printer's own list")), qPrintable(heading));
+    QVERIFY2(heading.contains(QStringLiteral("~/.local/share/quillet/") + name), qPrintable(heading));
+
+    const DescriptionListing listing = ListDescriptionFile(dataFile(name));
+    QVERIFY(listing.opened);
+    for (const DescriptionLine& line : listing.lines)
+        QVERIFY2(!line.line.contains(QLatin1String("SAMPLE")), qPrintable(line.line));
 }
 
 void TestDataFiles::sampleBlockIsSealedAndListsItsTickets()
@@ -250,7 +289,7 @@ void TestDataFiles::sampleBlockUsesDescribedCodes()
         if (kind != KindControlCode && kind != KindPrintCode)
             continue;
         const QString key = QStringLiteral("%1").arg(CodeWordValue(image, p), 3, 10, QLatin1Char('0'));
-        const QString& file = kind == KindControlCode ? codes.controlCodes : codes.printCodes;
+        const DataFile& file = kind == KindControlCode ? codes.controlCodes : codes.printCodes;
         QVERIFY2(LookUpCodeComment(file, key).has_value(), qPrintable(image.mid(p - 1, 4)));
     }
     QCOMPARE(kinds,
@@ -316,6 +355,39 @@ void TestDataFiles::desktopEntryOpensBothTypesInQuillet()
     QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("org.quillet.Quillet"));
     QCOMPARE(entry.value(QStringLiteral("MimeType")),
              QStringLiteral("application/x-k4750-block;application/x-k4750-ticket;"));
+}
+
+// The tutorial comes from the same folders as the lists; one in the user's folder wins, and one
+// that is not a regular file is refused by name rather than opened (a FIFO would block).
+void TestDataFiles::tutorialLookedUpLikeTheLists()
+{
+    const QString name = QStringLiteral("Quillet Tutorial.rtf");
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", home.filePath(QStringLiteral("none")).toLocal8Bit());
+    const QString userCopy = home.filePath(QStringLiteral("quillet/") + name);
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("quillet")));
+
+    QCOMPARE(LocateDataFile(name).path, QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    QVERIFY(LocateDataFile(name).problem().isEmpty());
+
+    QCOMPARE(::mkfifo(QFile::encodeName(userCopy).constData(), 0600), 0);
+    const DataFile fifo = LocateDataFile(name);
+    QCOMPARE(fifo.path, userCopy);
+    QVERIFY2(fifo.problem().contains(userCopy) && fifo.problem().contains(QLatin1String("FIFO")),
+             qPrintable(fifo.problem()));
+
+    QVERIFY(QFile::remove(userCopy));
+    QVERIFY(QFile::copy(dataFile(name), userCopy));
+    const DataFile copy = LocateDataFile(name);
+    QCOMPARE(copy.path, userCopy);
+    QVERIFY(copy.problem().isEmpty());
+    QVERIFY(ReadRtfFile(copy.path).ok());
+
+    oldHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldHome);
+    qputenv("XDG_DATA_DIRS", oldDirs);
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)

@@ -1,0 +1,33 @@
+#include "Cli.h"
+
+#include "DescriptionFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// Lists the codes of the description file in use, so that a technician can check from a shell
+// whether the printer's own list or a sample is read. The path comes first, on a line of its own.
+int verbCodes(QStringList args)
+{
+    QString codesFolder, problem;
+    if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem))
+        return Cli::usage(problem);
+    const bool printCodes = Cli::takeFlag(args, QStringLiteral("--print"));
+    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
+        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    if (!args.isEmpty())
+        return Cli::usage(QStringLiteral("codes takes no file: '%1'").arg(args.first()));
+    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
+
+    const CodeDescriptionFiles files = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
+                                                             : CodeDescriptionFiles::inFolder(codesFolder);
+    const DataFile& file = printCodes ? files.printCodes : files.controlCodes;
+    const DescriptionListing listing = ListDescriptionFile(file);
+    if (!listing.opened)
+        return Cli::fail(listing.error);
+    Cli::out() << QDir::toNativeSeparators(file.path) << '\n';
+    for (const DescriptionLine& line : listing.lines)
+        Cli::out() << line.line << '\n';
+    return 0;
+}

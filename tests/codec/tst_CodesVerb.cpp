@@ -1,0 +1,130 @@
+// quillet-cli codes: which description file is in use, and its codes, as a technician checks
+// them from a shell.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+class TestCodesVerb : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void codes_data();
+    void codes();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+void TestCodesVerb::write(const QString& name, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path(name)).path()));
+    QFile f(path(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+void TestCodesVerb::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The user replaced the control codes only; the system folder has both lists.
+    write("home/quillet/K4750 Control Codes.txt", "Our printer's list\r\n\r\n001 cut from home\r\n");
+    write("sys/quillet/K4750 Control Codes.txt", "Sample\r\n\r\n001 cut from sys\r\n");
+    write("sys/quillet/K4750 Print Codes.txt", "Sample\r\n\r\n001 date from sys\r\n");
+    write("codes/K4750 Control Codes.txt", "Heading\r\n\r\n007 cut\r\n000 never listed\r\n012 \r\n");
+    write("codes/K4750 Print Codes.txt", "Heading\r\n\r\n010 ticket number\r\n");
+    write("big/K4750 Control Codes.txt", QByteArray("001 cut\r\n").append(QByteArray(2 << 20, 'x')));
+    QVERIFY(QDir().mkpath(path("empty")));
+    QVERIFY(QDir().mkpath(path("fifo")));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo/K4750 Control Codes.txt")).constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(path("zero")));
+    QVERIFY(QFile::link("/dev/zero", path("zero/K4750 Control Codes.txt")));
+    // A copy of the program in a tree without data: nothing is found anywhere.
+    QVERIFY(QDir().mkpath(path("bare/bin")));
+    QVERIFY(QFile::copy(QStringLiteral(QUILLET_CLI), path("bare/bin/quillet-cli")));
+    QVERIFY(QFile(path("bare/bin/quillet-cli")).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    write("block.K4B", ":08C9004800690020000D000A2007400A200D000D1000"
+                       "08CA004210008000\r\n");
+}
+
+void TestCodesVerb::codes_data()
+{
+    QTest::addColumn<bool>("bare"); // run the copy in the tree without data
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error"); // a part of standard error
+
+    const QString home = path("home/quillet/");
+    const QString sys = path("sys/quillet/");
+    const QString codes = path("codes");
+    QTest::newRow("the user's list over the system's")
+        << false << QStringList{"codes"} << 0 << home + "K4750 Control Codes.txt\n001 CUT FROM HOME\n"
+        << "";
+    QTest::newRow("print codes looked up on their own")
+        << false << QStringList{"codes", "--print"} << 0 << sys + "K4750 Print Codes.txt\n001 DATE FROM SYS\n"
+        << "";
+    QTest::newRow("--codes over all") << false << QStringList{"codes", "--codes", codes} << 0
+                                      << codes + "/K4750 Control Codes.txt\n007 CUT\n012 \n"
+                                      << "";
+    QTest::newRow("--codes=DIR --print") << false << QStringList{"codes", "--print", "--codes=" + codes} << 0
+                                         << codes + "/K4750 Print Codes.txt\n010 TICKET NUMBER\n"
+                                         << "";
+    QTest::newRow("missing file in --codes folder")
+        << false << QStringList{"codes", "--codes", path("empty")} << 1 << ""
+        << "File not found: " + path("empty/K4750 Control Codes.txt");
+    QTest::newRow("FIFO refused without blocking")
+        << false << QStringList{"codes", "--codes", path("fifo")} << 1 << ""
+        << "FIFO";
+    QTest::newRow("/dev/zero refused") << false << QStringList{"codes", "--codes", path("zero")} << 1 << ""
+                                       << path("zero/K4750 Control Codes.txt") + ": it is a device";
+    QTest::newRow("2 MiB file refused") << false << QStringList{"codes", "--codes", path("big")} << 1 << ""
+                                        << "the file is larger than 1 MiB";
+    QTest::newRow("no such folder") << false << QStringList{"codes", "--codes", path("none")} << 1 << ""
+                                    << "No such folder: " + path("none");
+    QTest::newRow("no file argument") << false << QStringList{"codes", "x.txt"} << 2 << ""
+                                      << "usage: quillet-cli codes";
+    QTest::newRow("unknown option") << false << QStringList{"codes", "--control"} << 2 << ""
+                                    << "unknown option '--control'";
+    QTest::newRow("missing everywhere: every folder named, in order")
+        << true << QStringList{"codes"} << 1 << ""
+        << "File not found: K4750 Control Codes.txt (looked in " + path("nohome/quillet") + ", " +
+               path("nosys/quillet") + ", " + path("bare/bin") + ", " + path("bare/share/quillet") + ", " +
+               QStringLiteral(QUILLET_DATA_DIR) + ")";
+    QTest::newRow("show warns with the folders")
+        << true << QStringList{"show", path("block.K4B"), "202"} << 0 << "B\n"
+        << "warning: no code descriptions: File not found: K4750 Print Codes.txt (looked in " +
+               path("nohome/quillet") + ", ";
+}
+
+void TestCodesVerb::codes()
+{
+    QFETCH(bool, bare);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    if (bare && QFileInfo::exists(QStringLiteral(QUILLET_DATA_DIR "/K4750 Control Codes.txt")))
+        QSKIP("the configured data folder holds the description files on this machine");
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", path(bare ? "nohome" : "home"));
+    env.insert("XDG_DATA_DIRS", path(bare ? "nosys" : "sys"));
+    cli.setProcessEnvironment(env);
+    cli.start(bare ? path("bare/bin/quillet-cli") : QStringLiteral(QUILLET_CLI), args);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.contains(error), qPrintable(err));
+    QCOMPARE(out, output);
+    QCOMPARE(cli.exitCode(), status);
+}
+
+QTEST_GUILESS_MAIN(TestCodesVerb)
+#include "tst_CodesVerb.moc"

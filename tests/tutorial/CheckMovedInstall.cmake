@@ -1,0 +1,42 @@
+# Installs the build into a scratch prefix, moves the tree elsewhere and checks that the installed
+# quillet-cli still finds its data there, and names the moved folders when a file is missing.
+# Arguments: BUILD_DIR, PREFIX.
+cmake_minimum_required(VERSION 3.25)
+set(moved "${PREFIX}-moved")
+file(REMOVE_RECURSE "${PREFIX}" "${moved}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+file(RENAME "${PREFIX}" "${moved}")
+
+# No user or system data folders: only the moved tree may answer.
+set(cli "${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${moved}/no-user-data" "XDG_DATA_DIRS=${moved}/no-system-data"
+    "${moved}/bin/quillet-cli")
+foreach(list "" "--print")
+    execute_process(COMMAND ${cli} codes ${list}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    if(list STREQUAL "")
+        set(expected "${moved}/share/quillet/K4750 Control Codes.txt")
+    else()
+        set(expected "${moved}/share/quillet/K4750 Print Codes.txt")
+    endif()
+    string(REGEX MATCH "^[^\n]*" first "${output}")
+    if(NOT result EQUAL 0 OR NOT first STREQUAL expected OR NOT output MATCHES "\n001 ")
+        message(FATAL_ERROR "quillet-cli codes ${list} in the moved tree (${result}):\n${output}${error}")
+    endif()
+endforeach()
+if(NOT EXISTS "${moved}/share/quillet/Quillet Tutorial.rtf")
+    message(FATAL_ERROR "the tutorial is not in the moved tree")
+endif()
+
+file(REMOVE "${moved}/share/quillet/K4750 Print Codes.txt")
+execute_process(COMMAND ${cli} codes --print RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+foreach(folder "${moved}/no-user-data/quillet" "${moved}/bin" "${moved}/share/quillet")
+    string(FIND "${error}" "${folder}" at)
+    if(result EQUAL 0 OR at LESS 0)
+        message(FATAL_ERROR "the message for a missing file does not name ${folder}:\n${error}")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${moved}")
