@@ -28,18 +28,24 @@ constexpr int ClientHeightTwips = 5220;
 constexpr int MinimumOuterWidthTwips = 1230;
 constexpr int MinimumOuterHeightTwips = 1155 + 120;
 
-QString documentPath()
+DataFile document()
 {
     if (!documentPathOverride.isEmpty())
-        return documentPathOverride;
-    return FindDataFile(QString::fromLatin1(TutorialWindow::DocumentName));
+        return DataFile(documentPathOverride);
+    return LocateDataFile(QString::fromLatin1(TutorialWindow::DocumentName));
 }
 
 TutorialWindow* createLoaded(QWidget* mainWindow)
 {
+    // A FIFO or a device must not block the window: it is refused before it is opened.
+    const DataFile file = document();
+    if (const QString problem = file.problem(); !problem.isEmpty()) {
+        dialogs().ask(mainWindow, QStringLiteral("Quillet"), problem, QMessageBox::Critical, QMessageBox::Ok);
+        return nullptr;
+    }
     auto* window = new TutorialWindow(mainWindow);
     QString error;
-    if (!window->loadDocument(documentPath(), &error)) {
+    if (!window->loadDocument(file.path, &error)) {
         delete window;
         dialogs().ask(mainWindow, QStringLiteral("Quillet"), error, QMessageBox::Critical, QMessageBox::Ok);
         return nullptr;

@@ -1,3 +1,5 @@
+#include "CodeWords.h"
+
 // quillet-cli codes: which description file is in use, and its codes, as a technician checks
 // them from a shell.
 #include <QDir>
@@ -48,8 +50,10 @@ void TestCodesVerb::initTestCase()
     QVERIFY(QDir().mkpath(path("bare/bin")));
     QVERIFY(QFile::copy(QStringLiteral(QUILLET_CLI), path("bare/bin/quillet-cli")));
     QVERIFY(QFile(path("bare/bin/quillet-cli")).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-    write("block.K4B", ":08C9004800690020000D000A2007400A200D000D1000"
-                       "08CA004210008000\r\n");
+    const QString data = QStringLiteral("08C9004800690020000D000A2007400A200D000D1000"
+                                        "08CA004210008000")
+                             .leftJustified(8000, u'0');
+    write("block.K4B", (u':' + data + QStringLiteral("00") + Crc16OfHex(data) + "\r\n").toLatin1());
 }
 
 void TestCodesVerb::codes_data()
