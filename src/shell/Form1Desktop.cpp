@@ -65,6 +65,10 @@ void Form1::connectDesktop()
     m_recentDivider = m_fileMenu->insertSeparator(m_exit);
     m_recentDivider->setObjectName(QStringLiteral("divider3"));
     m_recent.load();
+    // A hand-edited entry that is neither kind could not be opened from the menu.
+    for (const QString& path : m_recent.paths())
+        if (FileCommands::kindOf(path) == FileCommands::FileKind::Other)
+            m_recent.remove(path);
     refreshRecentFiles();
     connect(m_files, &FileCommands::fileUsed, this, [this](const QString& path) {
         if (FileCommands::kindOf(path) == FileCommands::FileKind::Other)

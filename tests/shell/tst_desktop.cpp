@@ -363,10 +363,12 @@ private slots:
         QCOMPARE(fileMenu()->actions().at(7)->statusTip(), QDir::toNativeSeparators(path("Tuesday.K4T")));
         stop();
 
-        // The next run lists them again.
+        // The next run lists them again; an entry of another kind, added by hand, is left out.
+        writeFile(path("notes.txt"), "text");
+        QSettings().setValue(QStringLiteral("RecentFiles/File4"), path("notes.txt"));
         start();
-        QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 3),
-                 (QStringList{"&1 Tuesday.K4T", "&2 Monday.K4T", "&3 Week.K4B"}));
+        QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 4),
+                 (QStringList{"&1 Tuesday.K4T", "&2 Monday.K4T", "&3 Week.K4B", "-"}));
     }
 
     void recentFileOpensThroughTheMenuWithTheQuestions()
