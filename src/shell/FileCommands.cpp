@@ -59,6 +59,7 @@ bool FileCommands::OpenTicketFile(const QString& path)
         showFileError(error);
         return false;
     }
+    emit fileUsed(path);
     return true;
 }
 
@@ -74,7 +75,60 @@ bool FileCommands::OpenTicketBlockFile(const QString& path)
     warnIfCheckWordMismatch();
     setListName(NameForLabel(BareFileName(path), BlockExtension));
     m_block.setChanged(false);
+    emit fileUsed(path);
     return true;
+}
+
+FileCommands::FileKind FileCommands::kindOf(const QString& path)
+{
+    const QString ending = path.right(3).toUpper();
+    if (ending == TicketExtension)
+        return FileKind::Ticket;
+    if (ending == BlockExtension)
+        return FileKind::Block;
+    return FileKind::Other;
+}
+
+bool FileCommands::LoadTicketFrom(const QString& path)
+{
+    offerToSaveTicket(false);
+    return openChosenTicket(path);
+}
+
+bool FileCommands::LoadListFrom(const QString& path)
+{
+    offerToSaveBlock();
+    return openChosenBlock(path);
+}
+
+bool FileCommands::openChosenTicket(const QString& path)
+{
+    if (!OpenTicketFile(path))
+        return false;
+    m_folders.loadTicket = folderOf(path);
+    emit ticketFileChosen();
+    return true;
+}
+
+bool FileCommands::openChosenBlock(const QString& path)
+{
+    if (!OpenTicketBlockFile(path))
+        return false;
+    m_folders.loadList = folderOf(path);
+    return true;
+}
+
+bool FileCommands::LoadFileFrom(const QString& path)
+{
+    switch (kindOf(path)) {
+    case FileKind::Ticket:
+        return LoadTicketFrom(path);
+    case FileKind::Block:
+        return LoadListFrom(path);
+    case FileKind::Other:
+        break;
+    }
+    return false;
 }
 
 bool FileCommands::offerToSaveTicket(bool withCancel)
@@ -113,10 +167,8 @@ void FileCommands::LoadTicket()
     offerToSaveTicket(false);
     const auto path =
         dialogs().openFile(m_dialogParent, openRequest(m_folders.loadTicket, TicketExtension, TicketFilter));
-    if (!path || !OpenTicketFile(*path))
-        return;
-    m_folders.loadTicket = folderOf(*path);
-    emit ticketFileChosen();
+    if (path)
+        openChosenTicket(*path);
 }
 
 void FileCommands::SaveTicket()
@@ -127,8 +179,11 @@ void FileCommands::SaveTicket()
         return;
     }
     QString error;
-    if (!m_ticket.saveFile(m_ticket.path(), &error))
+    if (!m_ticket.saveFile(m_ticket.path(), &error)) {
         showFileError(error);
+        return;
+    }
+    emit fileUsed(m_ticket.path());
 }
 
 // Shows the save dialog until the user picks a new file or agrees to overwrite one.
@@ -163,6 +218,7 @@ void FileCommands::SaveTicketAs()
         return;
     }
     m_folders.saveTicket = folderOf(*path);
+    emit fileUsed(*path);
 }
 
 void FileCommands::LoadList()
@@ -170,9 +226,8 @@ void FileCommands::LoadList()
     offerToSaveBlock();
     const auto path =
         dialogs().openFile(m_dialogParent, openRequest(m_folders.loadList, BlockExtension, BlockFilter));
-    if (!path || !OpenTicketBlockFile(*path))
-        return;
-    m_folders.loadList = folderOf(*path);
+    if (path)
+        openChosenBlock(*path);
 }
 
 void FileCommands::SaveList()
@@ -188,6 +243,7 @@ void FileCommands::SaveList()
     setListName(NameForLabel(QFileInfo(*path).fileName(), BlockExtension));
     m_folders.saveList = folderOf(*path);
     m_block.setChanged(false);
+    emit fileUsed(*path);
 }
 
 void FileCommands::warnIfCheckWordMismatch()

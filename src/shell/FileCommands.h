@@ -28,6 +28,17 @@ public:
 
     bool OpenTicketFile(const QString& path);
     bool OpenTicketBlockFile(const QString& path);
+
+    // What a path names, by its last three letters in any case, as on the command line.
+    enum class FileKind { Ticket, Block, Other };
+    static FileKind kindOf(const QString& path);
+    // Open Ticket and Open Ticket Block for a file chosen elsewhere (the recent files, a drop):
+    // the same save-first question, the open, and the open folder.
+    bool LoadTicketFrom(const QString& path);
+    bool LoadListFrom(const QString& path);
+    // One of the two, by the file's kind; false for another kind or when the open failed.
+    bool LoadFileFrom(const QString& path);
+
     void LoadTicket();
     void SaveTicket();
     void SaveTicketAs();
@@ -47,10 +58,15 @@ signals:
     void listNameChanged(const QString& name);
     // Open Ticket loaded a file (not start-up).
     void ticketFileChosen();
+    // A ticket or block file was opened or saved.
+    void fileUsed(const QString& path);
 
 private:
     std::optional<QString> chooseSavePath(const QString& fileName, const QString& folder,
                                           const QString& extension, const QString& filterDescription);
+    // The open after the question and the dialog: the file, then its folder.
+    bool openChosenTicket(const QString& path);
+    bool openChosenBlock(const QString& path);
     void showFileError(const QString& error);
     void setListName(const QString& name);
 

@@ -35,6 +35,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     createMenus();
     createControls();
     connectLogic();
+    connectDesktop();
 }
 
 Form1::~Form1()

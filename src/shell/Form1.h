@@ -1,4 +1,5 @@
 #pragma once
+#include "RecentFiles.h"
 #include "TicketBlock.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class TicketDocument;
 class TicketEditor;
@@ -47,6 +49,9 @@ public:
     void LoadList();
     void SaveList();
     void FileMenu_Click();
+    // Opens an entry of the File menu's recent files; a file that is gone is reported and dropped.
+    void OpenRecentFile(const QString& path);
+    const RecentFiles& recentFiles() const { return m_recent; }
 
     bool ticketChanged() const;
     bool ticketBlockChanged() const { return m_block.changed(); }
@@ -65,6 +70,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The desktop's conventions (Form1Desktop.cpp): shortcuts, dropped files.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Building the window (Form1Layout.cpp).
@@ -72,6 +83,10 @@ private:
     void createControls();
     void applyLayout();
     void connectLogic();
+    void connectDesktop();
+    void refreshRecentFiles();
+    QAction* shortcutCommand(const QKeyEvent& event) const;
+    QString refusalOfDrop(const QMimeData& data) const;
 
     void Form_Unload();
     void applyStoredPlacement();
@@ -85,6 +100,9 @@ private:
     LinkBinding* m_linkBinding = nullptr;
     Qt::WindowStates m_storedState = Qt::WindowNoState;
     bool m_unloaded = false;
+    RecentFiles m_recent;
+    QList<QAction*> m_recentActions;
+    QAction* m_recentDivider = nullptr;
 
     // Controls.
     QWidget* m_central = nullptr;

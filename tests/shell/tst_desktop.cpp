@@ -1,0 +1,580 @@
+// The main window by the desktop's conventions, driven by real key, menu and drop events:
+// standard shortcuts, recent files, dropped files, names for screen readers.
+#include "BlockFile.h"
+#include "BlockImage.h"
+#include "Colours.h"
+#include "Form1.h"
+#include "RecentFiles.h"
+#include "ScriptedDialogs.h"
+#include "TicketEditor.h"
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+// One ticket 200 holding "A", on the Start key.
+QString exampleImage()
+{
+    return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A ticket file as the program writes it, holding the given plain text.
+void writeTicket(const QString& path, const QString& text)
+{
+    TicketEditor editor;
+    editor.InsertPlainText(text);
+    QString error;
+    QVERIFY2(editor.SaveFile(path, &error), qPrintable(error));
+}
+
+QMimeData* filesData(const QStringList& paths)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls.append(p.contains(QLatin1String("://")) ? QUrl(p) : QUrl::fromLocalFile(p));
+    data->setUrls(urls);
+    // File managers offer the paths as text too; the editor must not take them as typing.
+    data->setText(paths.join(u'\n'));
+    return data;
+}
+
+// The visible captions of the File menu, separators as "-".
+QStringList fileMenuCaptions(QMenu* menu)
+{
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        if (a->isVisible())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return captions;
+}
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<QTemporaryDir> m_filesDir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<Form1> m_window;
+
+    Form1& start(const QString& commandLine = QString())
+    {
+        m_window = std::make_unique<Form1>();
+        m_window->Form_Load(commandLine);
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window did not become active");
+        return *m_window;
+    }
+    void stop()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+    }
+    TicketEditor* focusedEditor()
+    {
+        TicketEditor* editor = m_window->editor();
+        editor->setFocus();
+        QCoreApplication::processEvents();
+        return editor;
+    }
+    template <typename T> T* child(const char* name) { return m_window->findChild<T*>(QLatin1String(name)); }
+    QMenu* fileMenu() { return child<QMenu>("FileMenu"); }
+    QString path(const QString& name) { return m_filesDir->filePath(name); }
+    QString filesFolder() { return m_filesDir->path() + u'/'; }
+    QStringList entries() { return m_window->block().list()->entries(); }
+    QString settingsText() { return QString::fromUtf8(readAll(QSettings().fileName())); }
+
+    // Sends a drag onto a widget as a file manager does: enter (offered as a move, the file
+    // manager's default within one disk), then the drop. Returns the drop's accepted action.
+    Qt::DropAction dropOn(QWidget* target, const QStringList& paths, bool* enterAccepted = nullptr)
+    {
+        std::unique_ptr<QMimeData> data(filesData(paths));
+        const QPoint at = target->rect().center();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(target, &enter);
+        if (enterAccepted)
+            *enterAccepted = enter.isAccepted();
+        QDropEvent drop(QPointF(at), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(target, &drop);
+        const Qt::DropAction result = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        // The open runs after the drop has returned.
+        QCoreApplication::processEvents();
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("tst_desktop"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_desktop"));
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_filesDir = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup()
+    {
+        m_dialogs->answers.clear();
+        m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
+        stop();
+        m_dialogs.reset();
+        m_filesDir.reset();
+    }
+
+    // Shortcuts.
+
+    void shortcutsRunTheirCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("titles");
+        // Open Ticket asks about the changed ticket first.
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "open"
+                                << "*.K4T" << QStringList{"Ticket changed", QString()};
+        QTest::newRow("Ctrl+S, no file yet") << int(Qt::Key_S) << int(Qt::ControlModifier) << "save"
+                                             << ".K4T" << QStringList{QString()};
+        QTest::newRow("Ctrl+Shift+S")
+            << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << "save"
+            << ".K4T" << QStringList{QString()};
+    }
+    void shortcutsRunTheirCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, kind);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, titles);
+        start();
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClicks(editor, QStringLiteral("Hi"));
+        QCOMPARE(editor->Text(), QStringLiteral("Hi"));
+        m_dialogs->files = {std::nullopt};
+        m_dialogs->answers = {QMessageBox::No};
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialogs->asked.last().kind, kind);
+        QCOMPARE(m_dialogs->asked.last().file.fileName, fileName);
+        // Exactly one command ran, once, and the key typed nothing.
+        QCOMPARE(m_dialogs->titles(), titles);
+        QCOMPARE(editor->Text(), QStringLiteral("Hi"));
+        QVERIFY(m_window->ticketChanged());
+    }
+
+    void ctrlSSavesTheBytesOfItsFile()
+    {
+        writeTicket(path("Morning.K4T"), QStringLiteral("one"));
+        start(path("Morning.K4T"));
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("two"));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QVERIFY(!m_window->ticketChanged());
+        QCOMPARE(editor->Text(), QStringLiteral("onetwo"));
+        // The file holds what the editor holds: read it back as another editor would.
+        TicketEditor reader;
+        QString error;
+        QVERIFY2(reader.LoadFile(path("Morning.K4T"), &error), qPrintable(error));
+        QCOMPARE(reader.Text(), QStringLiteral("onetwo"));
+    }
+
+    void ctrlQExitsThroughTheShutdownQuestions()
+    {
+        start();
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        // Yes, then the save dialog: the ticket is saved on the way out.
+        m_dialogs->answers = {QMessageBox::Yes};
+        m_dialogs->files = {path("Last.K4T")};
+        QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_dialogs->titles(), (QStringList{"Ticket changed", QString()}));
+        TicketEditor reader;
+        QString error;
+        QVERIFY2(reader.LoadFile(path("Last.K4T"), &error), qPrintable(error));
+        QCOMPARE(reader.Text(), QStringLiteral("x"));
+        QVERIFY(settingsText().contains(QLatin1String("SaveTicket=")));
+        m_window.reset();
+    }
+
+    void shortcutsKeepTheEditorsDigitRule()
+    {
+        // Ctrl+S in the editor ends a run of digits like any other key that types nothing: a
+        // digit after it is plain, not the token's fourth digit.
+        start();
+        TicketEditor* editor = focusedEditor();
+        editor->InsertControlToken(QString());
+        QTest::keyClicks(editor, QStringLiteral("12"));
+        m_dialogs->files = {path("Run.K4T")};
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QTest::keyClicks(editor, QStringLiteral("3"));
+        const RunList runs = editor->Runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].text, QStringLiteral("C12"));
+        QCOMPARE(runs[0].colour, ControlTokenColour);
+        QCOMPARE(runs[1].text, QStringLiteral("3"));
+        QCOMPARE(runs[1].colour, PlainColour);
+    }
+
+    void shortcutsWorkOutsideTheEditor()
+    {
+        start();
+        auto* list = child<QListView>("TicketList");
+        list->setFocus();
+        QCoreApplication::processEvents();
+        m_dialogs->files = {std::nullopt};
+        QTest::keyClick(list, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_dialogs->asked[0].kind, QStringLiteral("open"));
+        // Save Ticket is off while the editor is empty; its key does nothing then.
+        QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_window->findChild<QAction*>(QStringLiteral("LoadTicket"))->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+O")));
+    }
+
+    // Recent files, without the window.
+
+    void recentFilesKeepTheNewestFirst()
+    {
+        RecentFiles recent(3);
+        recent.load();
+        QCOMPARE(recent.paths(), QStringList{});
+        recent.add(QStringLiteral("/t/a.K4T"));
+        recent.add(QStringLiteral("/t/b.K4B"));
+        recent.add(QStringLiteral("/t/c.K4T"));
+        recent.add(QStringLiteral("/t/a.K4T")); // again: moves up, no repeat
+        QCOMPARE(recent.paths(), (QStringList{"/t/a.K4T", "/t/c.K4T", "/t/b.K4B"}));
+        recent.add(QStringLiteral("/t/d.K4B")); // the oldest goes
+        QCOMPARE(recent.paths(), (QStringList{"/t/d.K4B", "/t/a.K4T", "/t/c.K4T"}));
+        recent.remove(QStringLiteral("/t/a.K4T"));
+        QCOMPARE(recent.paths(), (QStringList{"/t/d.K4B", "/t/c.K4T"}));
+
+        // Stored at once, in a group of its own.
+        QSettings s;
+        QCOMPARE(s.value(QStringLiteral("RecentFiles/File1")).toString(), QStringLiteral("/t/d.K4B"));
+        QCOMPARE(s.value(QStringLiteral("RecentFiles/File2")).toString(), QStringLiteral("/t/c.K4T"));
+        QVERIFY(!s.contains(QStringLiteral("RecentFiles/File3")));
+    }
+
+    void recentFilesReadAHandEditedFile()
+    {
+        // Written as text: a gap in the numbers, a repeat, an empty entry, a relative path,
+        // another group beside it.
+        const QString file = QSettings().fileName();
+        QDir().mkpath(QFileInfo(file).path());
+        writeFile(file, "[Folders]\nLoadTicket=/x/\n\n[RecentFiles]\nFile1=/t/one.K4T\nFile3=/t/two.K4B\n"
+                        "File4=/t/one.K4T\nFile5=\nFile10=rel/three.K4T\nFile11=/t/four.K4T\n");
+        RecentFiles recent(3);
+        recent.load();
+        QCOMPARE(recent.paths(),
+                 (QStringList{"/t/one.K4T", "/t/two.K4B", QDir::current().filePath("rel/three.K4T")}));
+        recent.add(QStringLiteral("/t/two.K4B"));
+        QCOMPARE(QSettings().value(QStringLiteral("Folders/LoadTicket")).toString(), QStringLiteral("/x/"));
+        const QString text = settingsText();
+        QVERIFY2(text.contains(QLatin1String("File1=/t/two.K4B\nFile2=/t/one.K4T\nFile3=")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("File4")));
+        QVERIFY(!text.contains(QLatin1String("four")));
+    }
+
+    void recentFilesCaptions_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("names") << QStringList{"/a/Morning.K4T", "/b/Day.K4B"}
+                               << QStringList{"&1 Day.K4B", "&2 Morning.K4T"};
+        QTest::newRow("same name twice") << QStringList{"/a/T.K4T", "/b/T.K4T", "/c/U.K4T"}
+                                         << QStringList{"&1 U.K4T", "&2 /b/T.K4T", "&3 /a/T.K4T"};
+        QTest::newRow("ampersand") << QStringList{"/a/Fish & Chips.K4T"}
+                                   << QStringList{"&1 Fish && Chips.K4T"};
+    }
+    void recentFilesCaptions()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, captions);
+        RecentFiles recent;
+        for (const QString& p : paths)
+            recent.add(p);
+        QCOMPARE(recent.menuCaptions(), captions);
+    }
+
+    // Recent files in the window.
+
+    void fileMenuListsFilesOpenedAndSaved()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("Week.K4B"), exampleImage(), &error));
+        writeTicket(path("Monday.K4T"), QStringLiteral("mon"));
+        start(path("Week.K4B"));
+        QCOMPARE(
+            fileMenuCaptions(fileMenu()),
+            (QStringList{"&Open Ticket", "&Save Ticket", "Save Ticket &As ...", "-", "&Open Ticket Block",
+                         "&Save Ticket Block As ...", "-", "&1 Week.K4B", "-", "E&xit"}));
+        m_dialogs->files = {path("Monday.K4T")};
+        m_window->LoadTicket();
+        m_dialogs->files = {path("Tuesday.K4T")};
+        m_window->SaveTicketAs();
+        QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 3),
+                 (QStringList{"&1 Tuesday.K4T", "&2 Monday.K4T", "&3 Week.K4B"}));
+        QCOMPARE(fileMenu()->actions().at(7)->statusTip(), QDir::toNativeSeparators(path("Tuesday.K4T")));
+        stop();
+
+        // The next run lists them again; an entry of another kind, added by hand, is left out.
+        writeFile(path("notes.txt"), "text");
+        QSettings().setValue(QStringLiteral("RecentFiles/File4"), path("notes.txt"));
+        start();
+        QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 4),
+                 (QStringList{"&1 Tuesday.K4T", "&2 Monday.K4T", "&3 Week.K4B", "-"}));
+    }
+
+    void recentFileOpensThroughTheMenuWithTheQuestions()
+    {
+        writeTicket(path("Morning.K4T"), QStringLiteral("morning"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("Week.K4B"), exampleImage(), &error));
+        {
+            RecentFiles recent;
+            recent.load();
+            recent.add(path("Morning.K4T"));
+        }
+        start(path("Week.K4B")); // now first, Morning second
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClicks(editor, QStringLiteral("unsaved"));
+
+        // Alt+F opens the File menu, 2 picks Morning; the changed ticket is offered first.
+        m_dialogs->answers = {QMessageBox::No};
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([&] { return fileMenu()->isVisible(); }));
+        QTest::keyClick(fileMenu(), Qt::Key_2);
+        QVERIFY(QTest::qWaitFor([&] { return editor->Text() == QLatin1String("morning"); }));
+        QCOMPARE(m_dialogs->titles(), QStringList{"Ticket changed"});
+        QVERIFY(!m_window->ticketChanged());
+        QCOMPARE(child<QLabel>("TicketName")->text(), QStringLiteral("Morning"));
+        QCOMPARE(m_window->loadTicketFolder(), filesFolder());
+        QCOMPARE(m_window->recentFiles().paths(), (QStringList{path("Morning.K4T"), path("Week.K4B")}));
+
+        // The block, through its own question about the changed block.
+        m_window->block().setChanged(true);
+        QVERIFY(WriteBlockFile(path("Week.K4B"),
+                               SealBlockImage(QStringLiteral("08C900421000800000000000000000C9")), &error));
+        m_dialogs->answers = {QMessageBox::No};
+        m_window->findChild<QAction*>(QStringLiteral("RecentFile2"))->trigger();
+        QCOMPARE(m_dialogs->titles(), (QStringList{"Ticket changed", "Ticket block changed"}));
+        QCOMPARE(entries(), QStringList{"201 O"});
+        QVERIFY(!m_window->ticketBlockChanged());
+        QCOMPARE(m_window->loadListFolder(), filesFolder());
+        QCOMPARE(m_window->recentFiles().paths(), (QStringList{path("Week.K4B"), path("Morning.K4T")}));
+    }
+
+    void goneRecentFileIsReportedAndDropped()
+    {
+        writeTicket(path("Gone.K4T"), QStringLiteral("g"));
+        writeTicket(path("Kept.K4T"), QStringLiteral("k"));
+        start(path("Kept.K4T"));
+        m_dialogs->files = {path("Gone.K4T")};
+        m_window->LoadTicket();
+        m_dialogs->asked.clear();
+        QVERIFY(QFile::remove(path("Gone.K4T")));
+        m_dialogs->answers = {QMessageBox::Ok};
+        m_window->findChild<QAction*>(QStringLiteral("RecentFile1"))->trigger();
+        QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
+        QVERIFY(m_dialogs->asked[0].text.contains(path("Gone.K4T")));
+        QCOMPARE(m_dialogs->asked[0].icon, QMessageBox::Critical);
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("g"));
+        QCOMPARE(m_window->recentFiles().paths(), QStringList{path("Kept.K4T")});
+        QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 2), (QStringList{"&1 Kept.K4T", "-"}));
+        QVERIFY(!settingsText().contains(QLatin1String("Gone")));
+    }
+
+    // Dropped files.
+
+    void droppedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("opened"); // "ticket", "block" or "" for refused
+        QTest::newRow("ticket") << "Drop.K4T"
+                                << "ticket";
+        QTest::newRow("block, lower case") << "drop.k4b"
+                                           << "block";
+        QTest::newRow("text file") << "notes.txt"
+                                   << "";
+        QTest::newRow("folder named like a block") << "folder.K4B"
+                                                   << "";
+        QTest::newRow("two files") << "Drop.K4T|drop.k4b"
+                                   << "";
+        QTest::newRow("a web link") << "https://example.org/x.K4T"
+                                    << "";
+    }
+    void droppedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, opened);
+        writeTicket(path("Drop.K4T"), QStringLiteral("dropped"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("drop.k4b"), exampleImage(), &error));
+        writeFile(path("notes.txt"), "text");
+        QDir(m_filesDir->path()).mkdir(QStringLiteral("folder.K4B"));
+        QStringList paths;
+        for (const QString& n : name.split(u'|'))
+            paths << (n.contains(QLatin1String("://")) ? n : path(n));
+
+        start();
+        bool entered = false;
+        const Qt::DropAction action = dropOn(m_window.get(), paths, &entered);
+        QVERIFY(entered);
+        QTRY_VERIFY(!m_dialogs->asked.isEmpty() || !m_window->editor()->TextIsEmpty() ||
+                    m_window->ticketCount() > 0);
+        if (opened.isEmpty()) {
+            QCOMPARE(action, Qt::IgnoreAction);
+            QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
+            QVERIFY2(m_dialogs->asked[0].text.contains(QLatin1String(".K4T")),
+                     qPrintable(m_dialogs->asked[0].text));
+            if (paths.size() == 1)
+                QVERIFY(m_dialogs->asked[0].text.contains(QFileInfo(name).fileName()));
+            QVERIFY(m_window->editor()->TextIsEmpty());
+            QCOMPARE(m_window->ticketCount(), 0);
+        } else {
+            // Copied, never moved: the file manager must not delete the file.
+            QCOMPARE(action, Qt::CopyAction);
+            QVERIFY(m_dialogs->asked.isEmpty());
+            if (opened == QLatin1String("ticket")) {
+                QCOMPARE(m_window->editor()->Text(), QStringLiteral("dropped"));
+                QCOMPARE(child<QLabel>("TicketName")->text(), QStringLiteral("Drop"));
+            } else {
+                QCOMPARE(entries(), QStringList{"200 S"});
+            }
+            QCOMPARE(m_window->recentFiles().paths(), paths);
+        }
+        QVERIFY(QFileInfo::exists(paths.first()) || opened.isEmpty());
+    }
+
+    void droppedFileOnTheEditorOpensAfterTheQuestion()
+    {
+        writeTicket(path("Drop.K4T"), QStringLiteral("dropped"));
+        start();
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClicks(editor, QStringLiteral("mine"));
+        // Yes saves the changed ticket first, through its dialog.
+        m_dialogs->answers = {QMessageBox::Yes};
+        m_dialogs->files = {path("Mine.K4T")};
+        const Qt::DropAction action = dropOn(editor->viewport(), {path("Drop.K4T")});
+        QCOMPARE(action, Qt::CopyAction);
+        QTRY_COMPARE(editor->Text(), QStringLiteral("dropped"));
+        QCOMPARE(m_dialogs->titles(), (QStringList{"Ticket changed", QString()}));
+        TicketEditor reader;
+        QString error;
+        QVERIFY(reader.LoadFile(path("Mine.K4T"), &error));
+        QCOMPARE(reader.Text(), QStringLiteral("mine"));
+    }
+
+    void droppedTextStillGoesIntoTheEditor()
+    {
+        start();
+        TicketEditor* editor = focusedEditor();
+        QMimeData data;
+        data.setText(QStringLiteral("abc"));
+        const QPoint at = editor->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->viewport(), &drop);
+        QCOMPARE(editor->Text(), QStringLiteral("abc"));
+        QCoreApplication::processEvents();
+        QVERIFY(m_dialogs->asked.isEmpty());
+    }
+
+    // Names for screen readers.
+
+    void accessibleNames_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("-->") << "PutButton"
+                             << "Put ticket into block";
+        QTest::newRow("<--") << "EditButton"
+                             << "Edit ticket";
+        QTest::newRow("#") << "Label1"
+                           << "Ticket number";
+        QTest::newRow("number box") << "TicketNumber"
+                                    << "Ticket number";
+        QTest::newRow("editor") << "RichText"
+                                << "Ticket editor";
+        QTest::newRow("list") << "TicketList"
+                              << "Ticket list";
+    }
+    void accessibleNames()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, name);
+        start();
+        QWidget* widget = m_window->findChild<QWidget*>(object);
+        QVERIFY(widget);
+        QCOMPARE(widget->accessibleName(), name);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        if (object != QLatin1String("Label1")) {
+            QVERIFY(!widget->accessibleDescription().isEmpty());
+            QCOMPARE(face->text(QAccessible::Description), widget->accessibleDescription());
+        }
+    }
+
+    void accessibleDescriptionOutlivesTheToolTip()
+    {
+        // The Put button's tool tip follows the number box; what a screen reader says stays.
+        start();
+        auto* put = child<QPushButton>("PutButton");
+        child<QLineEdit>("TicketNumber")->setText(QStringLiteral("300"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(put);
+        QCOMPARE(face->text(QAccessible::Description), put->accessibleDescription());
+        QVERIFY(face->text(QAccessible::Description).contains(QLatin1String("ticket block")));
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
