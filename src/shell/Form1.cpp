@@ -76,8 +76,8 @@ void Form1::Form_Load(const QString& commandLine)
 {
     readSettings();
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u' ' +
-                   QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) + u'.' +
-                   QString::number(QUILLET_VERSION_PATCH));
+                   QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) +
+                   u'.' + QString::number(QUILLET_VERSION_PATCH));
 
     // Only the last three letters decide; no dot is needed and no quotes are removed.
     const QString ending = commandLine.right(3).toUpper();
@@ -112,10 +112,12 @@ void Form1::readSettings()
 
     // A stored value the port refuses falls back to the first-run value.
     settings.beginGroup(QStringLiteral("Communications"));
-    const int port = RoundHalfEven(LeadingNumber(settings.value(QStringLiteral("COM"), QStringLiteral("1")).toString()));
+    const int port =
+        RoundHalfEven(LeadingNumber(settings.value(QStringLiteral("COM"), QStringLiteral("1")).toString()));
     if (!m_link->setPortNumber(port))
         m_link->setPortNumber(1);
-    if (!m_link->setPortSettings(settings.value(QStringLiteral("Settings"), QStringLiteral("9600,n,8,1")).toString()))
+    if (!m_link->setPortSettings(
+            settings.value(QStringLiteral("Settings"), QStringLiteral("9600,n,8,1")).toString()))
         m_link->setPortSettings(QStringLiteral("9600,n,8,1"));
     settings.endGroup();
 
@@ -133,9 +135,15 @@ void Form1::readSettings()
         resize(std::max(minimumWidth(), menuBar()->sizeHint().width()), minimumHeight());
     }
     switch (number("State")) {
-    case 1: m_storedState = Qt::WindowMinimized; break;
-    case 2: m_storedState = Qt::WindowMaximized; break;
-    default: m_storedState = Qt::WindowNoState; break;
+    case 1:
+        m_storedState = Qt::WindowMinimized;
+        break;
+    case 2:
+        m_storedState = Qt::WindowMaximized;
+        break;
+    default:
+        m_storedState = Qt::WindowNoState;
+        break;
     }
     settings.endGroup();
 }
@@ -154,9 +162,12 @@ void Form1::writeSettings()
     if (state == 0) {
         const QRect frame = frameGeometry();
         settings.setValue(QStringLiteral("WindowSize/Top"), QString::number(Twips::fromPixels(frame.top())));
-        settings.setValue(QStringLiteral("WindowSize/Left"), QString::number(Twips::fromPixels(frame.left())));
-        settings.setValue(QStringLiteral("WindowSize/Width"), QString::number(Twips::fromPixels(width()) + 120));
-        settings.setValue(QStringLiteral("WindowSize/Height"), QString::number(Twips::fromPixels(height()) + 300));
+        settings.setValue(QStringLiteral("WindowSize/Left"),
+                          QString::number(Twips::fromPixels(frame.left())));
+        settings.setValue(QStringLiteral("WindowSize/Width"),
+                          QString::number(Twips::fromPixels(width()) + 120));
+        settings.setValue(QStringLiteral("WindowSize/Height"),
+                          QString::number(Twips::fromPixels(height()) + 300));
     }
     settings.sync();
 }
@@ -167,9 +178,9 @@ void Form1::Form_Unload()
         return;
     m_unloaded = true;
     if (!m_richText->TextIsEmpty()) {
-        while (m_ticketChanged && dialogs().ask(this, tr("Ticket changed"), tr("Save the current ticket?"),
-                                                QMessageBox::Question,
-                                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        while (m_ticketChanged &&
+               dialogs().ask(this, tr("Ticket changed"), tr("Save the current ticket?"),
+                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             SaveTicket();
     }
     if (m_block.list()->count() > 0) {
@@ -195,7 +206,10 @@ void Form1::resizeEvent(QResizeEvent* event)
     applyLayout();
 }
 
-void Form1::FileMenu_Click() { m_saveList->setEnabled(m_block.list()->count() > 0); }
+void Form1::FileMenu_Click()
+{
+    m_saveList->setEnabled(m_block.list()->count() > 0);
+}
 
 void Form1::clearTicketList()
 {
@@ -209,8 +223,17 @@ void Form1::fillTicketListFromImage()
     warnIfCheckWordMismatch();
 }
 
-void Form1::clearEditor() { m_richText->SetText(QString()); }
+void Form1::clearEditor()
+{
+    m_richText->SetText(QString());
+}
 
-bool Form1::offerToSaveChangedTicket() { return askToSaveTicket(true); }
+bool Form1::offerToSaveChangedTicket()
+{
+    return askToSaveTicket(true);
+}
 
-void Form1::focusTicketList() { m_ticketList->setFocus(Qt::OtherFocusReason); }
+void Form1::focusTicketList()
+{
+    m_ticketList->setFocus(Qt::OtherFocusReason);
+}

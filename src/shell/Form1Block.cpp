@@ -29,7 +29,10 @@ void Form1::selectRow(int row)
     m_ticketList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
-void Form1::updateDownloadButton() { m_downloadButton->setEnabled(m_block.list()->count() > 0); }
+void Form1::updateDownloadButton()
+{
+    m_downloadButton->setEnabled(m_block.list()->count() > 0);
+}
 
 void Form1::TicketNumber_Change()
 {

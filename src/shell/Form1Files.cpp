@@ -70,9 +70,9 @@ bool Form1::writeTicketFile(const QString& path)
 void Form1::LoadTicket()
 {
     askToSaveTicket(false);
-    const auto path = dialogs().openFile(
-        this, {m_loadTicketFolder, QStringLiteral("*.") + TicketExtension, TicketExtension,
-               tr("K4750 Ticket"), QStringLiteral("*.") + TicketExtension});
+    const auto path =
+        dialogs().openFile(this, {m_loadTicketFolder, QStringLiteral("*.") + TicketExtension, TicketExtension,
+                                  tr("K4750 Ticket"), QStringLiteral("*.") + TicketExtension});
     if (!path || !OpenTicketFile(*path))
         return;
     m_loadTicketFolder = folderOf(*path);
@@ -95,15 +95,16 @@ std::optional<QString> Form1::chooseSavePath(const QString& fileName, const QStr
                                              const QString& extension, const QString& filterDescription)
 {
     for (;;) {
-        const auto path = dialogs().saveFile(
-            this, {folder, fileName + u'.' + extension, extension, filterDescription, QStringLiteral("*.") + extension});
+        const auto path = dialogs().saveFile(this, {folder, fileName + u'.' + extension, extension,
+                                                    filterDescription, QStringLiteral("*.") + extension});
         if (!path)
             return std::nullopt;
         if (!QFileInfo::exists(*path))
             return path;
         const QString title = QFileInfo(*path).fileName();
         if (dialogs().ask(this, tr("Existing File"),
-                          u'"' + title + u'"' + tr(" exists.") + QStringLiteral("\r\n\r\n") + tr("Overwrite?"),
+                          u'"' + title + u'"' + tr(" exists.") + QStringLiteral("\r\n\r\n") +
+                              tr("Overwrite?"),
                           QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             return path;
     }
@@ -111,7 +112,8 @@ std::optional<QString> Form1::chooseSavePath(const QString& fileName, const QStr
 
 void Form1::SaveTicketAs()
 {
-    const auto path = chooseSavePath(m_ticketName->text(), m_saveTicketFolder, TicketExtension, tr("K4750 Ticket"));
+    const auto path =
+        chooseSavePath(m_ticketName->text(), m_saveTicketFolder, TicketExtension, tr("K4750 Ticket"));
     if (!path || !writeTicketFile(*path))
         return;
     m_ticketName->setText(NameForLabel(QFileInfo(*path).fileName(), TicketExtension));
@@ -128,9 +130,9 @@ void Form1::LoadList()
                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             SaveList();
     }
-    const auto path = dialogs().openFile(
-        this, {m_loadListFolder, QStringLiteral("*.") + BlockExtension, BlockExtension, tr("K4750 ticket block"),
-               QStringLiteral("*.") + BlockExtension});
+    const auto path =
+        dialogs().openFile(this, {m_loadListFolder, QStringLiteral("*.") + BlockExtension, BlockExtension,
+                                  tr("K4750 ticket block"), QStringLiteral("*.") + BlockExtension});
     if (!path || !OpenTicketBlockFile(*path))
         return;
     m_loadListFolder = folderOf(*path);
@@ -139,8 +141,8 @@ void Form1::LoadList()
 
 void Form1::SaveList()
 {
-    const auto path =
-        chooseSavePath(m_listName->text().trimmed(), m_saveListFolder, BlockExtension, tr("K4750 ticket block"));
+    const auto path = chooseSavePath(m_listName->text().trimmed(), m_saveListFolder, BlockExtension,
+                                     tr("K4750 ticket block"));
     if (!path)
         return;
     QString error;

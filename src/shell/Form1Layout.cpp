@@ -116,8 +116,8 @@ void Form1::createControls()
     const char* captions[4] = {"Print", "Start", "In", "Out"};
     const char* names[4] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
     for (int k = 0; k < 4; ++k) {
-        m_keyAssignment[k] = place(new QCheckBox(QLatin1String(captions[k]), m_frame2), names[k], 60,
-                                   720 + 240 * k, 675, 195);
+        m_keyAssignment[k] =
+            place(new QCheckBox(QLatin1String(captions[k]), m_frame2), names[k], 60, 720 + 240 * k, 675, 195);
         m_keyAssignment[k]->setEnabled(false);
         m_keyAssignment[k]->setProperty("keyIndex", k);
     }
@@ -135,8 +135,10 @@ void Form1::createControls()
     listFont.setPointSizeF(9.75);
     m_ticketList->setFont(listFont);
 
-    m_uploadButton = place(new WrappingButton(tr("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
-    m_downloadButton = place(new WrappingButton(tr("Down load"), m_central), "DownloadButton", 5940, 4200, 555, 675);
+    m_uploadButton =
+        place(new WrappingButton(tr("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
+    m_downloadButton =
+        place(new WrappingButton(tr("Down load"), m_central), "DownloadButton", 5940, 4200, 555, 675);
     m_downloadButton->setEnabled(false);
 
     setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
@@ -153,8 +155,12 @@ void Form1::applyLayout()
     const int H = std::max(Twips::fromPixels(height()) + FrameHeightTwips, MinimumHeightTwips);
     const auto setX = [](QWidget* w, int left) { w->move(Twips::toPixels(left), w->y()); };
     const auto setY = [](QWidget* w, int top) { w->move(w->x(), Twips::toPixels(top)); };
-    const auto setW = [](QWidget* w, int width) { w->resize(Twips::toPixels(std::max(width, 0)), w->height()); };
-    const auto setH = [](QWidget* w, int height) { w->resize(w->width(), Twips::toPixels(std::max(height, 0))); };
+    const auto setW = [](QWidget* w, int width) {
+        w->resize(Twips::toPixels(std::max(width, 0)), w->height());
+    };
+    const auto setH = [](QWidget* w, int height) {
+        w->resize(w->width(), Twips::toPixels(std::max(height, 0)));
+    };
 
     m_picture1->resize(m_central->width(), m_picture1->height());
     setW(m_message, W - 405);

@@ -40,9 +40,10 @@ int main(int argc, char** argv)
         }
     }
     if (!haveDisplay()) {
-        std::fputs("quillet: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-                   "set).\nRun it in a desktop session, or try quillet-cli for work without a window.\n",
-                   stderr);
+        std::fputs(
+            "quillet: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+            "set).\nRun it in a desktop session, or try quillet-cli for work without a window.\n",
+            stderr);
         return 1;
     }
 
