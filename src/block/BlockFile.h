@@ -11,9 +11,11 @@ struct BlockFileRead {
 
 // Reads the first field: leading blanks skipped, up to the first comma or line end (a field
 // that begins with a double quote ends at the next one). A missing, unreadable or empty file
-// is an error, and so is an empty first field or a first line far longer than a block.
+// is an error, and so is an empty first field or a first line far longer than a block. A FIFO,
+// device or folder is refused without being opened.
 BlockFileRead ReadBlockFile(const QString& path);
-// Writes image + CR LF atomically; on failure an existing file stays whole.
+// Writes image + CR LF safely (WriteFileSafely); on failure an existing file stays whole and
+// *error names the file and the reason.
 bool WriteBlockFile(const QString& path, const QString& image, QString* error);
 
 // Name rules of the file commands.

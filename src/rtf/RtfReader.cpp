@@ -98,6 +98,7 @@ private:
 
     int currentCodePage() const;
     bool startPut();
+    bool count(qsizetype characters);
     void put(QStringView text);
     void put(QLatin1StringView text);
     void put(QChar c);
@@ -128,6 +129,8 @@ private:
     QString m_pending;
     CharFormat m_pendingFormat;
     bool m_endsWithPar = false;
+    qsizetype m_characters = 0; // put so far
+    QString m_error;            // set when the document is refused; reading stops
 };
 
 ControlWord RtfParser::readControlWord()
@@ -174,7 +177,7 @@ void RtfParser::plainText()
 RtfReadResult RtfParser::run()
 {
     RtfReadResult result;
-    while (m_p < m_end) {
+    while (m_p < m_end && m_error.isEmpty()) {
         const char c = *m_p++;
         if (c == '{') {
             if (!openGroup()) {
@@ -208,6 +211,10 @@ RtfReadResult RtfParser::run()
     if (m_endsWithPar)
         m_pending.chop(2);
     flushRun();
+    if (!m_error.isEmpty()) {
+        result.error = m_error;
+        return result;
+    }
     result.runs = m_runs;
     return result;
 }
@@ -546,25 +553,34 @@ bool RtfParser::startPut()
     if (!(m_state.format == m_pendingFormat))
         flushRun();
     m_pendingFormat = m_state.format;
-    return true;
+    return m_error.isEmpty();
 }
 
 void RtfParser::put(QChar c)
 {
-    if (startPut())
-        m_pending += c;
+    put(QStringView(&c, 1));
 }
 
 void RtfParser::put(QStringView text)
 {
-    if (startPut())
+    if (startPut() && count(text.size()))
         m_pending += text;
 }
 
 void RtfParser::put(QLatin1StringView text)
 {
-    if (startPut())
+    if (startPut() && count(text.size()))
         m_pending += text;
+}
+
+bool RtfParser::count(qsizetype characters)
+{
+    m_characters += characters;
+    if (m_characters <= RtfMaxCharacters)
+        return true;
+    m_error = QStringLiteral("it holds more than %1 characters of text, far more than a ticket")
+                  .arg(RtfMaxCharacters);
+    return false;
 }
 
 // Word processors end every paragraph with \par, the last one too; that last one is not a
@@ -589,6 +605,10 @@ void RtfParser::flushRun()
     run.fontFamily = fontNameOf(m_pendingFormat.font);
     run.pointSize = m_pendingFormat.halfPoints / 2.0;
     appendRun(m_runs, run);
+    if (m_runs.size() > RtfMaxRuns && m_error.isEmpty())
+        m_error =
+            QStringLiteral("it holds more than %1 differently formatted runs of text, far more than a ticket")
+                .arg(RtfMaxRuns);
 }
 
 // The automatic colour and an index beyond the table read as black.
