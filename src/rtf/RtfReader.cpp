@@ -99,6 +99,7 @@ private:
     int currentCodePage() const;
     bool startPut();
     bool count(qsizetype characters);
+    void refuseLongText();
     void put(QStringView text);
     void put(QLatin1StringView text);
     void put(QChar c);
@@ -208,8 +209,12 @@ RtfReadResult RtfParser::run()
     }
     // A missing final brace is tolerated: word processors open such files too.
     flushBytes();
-    if (m_endsWithPar)
+    if (m_endsWithPar) {
         m_pending.chop(2);
+        m_characters -= 2;
+    }
+    if (m_characters > RtfMaxCharacters && m_error.isEmpty())
+        refuseLongText();
     flushRun();
     if (!m_error.isEmpty()) {
         result.error = m_error;
@@ -573,14 +578,21 @@ void RtfParser::put(QLatin1StringView text)
         m_pending += text;
 }
 
+// Reading stops as soon as the text is too long; the \par that ends the document (two characters
+// more) is no line of its own and is not counted.
 bool RtfParser::count(qsizetype characters)
 {
     m_characters += characters;
-    if (m_characters <= RtfMaxCharacters)
+    if (m_characters <= RtfMaxCharacters + 2)
         return true;
+    refuseLongText();
+    return false;
+}
+
+void RtfParser::refuseLongText()
+{
     m_error = QStringLiteral("it holds more than %1 characters of text, far more than a ticket")
                   .arg(RtfMaxCharacters);
-    return false;
 }
 
 // Word processors end every paragraph with \par, the last one too; that last one is not a
