@@ -8,6 +8,7 @@ packages=(
     libbenchmark-dev
     desktop-file-utils appstream
     dpkg-dev lintian man-db hicolor-icon-theme
+    clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI
 )
 
 missing=()

@@ -75,13 +75,13 @@ BlockComparison CompareBlocks(const QString& imageA, const QString& imageB, cons
         if (a && b) {
             if (TicketWords(imageA, number) == TicketWords(imageB, number))
                 continue;
-            TicketDifference changed{number, TicketDifference::Kind::Changed};
+            TicketDifference changed{number, TicketDifference::Kind::Changed, {}};
             changed.lines = diffLines(SplitLines(RenderTicketRuns(imageA, number, codes)),
                                       SplitLines(RenderTicketRuns(imageB, number, codes)));
             result.tickets.append(changed);
         } else {
             result.tickets.append(
-                {number, a ? TicketDifference::Kind::OnlyInA : TicketDifference::Kind::OnlyInB});
+                {number, a ? TicketDifference::Kind::OnlyInA : TicketDifference::Kind::OnlyInB, {}});
         }
     }
     const TicketListing listA = ScanBlockImage(imageA), listB = ScanBlockImage(imageB);

@@ -1,8 +1,9 @@
 #include "BlockFile.h"
 #include "BlockImage.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 // A block line is 8009 bytes; a first line far longer than that is not a block file, and
@@ -56,9 +57,10 @@ QString BlockFieldProblem(const QString& field)
 BlockFileRead ReadBlockFile(const QString& path)
 {
     BlockFileRead result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, path, &reason)) {
+        result.error = QStringLiteral("Cannot open %1: %2").arg(path, reason);
         return result;
     }
     const QByteArray line = file.readLine(MaxFirstLine);
@@ -91,19 +93,12 @@ BlockFileRead ReadBlockFile(const QString& path)
 
 bool WriteBlockFile(const QString& path, const QString& image, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.write(image.toLatin1() + "\r\n");
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (WriteFileSafely(path, image.toLatin1() + "\r\n", &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+    return false;
 }
 
 QString BareFileName(const QString& path)

@@ -11,13 +11,15 @@ struct BlockFileRead {
 
 // Reads the first field: leading blanks skipped, up to the first comma or line end (a field
 // that begins with a double quote ends at the next one). A missing, unreadable or empty file
-// is an error, and so is an empty first field or a first line far longer than a block. A
-// byte-order mark before the field is skipped. A field that does not begin with ":" and 8006
-// hexadecimal digits is not a block and is refused: the program would list and send garbage.
+// is an error, and so is an empty first field or a first line far longer than a block. A FIFO,
+// device or folder is refused without being opened. A byte-order mark before the field is
+// skipped. A field that does not begin with ":" and 8006 hexadecimal digits is not a block and
+// is refused: the program would list and send garbage.
 BlockFileRead ReadBlockFile(const QString& path);
 // What keeps a first field from being a block ("" when nothing does).
 QString BlockFieldProblem(const QString& field);
-// Writes image + CR LF atomically; on failure an existing file stays whole.
+// Writes image + CR LF safely (WriteFileSafely); on failure an existing file stays whole and
+// *error names the file and the reason.
 bool WriteBlockFile(const QString& path, const QString& image, QString* error);
 
 // Name rules of the file commands.

@@ -24,11 +24,18 @@ struct RtfReadResult {
 
 // Larger input is refused rather than read.
 inline constexpr qsizetype RtfMaxInputSize = qsizetype(64) * 1024 * 1024;
+// A document with more text or more runs than these could never be a ticket and is refused
+// rather than shown. A full block holds 1995 code words for its tickets; with a long comment
+// after every code a ticket stays near 150,000 characters and a few thousand runs, and the
+// tutorial, the largest document the program reads, holds about 13,000 characters. The limits
+// leave room for that many times over (about 500 characters and 50 runs per code word).
+inline constexpr qsizetype RtfMaxCharacters = 1000000;
+inline constexpr qsizetype RtfMaxRuns = 100000;
 
 RtfReadResult ReadRtf(const QByteArray& data);
 QByteArray WriteRtf(const RunList& runs);
 
-// Files: errors name the file and the reason. Writing is atomic (a failed write leaves any
-// existing file whole).
+// Files: errors name the file and the reason. A FIFO, device or folder is refused without being
+// opened. Writing is safe (WriteFileSafely: a failed write leaves any existing file whole).
 RtfReadResult ReadRtfFile(const QString& path);
 bool WriteRtfFile(const QString& path, const RunList& runs, QString* error);

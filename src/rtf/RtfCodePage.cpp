@@ -50,6 +50,8 @@ QStringDecoder* RtfByteDecoder::decoderFor(int codePage)
     auto it = m_decoders.find(codePage);
     if (it != m_decoders.end())
         return it->second.get();
+    if (m_decoders.size() >= MaxCodePages)
+        return nullptr;
     std::unique_ptr<QStringDecoder> decoder;
     const QByteArray number = QByteArray::number(codePage);
     const QByteArray names[] = {"windows-" + number, "cp" + number, "ibm" + number};

@@ -1,9 +1,9 @@
 #include "Rtf.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 QString shown(const QString& path)
@@ -15,13 +15,10 @@ QString shown(const QString& path)
 RtfReadResult ReadRtfFile(const QString& path)
 {
     RtfReadResult result;
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        result.error = QStringLiteral("Cannot open %1: it is a folder").arg(shown(path));
-        return result;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open %1: %2").arg(shown(path), file.errorString());
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, path, &reason)) {
+        result.error = QStringLiteral("Cannot open %1: %2").arg(shown(path), reason);
         return result;
     }
     // Checked before reading, so that a huge file is never loaded whole.
@@ -48,13 +45,10 @@ RtfReadResult ReadRtfFile(const QString& path)
 
 bool WriteRtfFile(const QString& path, const RunList& runs, QString* error)
 {
-    const QByteArray data = WriteRtf(runs);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(shown(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (WriteFileSafely(path, WriteRtf(runs), &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(shown(path), reason);
+    return false;
 }

@@ -98,6 +98,8 @@ private:
 
     int currentCodePage() const;
     bool startPut();
+    bool count(qsizetype characters);
+    void refuseLongText();
     void put(QStringView text);
     void put(QLatin1StringView text);
     void put(QChar c);
@@ -128,6 +130,8 @@ private:
     QString m_pending;
     CharFormat m_pendingFormat;
     bool m_endsWithPar = false;
+    qsizetype m_characters = 0; // put so far
+    QString m_error;            // set when the document is refused; reading stops
 };
 
 ControlWord RtfParser::readControlWord()
@@ -174,7 +178,7 @@ void RtfParser::plainText()
 RtfReadResult RtfParser::run()
 {
     RtfReadResult result;
-    while (m_p < m_end) {
+    while (m_p < m_end && m_error.isEmpty()) {
         const char c = *m_p++;
         if (c == '{') {
             if (!openGroup()) {
@@ -205,9 +209,17 @@ RtfReadResult RtfParser::run()
     }
     // A missing final brace is tolerated: word processors open such files too.
     flushBytes();
-    if (m_endsWithPar)
+    if (m_endsWithPar) {
         m_pending.chop(2);
+        m_characters -= 2;
+    }
+    if (m_characters > RtfMaxCharacters && m_error.isEmpty())
+        refuseLongText();
     flushRun();
+    if (!m_error.isEmpty()) {
+        result.error = m_error;
+        return result;
+    }
     result.runs = m_runs;
     return result;
 }
@@ -546,25 +558,41 @@ bool RtfParser::startPut()
     if (!(m_state.format == m_pendingFormat))
         flushRun();
     m_pendingFormat = m_state.format;
-    return true;
+    return m_error.isEmpty();
 }
 
 void RtfParser::put(QChar c)
 {
-    if (startPut())
-        m_pending += c;
+    put(QStringView(&c, 1));
 }
 
 void RtfParser::put(QStringView text)
 {
-    if (startPut())
+    if (startPut() && count(text.size()))
         m_pending += text;
 }
 
 void RtfParser::put(QLatin1StringView text)
 {
-    if (startPut())
+    if (startPut() && count(text.size()))
         m_pending += text;
+}
+
+// Reading stops as soon as the text is too long; the \par that ends the document (two characters
+// more) is no line of its own and is not counted.
+bool RtfParser::count(qsizetype characters)
+{
+    m_characters += characters;
+    if (m_characters <= RtfMaxCharacters + 2)
+        return true;
+    refuseLongText();
+    return false;
+}
+
+void RtfParser::refuseLongText()
+{
+    m_error = QStringLiteral("it holds more than %1 characters of text, far more than a ticket")
+                  .arg(RtfMaxCharacters);
 }
 
 // Word processors end every paragraph with \par, the last one too; that last one is not a
@@ -589,6 +617,10 @@ void RtfParser::flushRun()
     run.fontFamily = fontNameOf(m_pendingFormat.font);
     run.pointSize = m_pendingFormat.halfPoints / 2.0;
     appendRun(m_runs, run);
+    if (m_runs.size() > RtfMaxRuns && m_error.isEmpty())
+        m_error =
+            QStringLiteral("it holds more than %1 differently formatted runs of text, far more than a ticket")
+                .arg(RtfMaxRuns);
 }
 
 // The automatic colour and an index beyond the table read as black.

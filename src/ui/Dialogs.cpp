@@ -35,9 +35,15 @@ void setUp(QFileDialog& dialog, const FileDialogRequest& r)
 }
 } // namespace
 
-Dialogs& dialogs() { return installed ? *installed : realDialogs(); }
+Dialogs& dialogs()
+{
+    return installed ? *installed : realDialogs();
+}
 
-void installDialogs(Dialogs* replacement) { installed = replacement; }
+void installDialogs(Dialogs* replacement)
+{
+    installed = replacement;
+}
 
 QMessageBox::StandardButton QtDialogs::ask(QWidget* parent, const QString& title, const QString& text,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)

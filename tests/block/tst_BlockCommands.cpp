@@ -36,7 +36,9 @@ struct RecordingQuestions : BlockQuestions {
 
 RunList plain(const QString& text)
 {
-    return RunList{TextRun{text}};
+    TextRun run;
+    run.text = text;
+    return RunList{run};
 }
 } // namespace
 

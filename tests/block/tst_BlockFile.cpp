@@ -1,9 +1,19 @@
 #include "BlockFile.h"
 #include "BlockTestSupport.h"
+#include "FaultyWorld.h"
 #include "TicketBlock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace blocktest;
 
@@ -17,6 +27,14 @@ private slots:
     void writeThenRead();
     void failedWriteKeepsWhatWasThere_data();
     void failedWriteKeepsWhatWasThere();
+    void fullDiskKeepsTheOldFile();
+    void folderWithoutRightsKeepsTheOldFile();
+    void longNames_data();
+    void longNames();
+    void killedSaveLeavesATemporaryTheNextSaveRemoves_data();
+    void killedSaveLeavesATemporaryTheNextSaveRemoves();
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
     void bareFileName_data();
     void bareFileName();
     void nameForLabel_data();
@@ -156,6 +174,219 @@ void BlockFileTest::failedWriteKeepsWhatWasThere()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep me\r\n"));
     QVERIFY(QFileInfo(m_dir.filePath("folder.K4B/inside")).isDir());
+}
+
+namespace {
+// Everything in a folder, hidden entries too.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A block of the given size, whatever its content: the writer does not check it.
+QString fullBlock()
+{
+    return blockOf(ticketOfLength(200, 7000), {200, 0, 0, 0});
+}
+} // namespace
+
+// A full disk: the block is buffered, so the failure only shows when it is flushed; the old
+// file must survive that, and the save must say why it failed.
+void BlockFileTest::fullDiskKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.K4B");
+    QString error;
+    QVERIFY(WriteBlockFile(path, EmptyBlockImage(), &error));
+    const QByteArray before = faulty::FileBytes(path);
+
+    const faulty::ChildResult child = faulty::RunInChild([&] {
+        if (!faulty::LimitFileSize(4096))
+            return QByteArray("no limit");
+        QString reason;
+        return WriteBlockFile(path, fullBlock(), &reason) ? QByteArray("saved") : reason.toUtf8();
+    });
+    QVERIFY2(child.exited, child.output.constData());
+    QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": File too large");
+    QCOMPARE(faulty::FileBytes(path), before);
+    QCOMPARE(entriesOf(dir.path()), QStringList{"full.K4B"});
+}
+
+void BlockFileTest::folderWithoutRightsKeepsTheOldFile()
+{
+    if (::geteuid() == 0 && !faulty::CanBecomeOrdinaryUser())
+        QSKIP("running as root without an ordinary user to become");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("locked");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/kept.K4B";
+    QString error;
+    QVERIFY(WriteBlockFile(path, EmptyBlockImage(), &error));
+    // Anyone may look in and even write the file, but no one but the owner may add a file.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    if (::geteuid() != 0)
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    const QByteArray before = faulty::FileBytes(path);
+
+    const faulty::ChildResult child = faulty::RunInChild([&] {
+        if (!faulty::BecomeOrdinaryUser())
+            return QByteArray("still root");
+        QString reason;
+        return WriteBlockFile(path, fullBlock(), &reason) ? QByteArray("saved") : reason.toUtf8();
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QVERIFY2(child.exited, child.output.constData());
+    QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": Permission denied");
+    QCOMPARE(faulty::FileBytes(path), before);
+    QCOMPARE(entriesOf(folder), QStringList{"kept.K4B"});
+}
+
+void BlockFileTest::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error"); // empty: the save succeeds
+    const auto named = [](int bytes) { return QString(bytes - 4, u'n') + ".K4B"; };
+    QTest::newRow("249 bytes") << named(249) << "";
+    QTest::newRow("252 bytes") << named(252) << "";
+    QTest::newRow("255 bytes") << named(255) << "";
+    // Two bytes a character: the temporary name must not cut one in two.
+    QTest::newRow("254 bytes in 129 characters") << QString(125, u'\u00e9') + ".K4B"
+                                                 << "";
+    QTest::newRow("256 bytes") << named(256)
+                               << ": the name is 256 bytes long, more than the 255 that the folder allows";
+}
+
+void BlockFileTest::longNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString reason;
+    // Twice: the first save creates the file, the second replaces it.
+    for (const QString& image : {EmptyBlockImage(), fullBlock()}) {
+        const bool saved = WriteBlockFile(path, image, &reason);
+        if (!error.isEmpty()) {
+            QVERIFY(!saved);
+            QCOMPARE(reason, "Cannot write " + path + error);
+            QCOMPARE(entriesOf(dir.path()), QStringList{});
+            return;
+        }
+        QVERIFY2(saved, qPrintable(reason));
+        QCOMPARE(ReadBlockFile(path).image, image);
+        QCOMPARE(entriesOf(dir.path()), QStringList{name});
+    }
+}
+
+void BlockFileTest::killedSaveLeavesATemporaryTheNextSaveRemoves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short name") << "Morning.K4B";
+    QTest::newRow("252 bytes") << QString(248, u'm') + ".K4B";
+}
+
+// A save killed in the middle (here by SIGXFSZ, as SIGKILL would) leaves its temporary file; it is
+// recognisable by its name, and the next successful save of the same file removes it, but not
+// the temporary file of another file nor one that a running save still holds.
+void BlockFileTest::killedSaveLeavesATemporaryTheNextSaveRemoves()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString error;
+    QVERIFY(WriteBlockFile(path, EmptyBlockImage(), &error));
+    QVERIFY(WriteBlockFile(dir.filePath("Other.K4B"), EmptyBlockImage(), &error));
+
+    const auto killedSave = [&](const QString& target) {
+        return faulty::RunInChild([&] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            std::signal(SIGXFSZ, SIG_DFL);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString reason;
+            WriteBlockFile(target, fullBlock(), &reason);
+            return QByteArray("not killed");
+        });
+    };
+    for (const QString& target : {path, dir.filePath("Other.K4B")}) {
+        const faulty::ChildResult child = killedSave(target);
+        QCOMPARE(child.signal, SIGXFSZ);
+    }
+    const QStringList left = entriesOf(dir.path());
+    QCOMPARE(left.size(), 4);
+    QStringList temporaries = left.filter(".quillet-");
+    QCOMPARE(temporaries.size(), 2);
+    for (const QString& temporary : temporaries)
+        QVERIFY2(temporary.startsWith('.'), qPrintable(temporary));
+    const QString others = temporaries.filter(QRegularExpression("^\\.Other\\.K4B\\.")).value(0);
+    temporaries.removeAll(others);
+    QCOMPARE(temporaries.size(), 1);
+    const QString ours = temporaries.first();
+    QVERIFY(!others.isEmpty());
+    QCOMPARE(faulty::FileBytes(path), EmptyBlockImage().toLatin1() + "\r\n");
+
+    // A second temporary file of ours that a save in another process still writes and locks.
+    const QString busy = ours.left(ours.size() - 6) + "Busy00";
+    const int busyFd = ::open(QFile::encodeName(dir.filePath(busy)).constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(busyFd >= 0);
+    QVERIFY(::flock(busyFd, LOCK_EX) == 0);
+
+    QVERIFY2(WriteBlockFile(path, fullBlock(), &error), qPrintable(error));
+    ::close(busyFd);
+    QStringList expected{busy, others, name, "Other.K4B"};
+    expected.sort();
+    QStringList now = entriesOf(dir.path());
+    now.sort();
+    QCOMPARE(now, expected);
+    QCOMPARE(ReadBlockFile(path).image, fullBlock());
+}
+
+void BlockFileTest::specialFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("device") << "/dev/null"
+                            << "it is a device, not a file";
+    QTest::newRow("folder") << m_dir.path() << "it is a folder";
+    QTest::newRow("FIFO") << m_dir.filePath("pipe.K4B") << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("socket") << m_dir.filePath("socket.K4B") << "it is a socket, not a file";
+}
+
+// Opening a FIFO for reading waits for a writer for ever; the watchdog frees a reader that
+// does, so the test fails instead of hanging.
+void BlockFileTest::specialFilesAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    std::optional<faulty::FifoWithWatchdog> fifo;
+    int socketFd = -1;
+    if (path.endsWith("pipe.K4B")) {
+        fifo.emplace(path);
+        QVERIFY(fifo->ok());
+    } else if (path.endsWith("socket.K4B")) {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    }
+    const BlockFileRead read = ReadBlockFile(path);
+    QCOMPARE(read.error, "Cannot open " + path + ": " + reason);
+    if (fifo)
+        QVERIFY(!fifo->fired());
+
+    // Nor is such a file replaced by a save.
+    QString error;
+    QVERIFY(!WriteBlockFile(path, EmptyBlockImage(), &error));
+    QCOMPARE(error, "Cannot write " + path + ": " + reason);
+    QVERIFY(!QFileInfo(path).isFile());
+    if (socketFd >= 0) {
+        ::close(socketFd);
+        ::unlink(QFile::encodeName(path).constData());
+    }
 }
 
 void BlockFileTest::bareFileName_data()

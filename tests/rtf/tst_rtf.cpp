@@ -1,3 +1,4 @@
+#include "FaultyWorld.h"
 #include "Rtf.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 Q_DECLARE_METATYPE(RunList)
@@ -80,6 +82,11 @@ private slots:
     void tooLarge();
     void files();
     void failedWriteKeepsOldFile();
+    void fullDiskKeepsOldFile();
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
+    void textThatCouldNeverBeATicket_data();
+    void textThatCouldNeverBeATicket();
     void tutorialOpens();
     void readLargeDocument();
 };
@@ -423,6 +430,108 @@ void TestRtf::failedWriteKeepsOldFile()
     QVERIFY2(error.startsWith("Cannot write " + path + ": "), qPrintable(error));
     QCOMPARE(runsText(ReadRtfFile(path).runs), QStringLiteral("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.K4T"}); // no temporary left behind
+}
+
+// A small ticket is buffered whole; the disk is found full only when it is flushed.
+void TestRtf::fullDiskKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.K4T");
+    QString error;
+    QVERIFY(WriteRtfFile(path, RunList{run("old")}, &error));
+    const QByteArray before = faulty::FileBytes(path);
+    const RunList ticket{run("C007", ControlTokenColour), run(QString(600, u'x'))};
+    QVERIFY(WriteRtf(ticket).size() > 512);
+
+    const faulty::ChildResult child = faulty::RunInChild([&] {
+        if (!faulty::LimitFileSize(512))
+            return QByteArray("no limit");
+        QString reason;
+        return WriteRtfFile(path, ticket, &reason) ? QByteArray("saved") : reason.toUtf8();
+    });
+    QVERIFY2(child.exited, child.output.constData());
+    QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": File too large");
+    QCOMPARE(faulty::FileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"t.K4T"});
+}
+
+void TestRtf::specialFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "FIFO"
+                          << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "it is a device, not a file";
+    QTest::newRow("empty device") << "/dev/null"
+                                  << "it is a device, not a file";
+}
+
+// A reader that opens a FIFO waits for a writer for ever; the watchdog frees it, so that the
+// test fails rather than hangs.
+void TestRtf::specialFilesAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    std::optional<faulty::FifoWithWatchdog> fifo;
+    if (path == "FIFO") {
+        path = dir.filePath("pipe.K4T");
+        fifo.emplace(path);
+        QVERIFY(fifo->ok());
+    }
+    QCOMPARE(ReadRtfFile(path).error, "Cannot open " + path + ": " + reason);
+    if (fifo)
+        QVERIFY(!fifo->fired());
+    QString error;
+    QVERIFY(!WriteRtfFile(path, RunList{run("x")}, &error));
+    QCOMPARE(error, "Cannot write " + path + ": " + reason);
+}
+
+void TestRtf::textThatCouldNeverBeATicket_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}";
+    const QString tooLong = QStringLiteral("it holds more than %1 characters of text, far more than a ticket")
+                                .arg(RtfMaxCharacters);
+    const QString tooManyRuns =
+        QStringLiteral("it holds more than %1 differently formatted runs of text, far more than a ticket")
+            .arg(RtfMaxRuns);
+    QTest::newRow("longest text") << head + QByteArray(RtfMaxCharacters, 'a') + "}"
+                                  << "";
+    QTest::newRow("one character more") << head + QByteArray(RtfMaxCharacters + 1, 'a') + "}" << tooLong;
+    QTest::newRow("longest text in escapes")
+        << head + QByteArray(RtfMaxCharacters / 2, 'a') + QByteArray("\\'e9").repeated(RtfMaxCharacters / 2) +
+               "\\par}"
+        << "";
+    QTest::newRow("more in \\u escapes")
+        << head + QByteArray("\\u8364?").repeated(RtfMaxCharacters) + "\\tab}" << tooLong;
+    QTest::newRow("most runs") << head + QByteArray("\\cf1 a\\cf0 b").repeated(RtfMaxRuns / 2) + "}"
+                               << "";
+    QTest::newRow("one run more") << head + QByteArray("\\cf1 a\\cf0 b").repeated(RtfMaxRuns / 2) + "\\cf1 a}"
+                                  << tooManyRuns;
+    QTest::newRow("runs of styles") << head + QByteArray("\\b a\\b0 b").repeated(RtfMaxRuns) + "}"
+                                    << tooManyRuns;
+}
+
+// A file far larger than any ticket is refused with a reason rather than handed to the editor.
+void TestRtf::textThatCouldNeverBeATicket()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, error);
+    const RtfReadResult read = ReadRtf(rtf);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.runs.isEmpty(), !error.isEmpty());
+    if (error.isEmpty())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.K4T");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(rtf) == rtf.size());
+    file.close();
+    QCOMPARE(ReadRtfFile(path).error, "Cannot read " + path + ": " + error);
 }
 
 void TestRtf::tutorialOpens()

@@ -28,8 +28,8 @@ public:
     ScriptedDialogs() { installDialogs(this); }
     ~ScriptedDialogs() override { installDialogs(nullptr); }
 
-    QMessageBox::StandardButton ask(QWidget*, const QString& title, const QString& text, QMessageBox::Icon icon,
-                                    QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton ask(QWidget*, const QString& title, const QString& text,
+                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
     std::optional<QString> input(QWidget*, const QString& title, const QString& prompt,
                                  const QString& defaultText) override;
     std::optional<QString> openFile(QWidget*, const FileDialogRequest& request) override;

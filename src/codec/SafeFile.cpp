@@ -1,0 +1,233 @@
+#include "SafeFile.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr char TemporaryMark[] = ".quillet-";
+constexpr int RandomLength = 6;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO (named pipe), not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+QByteArray randomEnd()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray end(RandomLength, '\0');
+    for (char& c : end)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return end;
+}
+
+bool writeAll(int fd, const QByteArray& data, int* error)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        if (n == 0) { // no progress and no reason: take it as a full disk
+            *error = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Removes the temporary files an earlier save of the same file left behind. One that another
+// save still holds (it keeps a lock on it while it writes) stays.
+void removeStaleTemporaries(const QByteArray& dir, const QByteArray& prefix)
+{
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != prefix.size() + RandomLength || !name.startsWith(prefix))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+} // namespace
+
+QByteArray SafeSaveTemporaryPrefix(const QByteArray& name, int maxName)
+{
+    const QByteArray plain = '.' + name + TemporaryMark;
+    if (plain.size() + RandomLength <= maxName)
+        return plain;
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(8);
+    qsizetype keep = maxName - RandomLength - qsizetype(sizeof TemporaryMark - 1) - hash.size() - 2;
+    keep = qBound<qsizetype>(0, keep, name.size());
+    // Never cut a UTF-8 character in two.
+    while (keep > 0 && (uchar(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return '.' + name.left(keep) + '~' + hash + TemporaryMark;
+}
+
+bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    QByteArray target = QFile::encodeName(path);
+    if (target.isEmpty())
+        return fail(QStringLiteral("no file name given"));
+
+    // Save through a symbolic link into the file it names, so that the link stays.
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return fail(QStringLiteral("it is a folder"));
+
+    long maxName = ::pathconf(dir.constData(), _PC_NAME_MAX);
+    if (maxName <= 0)
+        maxName = 255;
+    if (name.size() > maxName)
+        return fail(QStringLiteral("the name is %1 bytes long, more than the %2 that the folder allows")
+                        .arg(name.size())
+                        .arg(maxName));
+
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return fail(kindOf(st.st_mode));
+
+    const QByteArray prefix = SafeSaveTemporaryPrefix(name, int(maxName));
+    const QByteArray folder = dir == "/" ? dir : dir + '/';
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + prefix + randomEnd();
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(errnoText(errno));
+    }
+    if (fd < 0)
+        return fail(errnoText(EEXIST));
+    // Held while writing, so that another save of the same file does not take this one as stale.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (exists)
+        ::fchmod(fd, st.st_mode & 07777);
+
+    int error = 0;
+    bool ok = writeAll(fd, data, &error);
+    // A file system that cannot sync (EINVAL) has nothing more to write; any other failure means
+    // the data may not be on the disk.
+    if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        error = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok && errno != EINTR) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return fail(errnoText(error));
+    }
+    // The new name reaches the disk too, where the file system allows.
+    if (const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    removeStaleTemporaries(dir, prefix);
+    return true;
+}
+
+QString NotRegularFileReason(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return kindOf(st.st_mode);
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (const QString why = NotRegularFileReason(path); !why.isEmpty())
+        return fail(why);
+    // Without O_NONBLOCK, opening a FIFO that appeared since the check would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errnoText(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(errnoText(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(kindOf(st.st_mode));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// Safe saving and careful opening of the program's files.
+
+// Replaces the file at path by data, or leaves it as it was. The data goes to a temporary file
+// ".NAME.quillet-XXXXXX" in the same folder; every write, the flush to the disk and the close are
+// checked before the temporary file takes the name, so a full disk, a size limit or a lost
+// write never empties the old file. A symbolic link is followed and stays a link. An existing
+// file keeps its permissions. After a successful save, temporary files that an earlier save of
+// the same file left behind (a killed process) are removed.
+// On failure returns false and sets *reason to the cause ("No space left on device",
+// "Permission denied", ...), without the file's name.
+bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason);
+
+// The temporary name a save of a file called name uses, without the random end: ".NAME.quillet-"
+// when that fits the longest name a folder allows (maxName bytes with the random end), else a
+// shortened NAME with a hash of the whole name, so that it still belongs to that file alone.
+QByteArray SafeSaveTemporaryPrefix(const QByteArray& name, int maxName = 255);
+
+// Why path cannot be opened as a file: "" for a regular file, or for one that does not exist
+// (opening says so), else "it is a folder", "it is a FIFO", "it is a socket", "it is a device".
+// Opening a FIFO blocks until someone writes to it, and a device may never end: such files are
+// refused before they are opened.
+QString NotRegularFileReason(const QString& path);
+
+// Opens path for reading when it is a regular file; on failure *reason is the cause, without
+// the file's name. A file swapped for a FIFO between the check and the open is refused too.
+bool OpenRegularFile(QFile& file, const QString& path, QString* reason);

@@ -1,0 +1,50 @@
+#pragma once
+// Faults of the world a save or an open meets: a full disk, a user without rights, a FIFO.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/resource.h>
+
+namespace faulty {
+
+// Runs work in a forked child and returns what it gives back (at most a few KiB), or a text
+// starting with "child:" saying how the child ended otherwise. The child may change its limits
+// and its user freely. A child still running after timeoutMs is killed.
+struct ChildResult {
+    bool exited = false; // ended normally; the work's text is in output
+    int signal = 0;      // the signal that ended it, if any
+    QByteArray output;
+};
+ChildResult RunInChild(const std::function<QByteArray()>& work, int timeoutMs = 20000);
+
+// In the current (child) process: writes beyond limitBytes fail with "File too large", as on a
+// full disk, instead of raising SIGXFSZ. Returns false if the limit cannot be set.
+bool LimitFileSize(rlim_t limitBytes);
+
+// In the current (child) process: becomes an ordinary user (nobody) when running as root.
+// Returns false when that is not possible; a process that is not root stays as it is.
+bool BecomeOrdinaryUser();
+// Whether the tests run as root and can drop to an ordinary user.
+bool CanBecomeOrdinaryUser();
+
+// A FIFO at path; while it lives, a watchdog thread opens its write end after timeoutMs if a
+// reader is stuck opening it, so a test that would hang fails instead.
+class FifoWithWatchdog {
+public:
+    explicit FifoWithWatchdog(const QString& path, int timeoutMs = 5000);
+    ~FifoWithWatchdog();
+    bool ok() const { return m_ok; }
+    // Whether the watchdog had to free a stuck reader.
+    bool fired() const;
+
+private:
+    struct State;
+    State* m_state;
+    bool m_ok = false;
+};
+
+// The bytes of a file, or a null array when it cannot be read.
+QByteArray FileBytes(const QString& path);
+
+} // namespace faulty
