@@ -146,6 +146,10 @@ QString parseProblem(const QCommandLineParser& parser, const QStringList& args)
     const QString missing = QStringLiteral("Missing value after '");
     if (text.startsWith(missing))
         return text.mid(missing.size()).section(u'\'', 0, 0) + QStringLiteral(" needs a value");
+    const QString unexpected = QStringLiteral("Unexpected value after '");
+    if (text.startsWith(unexpected))
+        return text.mid(unexpected.size()).section(u'\'', 0, 0).section(u'=', 0, 0) +
+               QStringLiteral(" takes no value");
     if (text.endsWith(u'.'))
         text.chop(1);
     if (!text.isEmpty())
