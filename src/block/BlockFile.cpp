@@ -56,23 +56,32 @@ QString BlockFieldProblem(const QString& field)
 
 BlockFileRead ReadBlockFile(const QString& path)
 {
-    BlockFileRead result;
     QFile file;
     QString reason;
     if (!OpenRegularFile(file, path, &reason)) {
+        BlockFileRead result;
         result.error = QStringLiteral("Cannot open %1: %2").arg(path, reason);
         return result;
     }
-    const QByteArray line = file.readLine(MaxFirstLine);
-    if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+    return ReadBlockFrom(file, path);
+}
+
+BlockFileRead ReadBlockFrom(QIODevice& device, const QString& name)
+{
+    BlockFileRead result;
+    const QString& path = name;
+    const QByteArray line = device.readLine(MaxFirstLine);
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (line.isEmpty() && file && file->error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(path, device.errorString());
         return result;
     }
     if (line.isEmpty()) {
         result.error = QStringLiteral("%1 is empty").arg(path);
         return result;
     }
-    if (!line.endsWith('\n') && !file.atEnd()) {
+    // A pipe has no end to look at: the line is too long when anything more can be read.
+    if (!line.endsWith('\n') && !device.read(1).isEmpty()) {
         result.error = QStringLiteral("%1 is not a ticket block file: its first line is too long").arg(path);
         return result;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QIODevice>
 #include <QString>
 
 // Ticket block files: one line, the block image followed by CR LF.
@@ -16,6 +17,9 @@ struct BlockFileRead {
 // skipped. A field that does not begin with ":" and 8006 hexadecimal digits is not a block and
 // is refused: the program would list and send garbage.
 BlockFileRead ReadBlockFile(const QString& path);
+// The same rules for a stream that is already open (standard input); name stands for it in the
+// messages.
+BlockFileRead ReadBlockFrom(QIODevice& device, const QString& name);
 // What keeps a first field from being a block ("" when nothing does).
 QString BlockFieldProblem(const QString& field);
 // Writes image + CR LF safely (WriteFileSafely); on failure an existing file stays whole and

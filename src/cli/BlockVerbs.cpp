@@ -1,7 +1,7 @@
 #include "Cli.h"
 
 #include "BlockCommands.h"
-#include "BlockFile.h"
+#include "CliFiles.h"
 #include "Compile.h"
 #include "Rtf.h"
 #include "TicketBlock.h"
@@ -15,7 +15,7 @@ const char* const KeyNames[4] = {"Print", "Start", "In", "Out"};
 // Reads a block file into the block and fills its list; the error names the file.
 bool openBlock(const QString& path, TicketBlock& block, QString* error)
 {
-    const BlockFileRead read = ReadBlockFile(path);
+    const BlockFileRead read = Cli::readBlock(path);
     if (!read.ok()) {
         *error = read.error;
         return false;
@@ -41,6 +41,15 @@ QString notABlock(const QString& path, const QString& image)
     return QStringLiteral("%1 is not a ticket block (%2); the file is left as it is").arg(path, problem);
 }
 
+// The verbs that change a block save it where they read it, so the block must be a file.
+int refuseStandardStream(const QString& verb, const QString& blockPath)
+{
+    if (!Cli::isStandardStream(blockPath))
+        return 0;
+    return Cli::usage(
+        QStringLiteral("%1 changes the block file in place; '-' cannot be its block").arg(verb));
+}
+
 // A block to put into: the file's, or a new empty one when there is no file yet.
 bool blockToPutInto(const QString& path, TicketBlock& block, QString* error)
 {
@@ -58,7 +67,7 @@ bool blockToPutInto(const QString& path, TicketBlock& block, QString* error)
 }
 } // namespace
 
-int verbList(QStringList args)
+int verbList(const QCommandLineParser&, const QStringList& args)
 {
     if (args.size() != 1)
         return Cli::usage(QStringLiteral("list takes one block file"));
@@ -68,23 +77,25 @@ int verbList(QStringList args)
         return Cli::fail(error);
     for (const QString& entry : block.list()->entries())
         Cli::out() << entry << "\n";
+    Cli::warnIfDamaged(Cli::inputName(args[0]), block.image());
     return 0;
 }
 
-int verbVerify(QStringList args)
+int verbVerify(const QCommandLineParser&, const QStringList& args)
 {
     if (args.size() != 1)
         return Cli::usage(QStringLiteral("verify takes one block file"));
-    const BlockFileRead read = ReadBlockFile(args[0]);
+    const BlockFileRead read = Cli::readBlock(args[0]);
     if (!read.ok())
         return Cli::fail(read.error);
+    const QString name = Cli::inputName(args[0]);
     const QString problem = BlockImageProblem(read.image);
     if (!problem.isEmpty())
-        return Cli::fail(QStringLiteral("not a well-formed block image: %1").arg(problem));
+        return Cli::fail(QStringLiteral("%1: not a well-formed block image: %2").arg(name, problem));
     const CheckWordReport report = CheckBlockImage(read.image);
     if (!report.matches())
-        return Cli::fail(QStringLiteral("check word mismatch: the file says %1, the data gives %2")
-                             .arg(report.stored, report.computed));
+        return Cli::fail(QStringLiteral("%1: check word mismatch: the file says %2, the data gives %3")
+                             .arg(name, report.stored, report.computed));
     Cli::out() << "ok\n";
     return 0;
 }
@@ -126,10 +137,12 @@ private:
 };
 } // namespace
 
-int verbPut(QStringList args)
+int verbPut(const QCommandLineParser&, const QStringList& args)
 {
     if (args.size() != 3)
         return Cli::usage(QStringLiteral("put takes a block file, a ticket number and a ticket file"));
+    if (const int status = refuseStandardStream(QStringLiteral("put"), args[0]))
+        return status;
     const QString blockPath = args[0];
     const QString ticketPath = args[2];
     int number = 0;
@@ -143,11 +156,11 @@ int verbPut(QStringList args)
     QString error;
     if (!blockToPutInto(blockPath, block, &error))
         return Cli::fail(error);
-    const RtfReadResult ticket = ReadRtfFile(ticketPath);
+    const RtfReadResult ticket = Cli::readTicket(ticketPath);
     if (!ticket.ok())
         return Cli::fail(ticket.error);
 
-    CliBlockQuestions questions(blockPath, ticketPath);
+    CliBlockQuestions questions(blockPath, Cli::inputName(ticketPath));
     BlockCommands commands(block, questions);
     const BlockCommands::PutResult result = commands.Put(QString::number(number), ticket.runs);
     if (!result.stored())
@@ -159,10 +172,12 @@ int verbPut(QStringList args)
     return 0;
 }
 
-int verbDelete(QStringList args)
+int verbDelete(const QCommandLineParser&, const QStringList& args)
 {
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("delete takes a block file and a ticket number"));
+    if (const int status = refuseStandardStream(QStringLiteral("delete"), args[0]))
+        return status;
     int number = 0;
     if (!Cli::parseNumber(args[1], &number))
         return Cli::usage(QStringLiteral("'%1' is not a ticket number").arg(args[1]));
@@ -181,10 +196,12 @@ int verbDelete(QStringList args)
     return 0;
 }
 
-int verbKey(QStringList args)
+int verbKey(const QCommandLineParser&, const QStringList& args)
 {
     if (args.size() != 3)
         return Cli::usage(QStringLiteral("key takes a block file, a key and a ticket number"));
+    if (const int status = refuseStandardStream(QStringLiteral("key"), args[0]))
+        return status;
     int key = 0;
     while (key < 4 && args[1].compare(QLatin1String(KeyNames[key]), Qt::CaseInsensitive) != 0)
         ++key;

@@ -1,6 +1,8 @@
 #pragma once
 #include "TextRun.h"
 
+#include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -16,34 +18,56 @@ bool stderrIsTerminal();
 int fail(const QString& message);
 // Prints the usage error and the verb's synopsis; returns exit status 2.
 int usage(const QString& message);
+// Prints "quillet-cli: warning: MESSAGE" on standard error.
+void warn(const QString& message);
 
-// Takes "--name VALUE" or "--name=VALUE" out of args. Returns false (and leaves a usage
-// message in *problem) when the option is given without a value.
-bool takeOption(QStringList& args, const QString& name, QString* value, QString* problem);
-// Takes a flag such as "--runs" out of args.
-bool takeFlag(QStringList& args, const QString& name);
-// An option the verb does not know (a lone "-" is an ordinary argument); empty when none.
-QString unknownOption(const QStringList& args);
 // Reads a whole decimal number; false when the text is not one.
 bool parseNumber(const QString& text, int* value);
+
+// An option of a verb: its names ("q", "quiet"), the name of its value (empty for a flag),
+// what it does for --help, and the value it has when not given.
+struct Option {
+    QStringList names;
+    QString valueName;
+    QString description;
+    QString defaultValue = {};
+};
+
+// A verb: one entry in main.cpp's table. run gets the parsed options and the arguments that
+// are not options; --help and unknown options are answered before it runs.
+struct Verb {
+    QString name;
+    QString synopsis; // after "quillet-cli "
+    QString summary;
+    QList<Option> options;
+    int (*run)(const QCommandLineParser& options, const QStringList& args);
+};
+
+// --port, --device, --settings and the progress options of the link verbs.
+QList<Option> linkOptions();
+
+enum class Progress { Quiet, Normal, Verbose };
+// -q and -v as given to the verb; a usage error in *problem when both are.
+bool progressOf(const QCommandLineParser& options, Progress* progress, QString* problem);
 } // namespace Cli
 
-// Reads a block file and renders one of its tickets with the description files of the folder
-// (the program's own when empty). Returns 0 with the runs, or the exit status to give.
+// Reads a block file ("-": standard input) and renders one of its tickets with the
+// description files of the folder (the program's own when empty). Returns 0 with the runs, or
+// the exit status to give.
 int RenderTicketOfBlock(const QString& blockPath, const QString& numberText, const QString& codesFolder,
                         RunList* runs);
 
-// The verbs. Each takes the arguments after its name and returns the exit status.
-int verbCrc(QStringList args);
-int verbShow(QStringList args);
-int verbExport(QStringList args);
-int verbCompile(QStringList args);
-int verbList(QStringList args);
-int verbVerify(QStringList args);
-int verbCodes(QStringList args);
-int verbPut(QStringList args);
-int verbDelete(QStringList args);
-int verbKey(QStringList args);
-int verbPorts(QStringList args);
-int verbDownload(QStringList args);
-int verbUpload(QStringList args);
+// The verbs. Each returns the exit status.
+int verbCrc(const QCommandLineParser& options, const QStringList& args);
+int verbShow(const QCommandLineParser& options, const QStringList& args);
+int verbExport(const QCommandLineParser& options, const QStringList& args);
+int verbCompile(const QCommandLineParser& options, const QStringList& args);
+int verbList(const QCommandLineParser& options, const QStringList& args);
+int verbVerify(const QCommandLineParser& options, const QStringList& args);
+int verbCodes(const QCommandLineParser& options, const QStringList& args);
+int verbPut(const QCommandLineParser& options, const QStringList& args);
+int verbDelete(const QCommandLineParser& options, const QStringList& args);
+int verbKey(const QCommandLineParser& options, const QStringList& args);
+int verbPorts(const QCommandLineParser& options, const QStringList& args);
+int verbDownload(const QCommandLineParser& options, const QStringList& args);
+int verbUpload(const QCommandLineParser& options, const QStringList& args);

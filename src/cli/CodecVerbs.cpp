@@ -112,10 +112,8 @@ bool wantColour(const QString& choice)
 
 } // namespace
 
-int verbCrc(QStringList args)
+int verbCrc(const QCommandLineParser&, const QStringList& args)
 {
-    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
-        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (args.size() != 1)
         return Cli::usage(QStringLiteral("crc takes one hex text"));
     const QString& text = args.first();
@@ -126,24 +124,20 @@ int verbCrc(QStringList args)
     return 0;
 }
 
-int verbShow(QStringList args)
+int verbShow(const QCommandLineParser& options, const QStringList& args)
 {
-    QString codesFolder, colourChoice = QStringLiteral("auto"), problem;
-    if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem) ||
-        !Cli::takeOption(args, QStringLiteral("--color"), &colourChoice, &problem))
-        return Cli::usage(problem);
-    const bool scriptRuns = Cli::takeFlag(args, QStringLiteral("--runs"));
-    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
-        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    const QString colourChoice = options.value(QStringLiteral("color"));
     if (colourChoice != QLatin1String("auto") && colourChoice != QLatin1String("always") &&
         colourChoice != QLatin1String("never"))
         return Cli::usage(QStringLiteral("--color takes auto, always or never, not '%1'").arg(colourChoice));
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("show takes a block file and a ticket number"));
     RunList runs;
-    if (const int status = RenderTicketOfBlock(args[0], args[1], codesFolder, &runs); status != 0)
+    if (const int status =
+            RenderTicketOfBlock(args[0], args[1], options.value(QStringLiteral("codes")), &runs);
+        status != 0)
         return status;
-    if (scriptRuns)
+    if (options.isSet(QStringLiteral("runs")))
         printRuns(runs);
     else
         printText(runs, wantColour(colourChoice));

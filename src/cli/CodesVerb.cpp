@@ -2,19 +2,16 @@
 
 #include "DescriptionFiles.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 
 // Lists the codes of the description file in use, so that a technician can check from a shell
 // whether the printer's own list or a sample is read. The path comes first, on a line of its own.
-int verbCodes(QStringList args)
+int verbCodes(const QCommandLineParser& options, const QStringList& args)
 {
-    QString codesFolder, problem;
-    if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem))
-        return Cli::usage(problem);
-    const bool printCodes = Cli::takeFlag(args, QStringLiteral("--print"));
-    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
-        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
+    const QString codesFolder = options.value(QStringLiteral("codes"));
+    const bool printCodes = options.isSet(QStringLiteral("print"));
     if (!args.isEmpty())
         return Cli::usage(QStringLiteral("codes takes no file: '%1'").arg(args.first()));
     if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())

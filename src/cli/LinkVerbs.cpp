@@ -1,7 +1,7 @@
 #include "Cli.h"
 
-#include "BlockFile.h"
 #include "BlockImage.h"
+#include "CliFiles.h"
 #include "DownloadEngine.h"
 #include "PortMap.h"
 #include "SerialLink.h"
@@ -26,21 +26,19 @@ void useProgramSettings()
 }
 
 // --port N | --device PATH and --settings S, defaulting to what the program last used.
-bool configureLink(QStringList& args, SerialLink& link, QString* problem, bool* usageProblem)
+bool configureLink(const QCommandLineParser& options, SerialLink& link, QString* problem, bool* usageProblem)
 {
-    QString port, device, settings;
+    const QString port = options.value(QStringLiteral("port"));
+    const QString device = options.value(QStringLiteral("device"));
+    QString settings = options.value(QStringLiteral("settings"));
     *usageProblem = true;
-    if (!Cli::takeOption(args, QStringLiteral("--port"), &port, problem) ||
-        !Cli::takeOption(args, QStringLiteral("--device"), &device, problem) ||
-        !Cli::takeOption(args, QStringLiteral("--settings"), &settings, problem))
-        return false;
-    if (!port.isEmpty() && !device.isEmpty()) {
+    if (options.isSet(QStringLiteral("port")) && options.isSet(QStringLiteral("device"))) {
         *problem = QStringLiteral("give --port or --device, not both");
         return false;
     }
     const QSettings stored;
     int number = stored.value(QStringLiteral("Communications/COM"), 1).toInt();
-    if (!port.isEmpty() && !Cli::parseNumber(port, &number)) {
+    if (options.isSet(QStringLiteral("port")) && !Cli::parseNumber(port, &number)) {
         *problem = QStringLiteral("--port needs a whole number, not '%1'").arg(port);
         return false;
     }
@@ -53,22 +51,52 @@ bool configureLink(QStringList& args, SerialLink& link, QString* problem, bool* 
     return true;
 }
 
-void drawBar(const QString& what, int percent)
-{
-    if (!Cli::stderrIsTerminal())
-        return;
-    const int filled = percent * 40 / 100;
-    Cli::err() << '\r' << what << " [" << QString(filled, QLatin1Char('#'))
-               << QString(40 - filled, QLatin1Char('.')) << "] " << percent << "%";
-    Cli::err().flush();
-}
+// Progress on standard error: a bar on a terminal; with -v, a line every tenth elsewhere;
+// nothing with -q.
+class ProgressReport {
+public:
+    ProgressReport(const QString& what, Cli::Progress progress) : m_what(what), m_progress(progress) {}
 
-void endBar()
-{
-    if (Cli::stderrIsTerminal()) {
-        Cli::err() << "\n";
-        Cli::err().flush();
+    void update(int percent)
+    {
+        if (m_progress == Cli::Progress::Quiet)
+            return;
+        if (Cli::stderrIsTerminal()) {
+            const int filled = percent * 40 / 100;
+            Cli::err() << '\r' << m_what << " [" << QString(filled, QLatin1Char('#'))
+                       << QString(40 - filled, QLatin1Char('.')) << "] " << percent << "%";
+            Cli::err().flush();
+            m_drawn = true;
+        } else if (m_progress == Cli::Progress::Verbose && percent / 10 > m_lastTenth) {
+            m_lastTenth = percent / 10;
+            Cli::err() << m_what << ": " << percent << "%\n";
+            Cli::err().flush();
+        }
     }
+    // Ends the bar's line.
+    void end()
+    {
+        if (m_drawn) {
+            Cli::err() << "\n";
+            Cli::err().flush();
+            m_drawn = false;
+        }
+    }
+
+private:
+    QString m_what;
+    Cli::Progress m_progress;
+    int m_lastTenth = -1;
+    bool m_drawn = false;
+};
+
+// The line the verb uses, for -v.
+void reportLine(const SerialLink& link, Cli::Progress progress)
+{
+    if (progress != Cli::Progress::Verbose)
+        return;
+    Cli::err() << "Using " << link.label() << " at " << link.settings() << ".\n";
+    Cli::err().flush();
 }
 
 // The COM numbers that name a device: set in Ports, or by default for /dev/ttyS<n-1>.
@@ -105,7 +133,7 @@ QString seconds(const QElapsedTimer& clock)
 }
 } // namespace
 
-int verbPorts(QStringList args)
+int verbPorts(const QCommandLineParser&, const QStringList& args)
 {
     if (!args.isEmpty())
         return Cli::usage(QStringLiteral("unexpected argument '%1'").arg(args.first()));
@@ -133,33 +161,37 @@ int verbPorts(QStringList args)
     return 0;
 }
 
-int verbDownload(QStringList args)
+int verbDownload(const QCommandLineParser& options, const QStringList& args)
 {
     useProgramSettings();
     SerialLink link(8092);
     QString problem;
+    Cli::Progress progress = Cli::Progress::Normal;
+    if (!Cli::progressOf(options, &progress, &problem))
+        return Cli::usage(problem);
     bool usageProblem = false;
-    if (!configureLink(args, link, &problem, &usageProblem))
+    if (!configureLink(options, link, &problem, &usageProblem))
         return usageProblem ? Cli::usage(problem) : Cli::fail(problem);
     if (args.size() != 1)
         return Cli::usage(args.isEmpty() ? QStringLiteral("no block file given")
                                          : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
-    const BlockFileRead block = ReadBlockFile(args.first());
+    const BlockFileRead block = Cli::readBlock(args.first());
     if (!block.ok())
         return Cli::fail(block.error);
     if (!link.open(&problem))
         return Cli::fail(problem);
+    reportLine(link, progress);
 
     int status = 0;
     QElapsedTimer clock;
     clock.start();
+    ProgressReport report(QStringLiteral("sending"), progress);
     DownloadEngine engine(link.session(), block.image, link.lineSettings().charactersPerSecond());
-    QObject::connect(&engine, &DownloadEngine::progress,
-                     [](int percent) { drawBar(QStringLiteral("sending"), percent); });
+    QObject::connect(&engine, &DownloadEngine::progress, [&](int percent) { report.update(percent); });
     QObject::connect(&engine, &DownloadEngine::finished, [] { QCoreApplication::exit(0); });
     QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
         engine.stop();
-        endBar();
+        report.end();
         status = Cli::fail(message + QStringLiteral(" The download is incomplete."));
         QCoreApplication::exit(1);
     });
@@ -167,32 +199,38 @@ int verbDownload(QStringList args)
     if (QCoreApplication::exec() != 0)
         return status ? status : 1;
     link.close();
-    endBar();
-    Cli::out() << "Sent " << args.first() << " to " << link.label() << ": "
-               << DownloadEngine::streamFor(block.image).size() << " characters in " << seconds(clock)
-               << " s.\n";
+    report.end();
+    if (progress != Cli::Progress::Quiet)
+        Cli::out() << "Sent " << Cli::inputName(args.first()) << " to " << link.label() << ": "
+                   << DownloadEngine::streamFor(block.image).size() << " characters in " << seconds(clock)
+                   << " s.\n";
     return 0;
 }
 
 namespace {
 // Saves the received image as the window does when the block is saved, and says what it holds.
-int saveUploaded(const QString& path, const QString& image, const QString& from, const QElapsedTimer& clock)
+// When the block goes to standard output the report goes to standard error.
+int saveUploaded(const QString& path, const QString& image, const QString& from, const QElapsedTimer& clock,
+                 Cli::Progress progress)
 {
     QString error;
-    if (!WriteBlockFile(path, image, &error))
+    if (!Cli::writeBlock(path, image, &error))
         return Cli::fail(error);
-    Cli::out() << "Received a block from " << from << " in " << seconds(clock) << " s; saved as " << path
-               << ".\n";
-    const CheckWordReport check = CheckBlockImage(image);
-    if (!check.matches())
-        Cli::err() << "quillet-cli: warning: the check word " << check.stored << " does not match the data ("
-                   << check.computed << "); the block may be damaged.\n";
+    if (progress != Cli::Progress::Quiet) {
+        QTextStream& report = Cli::isStandardStream(path) ? Cli::err() : Cli::out();
+        report << "Received a block from " << from << " in " << seconds(clock) << " s; ";
+        if (Cli::isStandardStream(path))
+            report << "written to standard output.\n";
+        else
+            report << "saved as " << path << ".\n";
+        report.flush();
+    }
+    Cli::warnIfDamaged(Cli::outputName(path), image);
     return 0;
 }
 
 int timedOut(const UploadCollector& collector, int seconds)
 {
-    endBar();
     if (!collector.receiving())
         return Cli::fail(
             QStringLiteral("no block arrived within %1 s (nothing began with \":\"); nothing was saved")
@@ -205,53 +243,61 @@ int timedOut(const UploadCollector& collector, int seconds)
 }
 } // namespace
 
-int verbUpload(QStringList args)
+int verbUpload(const QCommandLineParser& options, const QStringList& args)
 {
     useProgramSettings();
     SerialLink link(8092);
-    QString problem, timeoutText;
-    bool usageProblem = false;
-    if (!Cli::takeOption(args, QStringLiteral("--timeout"), &timeoutText, &problem))
+    QString problem;
+    Cli::Progress progress = Cli::Progress::Normal;
+    if (!Cli::progressOf(options, &progress, &problem))
         return Cli::usage(problem);
+    const QString timeoutText = options.value(QStringLiteral("timeout"));
     int timeout = 0;
-    if (!timeoutText.isEmpty() && (!Cli::parseNumber(timeoutText, &timeout) || timeout <= 0))
+    if (options.isSet(QStringLiteral("timeout")) &&
+        (!Cli::parseNumber(timeoutText, &timeout) || timeout <= 0))
         return Cli::usage(
             QStringLiteral("--timeout needs a positive whole number of seconds, not '%1'").arg(timeoutText));
-    if (!configureLink(args, link, &problem, &usageProblem))
+    bool usageProblem = false;
+    if (!configureLink(options, link, &problem, &usageProblem))
         return usageProblem ? Cli::usage(problem) : Cli::fail(problem);
     if (args.size() != 1)
         return Cli::usage(args.isEmpty() ? QStringLiteral("no output file given")
                                          : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
     if (!link.open(&problem))
         return Cli::fail(problem);
-    Cli::err() << "Waiting for the block on " << link.label()
-               << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
-    Cli::err().flush();
+    reportLine(link, progress);
+    if (progress != Cli::Progress::Quiet) {
+        Cli::err() << "Waiting for the block on " << link.label()
+                   << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
+        Cli::err().flush();
+    }
 
     UploadCollector collector;
     int status = 0;
     QElapsedTimer clock;
     clock.start();
+    ProgressReport report(QStringLiteral("receiving"), progress);
     QObject::connect(&link, &SerialLink::received, [&] {
         collector.feed(link.session()->readAll());
         if (collector.receiving())
-            drawBar(QStringLiteral("receiving"), collector.percent());
+            report.update(collector.percent());
         if (collector.complete())
             QCoreApplication::exit(0);
     });
     QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
-        endBar();
+        report.end();
         status = Cli::fail(message + QStringLiteral(" Nothing was saved."));
         QCoreApplication::exit(1);
     });
     if (timeout > 0)
         QTimer::singleShot(timeout * 1000, [&] {
+            report.end();
             status = timedOut(collector, timeout);
             QCoreApplication::exit(1);
         });
     if (QCoreApplication::exec() != 0)
         return status ? status : 1;
     link.close();
-    endBar();
-    return saveUploaded(args.first(), collector.image(), link.label(), clock);
+    report.end();
+    return saveUploaded(args.first(), collector.image(), link.label(), clock, progress);
 }

@@ -1,6 +1,6 @@
 #include "Cli.h"
 
-#include "BlockFile.h"
+#include "CliFiles.h"
 #include "Compile.h"
 #include "Render.h"
 #include "Rtf.h"
@@ -14,28 +14,23 @@ constexpr int HighestTicket = 999;
 
 } // namespace
 
-int verbExport(QStringList args)
+int verbExport(const QCommandLineParser& options, const QStringList& args)
 {
-    QString codesFolder, problem;
-    if (!Cli::takeOption(args, QStringLiteral("--codes"), &codesFolder, &problem))
-        return Cli::usage(problem);
-    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
-        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (args.size() != 3)
         return Cli::usage(QStringLiteral("export takes a block file, a ticket number and a ticket file"));
     RunList runs;
-    if (const int status = RenderTicketOfBlock(args[0], args[1], codesFolder, &runs); status != 0)
+    if (const int status =
+            RenderTicketOfBlock(args[0], args[1], options.value(QStringLiteral("codes")), &runs);
+        status != 0)
         return status;
     QString error;
-    if (!WriteRtfFile(args[2], runs, &error))
+    if (!Cli::writeTicket(args[2], runs, &error))
         return Cli::fail(error);
     return 0;
 }
 
-int verbCompile(QStringList args)
+int verbCompile(const QCommandLineParser&, const QStringList& args)
 {
-    if (const QString option = Cli::unknownOption(args); !option.isEmpty())
-        return Cli::usage(QStringLiteral("unknown option '%1'").arg(option));
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("compile takes a ticket file and a ticket number"));
     int number = 0;
@@ -44,12 +39,12 @@ int verbCompile(QStringList args)
                               .arg(LowestTicket)
                               .arg(HighestTicket)
                               .arg(args[1]));
-    const RtfReadResult ticket = ReadRtfFile(args[0]);
+    const RtfReadResult ticket = Cli::readTicket(args[0]);
     if (!ticket.ok())
         return Cli::fail(ticket.error);
     const CompileResult compiled = CompileTicket(ticket.runs, number);
     if (!compiled.ok())
-        return Cli::fail(QStringLiteral("%1: %2").arg(args[0], compiled.error));
+        return Cli::fail(QStringLiteral("%1: %2").arg(Cli::inputName(args[0]), compiled.error));
     Cli::out() << compiled.hex << '\n';
     return 0;
 }

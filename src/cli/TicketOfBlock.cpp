@@ -1,6 +1,6 @@
 #include "Cli.h"
 
-#include "BlockFile.h"
+#include "CliFiles.h"
 #include "Render.h"
 
 #include <QFileInfo>
@@ -23,11 +23,12 @@ int RenderTicketOfBlock(const QString& blockPath, const QString& numberText, con
     if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
 
-    const BlockFileRead block = ReadBlockFile(blockPath);
+    const BlockFileRead block = Cli::readBlock(blockPath);
     if (!block.ok())
         return Cli::fail(block.error);
+    Cli::warnIfDamaged(Cli::inputName(blockPath), block.image);
     if (FindTicketStart(block.image, number) == 0)
-        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(blockPath));
+        return Cli::fail(QStringLiteral("No ticket %1 in %2").arg(number).arg(Cli::inputName(blockPath)));
 
     const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
                                                              : CodeDescriptionFiles::inFolder(codesFolder);

@@ -40,6 +40,29 @@ Run cli(const QStringList& args)
     return r;
 }
 
+struct SeparateRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Standard output and standard error apart (neither a terminal), with the bytes on standard input.
+SeparateRun cliApart(const QStringList& args, const QByteArray& input)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    SeparateRun r;
+    if (!p.waitForStarted(10000))
+        return r;
+    p.write(input);
+    p.closeWriteChannel();
+    if (p.waitForFinished(20000))
+        r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 QString writeBlock(const QTemporaryDir& dir, const QString& image)
 {
     const QString path = dir.filePath(QStringLiteral("block.K4B"));
@@ -67,6 +90,8 @@ private slots:
     void downloadReachesTheSimulator();
     void uploadSavesTheBlock();
     void uploadTimesOutWithoutSaving();
+    void progressOptions_data();
+    void progressOptions();
     void refusals_data();
     void refusals();
 
@@ -118,6 +143,73 @@ void TestLinkVerbs::uploadTimesOutWithoutSaving()
     QVERIFY(!QFile::exists(out));
     sim.process.terminate();
     sim.process.waitForFinished(5000);
+}
+
+// -q, -v and "-" on the link verbs: what goes to standard output and standard error, and the
+// block that arrives. Off a terminal there is no bar; -v reports progress as lines.
+void TestLinkVerbs::progressOptions_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("standardStream"); // the block file is "-"
+    QTest::addColumn<QString>("out");         // a part of standard output; "" means none at all
+    QTest::addColumn<QStringList>("err");     // parts of standard error; none means none at all
+    QTest::newRow("download") << "download" << QStringList{} << false << "Sent " << QStringList{};
+    QTest::newRow("download -q") << "download" << QStringList{"-q"} << false << "" << QStringList{};
+    QTest::newRow("download --verbose") << "download" << QStringList{"--verbose"} << false << "Sent "
+                                        << QStringList{"Using ", "\nsending: 10%\n", "\nsending: 100%\n"};
+    QTest::newRow("download - --quiet")
+        << "download" << QStringList{"--quiet"} << true << "" << QStringList{};
+    QTest::newRow("download -") << "download" << QStringList{} << true << "Sent standard input to "
+                                << QStringList{};
+    QTest::newRow("upload") << "upload" << QStringList{} << false << "Received a block from "
+                            << QStringList{"Waiting for the block on "};
+    QTest::newRow("upload -q") << "upload" << QStringList{"-q"} << false << "" << QStringList{};
+    QTest::newRow("upload -v") << "upload" << QStringList{"-v"} << false << "Received a block from "
+                               << QStringList{"Using ", "Waiting for the block", "\nreceiving: 100%\n"};
+    QTest::newRow("upload -") << "upload" << QStringList{} << true << ":"
+                              << QStringList{"Waiting for the block", "; written to standard output.\n"};
+    QTest::newRow("upload - -q") << "upload" << QStringList{"-q"} << true << ":" << QStringList{};
+}
+
+void TestLinkVerbs::progressOptions()
+{
+    QFETCH(QString, verb);
+    QFETCH(QStringList, options);
+    QFETCH(bool, standardStream);
+    QFETCH(QString, out);
+    QFETCH(QStringList, err);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08CA004310008000"));
+    const QByteArray bytes = image.toLatin1() + "\r\n";
+    const QString block = writeBlock(dir, image);
+    const QString other = dir.filePath(QStringLiteral("other.K4B"));
+    Simulator sim;
+    const bool download = verb == QLatin1String("download");
+    QVERIFY(sim.start(download ? QStringList{QStringLiteral("--capture"), other}
+                               : QStringList{QStringLiteral("--transmit"), block}));
+    const QString file = standardStream ? QStringLiteral("-") : download ? block : other;
+    const SeparateRun run = cliApart(
+        QStringList{verb, QStringLiteral("--device"), sim.device, QStringLiteral("--settings"), Fast} +
+            options + QStringList{file},
+        download && standardStream ? bytes : QByteArray());
+    QVERIFY2(run.status == 0, run.err.constData());
+    if (out.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    else
+        QVERIFY2(run.out.contains(out.toLatin1()), run.out.constData());
+    if (err.isEmpty())
+        QCOMPARE(run.err, QByteArray());
+    for (const QString& part : err)
+        QVERIFY2(run.err.contains(part.toLatin1()), run.err.constData());
+    QVERIFY(!run.err.contains('\r')); // no bar off a terminal
+    QVERIFY(sim.process.waitForFinished(10000));
+    // The block went where it was meant to, byte for byte.
+    if (!download && standardStream)
+        QCOMPARE(run.out, bytes);
+    else
+        QCOMPARE(readAll(other), bytes);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("-"))));
 }
 
 void TestLinkVerbs::refusals_data()

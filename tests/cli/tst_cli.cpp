@@ -1,0 +1,364 @@
+#include "BlockImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// quillet-cli's conventions, run as a shell runs it: options and "--", help, "-" for standard
+// input and output, exit statuses and the files the messages name.
+class CliConventionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void conventions_data();
+    void conventions();
+    void everyVerbHasHelp_data();
+    void everyVerbHasHelp();
+    void unknownOptionsAreNamed_data();
+    void unknownOptionsAreNamed();
+    void sameFailureSameStatus_data();
+    void sameFailureSameStatus();
+    void exportToStandardOutputWritesNoFile();
+    void putFromStandardInputStoresTheSameBlock();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+const QStringList Verbs{"crc", "show",   "export", "compile", "list",     "verify", "codes",
+                        "put", "delete", "key",    "ports",   "download", "upload"};
+const QString Sample = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
+const QString Codes = QStringLiteral(QUILLET_DATA_SOURCE);
+const QString Letter = QStringLiteral(BLOCK_FIXTURES "/letter-A.K4T");
+const QString SampleList = QStringLiteral("200 P\n201 S\n300 I\n301 O\n400\n");
+const QByteArray NoInput; // standard input closed at once
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Runs quillet-cli in the folder with the bytes on its standard input.
+Run cli(const QString& folder, const QStringList& args, const QByteArray& input = NoInput)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder); // no settings of the user's
+    env.remove(QStringLiteral("NO_COLOR"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(QUILLET_CLI), args);
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+} // namespace
+
+void CliConventionsTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    writeBytes(m_dir.filePath("-x.K4B"), bytesOf(Sample));
+    writeBytes(m_dir.filePath("ticket.K4T"), bytesOf(Letter));
+    QByteArray mismatch = bytesOf(Sample);
+    mismatch.replace(8003, 4, "1234");
+    writeBytes(m_dir.filePath("mismatch.K4B"), mismatch);
+    // Well formed and sealed, but the data area never ends.
+    writeBytes(m_dir.filePath("unended.K4B"), SealBlockImage(QString(8000, u'0')).toLatin1() + "\r\n");
+}
+
+// Each row: the arguments, standard input, the status, a part of standard output (which must be
+// empty on failure) and a part of standard error (which must be empty when none is given).
+void CliConventionsTest::conventions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QByteArray sample = bytesOf(Sample);
+    const QByteArray letter = bytesOf(Letter);
+
+    QTest::newRow("--help lists the verbs") << QStringList{"--help"} << NoInput << 0 << "  download ["
+                                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << NoInput << 0 << "Verbs:\n"
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << NoInput << 0
+                               << "quillet-cli " QUILLET_VERSION "\n"
+                               << "";
+    QTest::newRow("no verb") << QStringList{} << NoInput << 2 << ""
+                             << "no verb given";
+    QTest::newRow("unknown verb") << QStringList{"frob"} << NoInput << 2 << ""
+                                  << "unknown verb 'frob'";
+    QTest::newRow("unknown option before the verb") << QStringList{"--frob", "list"} << NoInput << 2 << ""
+                                                    << "unknown option '--frob'";
+    QTest::newRow("option value missing")
+        << QStringList{"show", Sample, "200", "--codes"} << NoInput << 2 << ""
+        << "--codes needs a value";
+    QTest::newRow("flag with a value")
+        << QStringList{"show", "--runs=yes", Sample, "200"} << NoInput << 2 << ""
+        << "--runs takes no value";
+
+    // A file whose name begins with a dash, before and after "--".
+    QTest::newRow("file like an option") << QStringList{"list", "-x.K4B"} << NoInput << 2 << ""
+                                         << "unknown option '-x.K4B' (a file name that begins with '-' goes "
+                                            "after '--')";
+    QTest::newRow("-- before the file")
+        << QStringList{"list", "--", "-x.K4B"} << NoInput << 0 << SampleList << "";
+    QTest::newRow("options before --")
+        << QStringList{"show", "--color=never", "--", "-x.K4B", "200"} << NoInput << 0 << "C007 FORM LENGTH"
+        << "";
+    QTest::newRow("-- then an option's name") << QStringList{"verify", "--", "--help"} << NoInput << 1 << ""
+                                              << "Cannot open --help";
+
+    // "-" is standard input.
+    QTest::newRow("list -") << QStringList{"list", "-"} << sample << 0 << SampleList << "";
+    QTest::newRow("verify -") << QStringList{"verify", "-"} << sample << 0 << "ok\n"
+                              << "";
+    QTest::newRow("show -") << QStringList{"show", "--codes", Codes, "-", "300"} << sample << 0 << "\n"
+                            << "";
+    QTest::newRow("show -, no such ticket") << QStringList{"show", "-", "250"} << sample << 1 << ""
+                                            << "No ticket 250 in standard input";
+    QTest::newRow("export - N -") << QStringList{"export", "-", "200", "-"} << sample << 0 << "{\\rtf1"
+                                  << "";
+    QTest::newRow("compile -") << QStringList{"compile", "-", "200"} << letter << 0 << "08C800411000\n"
+                               << "";
+    QTest::newRow("compile -, as Word writes it")
+        << QStringList{"compile", "-", "250"} << bytesOf(RTF_FIXTURES "/word.rtf") << 0
+        << "08FA200D00430061006600E90020400100801000\n"
+        << "";
+    QTest::newRow("compile -, nothing") << QStringList{"compile", "-", "200"} << NoInput << 1 << ""
+                                        << "quillet-cli: Cannot read standard input: it is empty";
+    QTest::newRow("compile -, cannot compile")
+        << QStringList{"compile", "-", "200"} << bytesOf(RTF_FIXTURES "/libreoffice.rtf") << 1 << ""
+        << "quillet-cli: standard input: The character";
+    QTest::newRow("list -, a ticket file")
+        << QStringList{"list", "-"} << letter << 1 << ""
+        << "quillet-cli: standard input is not a ticket block file: it does not begin with \":\"";
+    QTest::newRow("verify -, nothing") << QStringList{"verify", "-"} << NoInput << 1 << ""
+                                       << "standard input is empty";
+    QTest::newRow("put - N T: the block is changed in place")
+        << QStringList{"put", "-", "300", "ticket.K4T"} << sample << 2 << ""
+        << "put changes the block file in place";
+    QTest::newRow("delete -") << QStringList{"delete", "-", "200"} << sample << 2 << ""
+                              << "in place";
+    QTest::newRow("key -") << QStringList{"key", "-", "in", "200"} << sample << 2 << ""
+                           << "in place";
+
+    // A damaged block is listed and shown, with a warning that names the file.
+    QTest::newRow("list of a ticket file")
+        << QStringList{"list", "ticket.K4T"} << NoInput << 1 << ""
+        << "quillet-cli: ticket.K4T is not a ticket block file: it does not begin with \":\"";
+    QTest::newRow("list, check word mismatch")
+        << QStringList{"list", "mismatch.K4B"} << NoInput << 0 << SampleList
+        << "quillet-cli: warning: mismatch.K4B: check word mismatch: the file says 1234, the data gives ";
+    QTest::newRow("list -, check word mismatch")
+        << QStringList{"list", "-"} << bytesOf(m_dir.filePath("mismatch.K4B")) << 0 << SampleList
+        << "quillet-cli: warning: standard input: check word mismatch";
+    QTest::newRow("list, no end marker")
+        << QStringList{"list", "unended.K4B"} << NoInput << 0 << ""
+        << "quillet-cli: warning: unended.K4B is damaged: the data area has no end marker";
+    QTest::newRow("show, check word mismatch")
+        << QStringList{"show", "mismatch.K4B", "200"} << NoInput << 0 << "C007 FORM LENGTH"
+        << "quillet-cli: warning: mismatch.K4B: check word mismatch";
+    QTest::newRow("verify, check word mismatch")
+        << QStringList{"verify", "mismatch.K4B"} << NoInput << 1 << ""
+        << "quillet-cli: mismatch.K4B: check word mismatch: the file says 1234";
+    QTest::newRow("verify, no end marker")
+        << QStringList{"verify", "unended.K4B"} << NoInput << 1 << ""
+        << "quillet-cli: unended.K4B: not a well-formed block image: the data area has no end marker";
+
+    // -q and -v are the link verbs' and go together with nothing.
+    QTest::newRow("-q and -v") << QStringList{"download", "-qv", "x.K4B"} << NoInput << 2 << ""
+                               << "give -q or -v, not both";
+    QTest::newRow("-q elsewhere") << QStringList{"list", "-q", "x.K4B"} << NoInput << 2 << ""
+                                  << "unknown option '-q'";
+}
+
+void CliConventionsTest::conventions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run run = cli(m_dir.path(), args, input);
+    QVERIFY2(run.status == status, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
+    if (status != 0)
+        QCOMPARE(run.out, QByteArray());
+    else
+        QVERIFY2(QString::fromUtf8(run.out).contains(out), run.out.constData());
+    if (err.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QVERIFY(!QFile::exists(m_dir.filePath("-")));
+}
+
+void CliConventionsTest::everyVerbHasHelp_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("verb");
+    for (const QString& verb : Verbs) {
+        QTest::newRow(qPrintable(verb + " --help")) << QStringList{verb, "--help"} << verb;
+        QTest::newRow(qPrintable(verb + " -h")) << QStringList{verb, "-h"} << verb;
+        QTest::newRow(qPrintable("help " + verb)) << QStringList{"help", verb} << verb;
+        // Help wins over what else is wrong, and does nothing else.
+        QTest::newRow(qPrintable(verb + " ARGS --help"))
+            << QStringList{verb, "a", "b", "c", "d", "--help"} << verb;
+    }
+}
+
+void CliConventionsTest::everyVerbHasHelp()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, verb);
+    const Run run = cli(m_dir.path(), args);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.startsWith(QStringLiteral("usage: quillet-cli %1").arg(verb)), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("-h, --help")), qPrintable(out));
+    QCOMPARE(QDir(m_dir.path()).entryList({"a", "b", "c", "d"}), QStringList());
+}
+
+void CliConventionsTest::unknownOptionsAreNamed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("verb");
+    for (const QString& verb : Verbs) {
+        QTest::newRow(qPrintable(verb + " --bogus")) << QStringList{verb, "--bogus"} << "'--bogus'" << verb;
+        QTest::newRow(qPrintable(verb + " --bogus=1"))
+            << QStringList{verb, "--bogus=1"} << "'--bogus'" << verb;
+        QTest::newRow(qPrintable(verb + " -z")) << QStringList{verb, "x.K4B", "-z"} << "'-z'" << verb;
+    }
+    QTest::newRow("download, --timeout is upload's")
+        << QStringList{"download", "x.K4B", "--timeout", "5"} << "'--timeout'"
+        << "download";
+    QTest::newRow("export, --runs is show's") << QStringList{"export", "--runs"} << "'--runs'"
+                                              << "export";
+}
+
+void CliConventionsTest::unknownOptionsAreNamed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, named);
+    QFETCH(QString, verb);
+    const Run run = cli(m_dir.path(), args);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillet-cli: unknown option %1").arg(named)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("\nusage: quillet-cli %1").arg(verb)), qPrintable(run.err));
+}
+
+// A file that is not there fails with 1 and is named; the wrong number of arguments is 2.
+void CliConventionsTest::sameFailureSameStatus_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");
+    const QString gone = QStringLiteral("gone.K4B");
+    const QString goneTicket = QStringLiteral("gone.K4T");
+    const QString noDevice = QStringLiteral("/nonexistent/ttyQ9");
+    QTest::newRow("show, no file") << QStringList{"show", gone, "200"} << 1 << gone;
+    QTest::newRow("export, no file") << QStringList{"export", gone, "200", "out.K4T"} << 1 << gone;
+    QTest::newRow("compile, no file") << QStringList{"compile", goneTicket, "200"} << 1 << goneTicket;
+    QTest::newRow("list, no file") << QStringList{"list", gone} << 1 << gone;
+    QTest::newRow("verify, no file") << QStringList{"verify", gone} << 1 << gone;
+    QTest::newRow("put, no ticket file")
+        << QStringList{"put", "new.K4B", "300", goneTicket} << 1 << goneTicket;
+    QTest::newRow("delete, no file") << QStringList{"delete", gone, "200"} << 1 << gone;
+    QTest::newRow("key, no file") << QStringList{"key", gone, "in", "200"} << 1 << gone;
+    QTest::newRow("download, no file") << QStringList{"download", "--device", noDevice, gone} << 1 << gone;
+    QTest::newRow("upload, no device")
+        << QStringList{"upload", "--device", noDevice, "out.K4B"} << 1 << noDevice;
+
+    QTest::newRow("crc, two texts") << QStringList{"crc", "00", "11"} << 2 << "usage: quillet-cli crc";
+    QTest::newRow("show, one argument") << QStringList{"show", gone} << 2 << "usage: quillet-cli show";
+    QTest::newRow("export, two") << QStringList{"export", gone, "200"} << 2 << "usage: quillet-cli export";
+    QTest::newRow("compile, one") << QStringList{"compile", goneTicket} << 2 << "usage: quillet-cli compile";
+    QTest::newRow("list, none") << QStringList{"list"} << 2 << "usage: quillet-cli list";
+    QTest::newRow("verify, two") << QStringList{"verify", gone, gone} << 2 << "usage: quillet-cli verify";
+    QTest::newRow("put, two") << QStringList{"put", gone, "300"} << 2 << "usage: quillet-cli put";
+    QTest::newRow("delete, one") << QStringList{"delete", gone} << 2 << "usage: quillet-cli delete";
+    QTest::newRow("key, two") << QStringList{"key", gone, "in"} << 2 << "usage: quillet-cli key";
+    QTest::newRow("ports, one") << QStringList{"ports", "x"} << 2 << "usage: quillet-cli ports";
+    QTest::newRow("download, none") << QStringList{"download"} << 2 << "usage: quillet-cli download";
+    QTest::newRow("upload, two") << QStringList{"upload", "a.K4B", "b.K4B"} << 2
+                                 << "usage: quillet-cli upload";
+
+    // The ticket number, in the command line's words.
+    QTest::newRow("put, number") << QStringList{"put", "new.K4B", "1000", "ticket.K4T"} << 2
+                                 << "quillet-cli: the ticket number must be 200 to 999";
+    QTest::newRow("compile, number") << QStringList{"compile", "ticket.K4T", "199"} << 2
+                                     << "quillet-cli: the ticket number must be 200 to 999";
+}
+
+void CliConventionsTest::sameFailureSameStatus()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    const Run run = cli(m_dir.path(), args);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QVERIFY(!QFile::exists(m_dir.filePath("new.K4B")));
+    QVERIFY(!QFile::exists(m_dir.filePath("out.K4T")));
+}
+
+// The fault: "export BLOCK N -" wrote a file named "-" and printed nothing.
+void CliConventionsTest::exportToStandardOutputWritesNoFile()
+{
+    const QString file = m_dir.filePath("exported.K4T");
+    QCOMPARE(cli(m_dir.path(), {"export", Sample, "201", file}).status, 0);
+    const Run run = cli(m_dir.path(), {"export", Sample, "201", "-"});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, bytesOf(file));
+    QVERIFY(!QFile::exists(m_dir.filePath("-")));
+}
+
+void CliConventionsTest::putFromStandardInputStoresTheSameBlock()
+{
+    const QString fromFile = m_dir.filePath("from-file.K4B");
+    const QString fromInput = m_dir.filePath("from-input.K4B");
+    writeBytes(fromFile, bytesOf(Sample));
+    writeBytes(fromInput, bytesOf(Sample));
+    QCOMPARE(cli(m_dir.path(), {"put", fromFile, "500", Letter}).status, 0);
+    const Run run = cli(m_dir.path(), {"put", fromInput, "500", "-"}, bytesOf(Letter));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("Stored ticket 500.\n"));
+    QCOMPARE(bytesOf(fromInput), bytesOf(fromFile));
+    QVERIFY(bytesOf(fromInput) != bytesOf(Sample));
+}
+
+QTEST_GUILESS_MAIN(CliConventionsTest)
+#include "tst_cli.moc"
