@@ -4,8 +4,8 @@
 #include "CodeWords.h"
 #include "Form1.h"
 #include "LinkController.h"
-#include "Terminal.h"
 #include "ScriptedDialogs.h"
+#include "Terminal.h"
 #include "TicketEditor.h"
 
 #include <QCheckBox>
@@ -193,8 +193,8 @@ private slots:
         m_dialogs->answers = {QMessageBox::Yes, QMessageBox::No, QMessageBox::No};
         m_dialogs->files = {std::nullopt};
         stop();
-        QCOMPARE(m_dialogs->titles(), (QStringList{"Ticket changed", QString(), "Ticket changed",
-                                                   "Ticket block changed"}));
+        QCOMPARE(m_dialogs->titles(),
+                 (QStringList{"Ticket changed", QString(), "Ticket changed", "Ticket block changed"}));
         QCOMPARE(m_dialogs->asked[1].kind, QStringLiteral("save"));
         QCOMPARE(m_dialogs->asked[1].file.fileName, QStringLiteral(".K4T"));
     }
@@ -334,7 +334,8 @@ private slots:
         QCOMPARE(m_window->editor()->Text(), QStringLiteral("A"));
         QVERIFY(!m_window->ticketChanged());
         QCOMPARE(child<QLineEdit>("TicketNumber")->text(), QString());
-        QCOMPARE(child<QPushButton>("PutButton")->toolTip(), QStringLiteral("Put ticket  into ticket block."));
+        QCOMPARE(child<QPushButton>("PutButton")->toolTip(),
+                 QStringLiteral("Put ticket  into ticket block."));
 
         select(0);
         m_window->Delete();
@@ -398,7 +399,8 @@ private slots:
             m_dialogs->files = {path(name)};
             m_window->LoadList();
             QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
-            QVERIFY2(m_dialogs->asked.last().text.contains(QLatin1String(name)), qPrintable(m_dialogs->asked.last().text));
+            QVERIFY2(m_dialogs->asked.last().text.contains(QLatin1String(name)),
+                     qPrintable(m_dialogs->asked.last().text));
             QCOMPARE(entries(), (QStringList{"200 S", "210"}));
         }
         QCOMPARE(m_window->loadListFolder(), QString());
@@ -458,5 +460,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestForm1)
+int runForm1Tests(int argc, char** argv)
+{
+    TestForm1 t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_form1.moc"
