@@ -359,9 +359,8 @@ private slots:
     }
 };
 
-int runTicketFilesTests(int argc, char** argv)
+std::unique_ptr<QObject> makeTicketFilesTests()
 {
-    TestTicketFiles t;
-    return QTest::qExec(&t, argc, argv);
+    return std::make_unique<TestTicketFiles>();
 }
 #include "tst_ticketfiles.moc"
