@@ -317,6 +317,7 @@ private slots:
         QString error;
         QVERIFY(WriteBlockFile(path("bad.K4B"), QStringLiteral(":08C810008000"), &error));
         start(path("bad.K4B"));
+        QVERIFY(!m_dialogs->asked.isEmpty()); // a refusal that regresses fails here, not in a crash
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
         QVERIFY(m_dialogs->asked.last().text.contains(QStringLiteral("is not a ticket block file")));
         QCOMPARE(m_window->blockImage(), QString());
