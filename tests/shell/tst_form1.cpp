@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -33,6 +35,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Start words (kind 8) before the end marker.
+int startWordsOf(const QString& image, const QString& word)
+{
+    int found = 0;
+    for (int p = 1; p + 4 <= image.size() && image.mid(p, 4) != QLatin1String("8000"); p += 4)
+        found += image.mid(p, 4) == word;
+    return found;
 }
 } // namespace
 
@@ -72,6 +89,54 @@ class TestForm1 : public QObject {
         list->setCurrentIndex(m_window->block().list()->index(row));
         list->selectionModel()->select(list->currentIndex(), QItemSelectionModel::ClearAndSelect);
     }
+
+    // Opens the menu holding the action from the menu bar and clicks the item, as a user does.
+    void chooseFromMenu(const char* actionName)
+    {
+        auto* action = m_window->findChild<QAction*>(QLatin1String(actionName));
+        QVERIFY(action);
+        QMenu* menu = nullptr;
+        for (QMenu* m : m_window->findChildren<QMenu*>())
+            if (m->actions().contains(action))
+                menu = m;
+        QVERIFY(menu);
+        QMenuBar* bar = m_window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY2(action->isEnabled(), actionName);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+    QStringList kindsAndTitles() const
+    {
+        QStringList seen;
+        for (const ScriptedDialogs::Asked& a : m_dialogs->asked)
+            seen << (a.kind == QLatin1String("ask") ? a.title : a.kind);
+        return seen;
+    }
+#ifdef K4750_SIM
+    // k4750-sim on a pseudo-terminal reached through `link`, as port COM1 of the window.
+    void startSimulator(QProcess& sim, const QStringList& args)
+    {
+        const QString link = path(QStringLiteral("tty"));
+        sim.setProcessChannelMode(QProcess::MergedChannels);
+        sim.start(QStringLiteral(K4750_SIM),
+                  args + QStringList{"--link", link, "--settings", "115200,n,8,1"});
+        QVERIFY(sim.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
+        QSettings s;
+        s.setValue(QStringLiteral("Ports/COM1"), link);
+        s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("115200,n,8,1"));
+    }
+    void finishSimulator(QProcess& sim)
+    {
+        // It may have ended already, while the window's events ran.
+        const bool finished = sim.state() == QProcess::NotRunning || sim.waitForFinished(15000);
+        const QByteArray said = sim.readAll();
+        QVERIFY2(finished, said.constData());
+        QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, said.constData());
+    }
+#endif
 
 private slots:
     void initTestCase()
@@ -252,6 +317,7 @@ private slots:
         QString error;
         QVERIFY(WriteBlockFile(path("bad.K4B"), QStringLiteral(":08C810008000"), &error));
         start(path("bad.K4B"));
+        QVERIFY(!m_dialogs->asked.isEmpty()); // a refusal that regresses fails here, not in a crash
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
         QVERIFY(m_dialogs->asked.last().text.contains(QStringLiteral("is not a ticket block file")));
         QCOMPARE(m_window->blockImage(), QString());
@@ -458,7 +524,186 @@ private slots:
         m_window->FileMenu_Click();
         QVERIFY(saveList->isEnabled());
     }
+
+    void saveBlockAsFromTheFileMenu()
+    {
+        start();
+        typeTicket(QStringLiteral("A"));
+        putAs(QStringLiteral("200"));
+        m_dialogs->files = {path("Saved.K4B")};
+        chooseFromMenu("SaveList");
+        QCOMPARE(kindsAndTitles(), QStringList{"save"});
+        QCOMPARE(m_dialogs->asked[0].file.fileName, QStringLiteral(".K4B"));
+        QCOMPARE(m_dialogs->asked[0].file.filterPattern, QStringLiteral("*.K4B"));
+        const QByteArray saved = readFile(path("Saved.K4B"));
+        QCOMPARE(saved, m_window->blockImage().toLatin1() + "\r\n");
+        QCOMPARE(saved.size(), 8009);
+        QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("Saved"));
+        QVERIFY(!m_window->ticketBlockChanged());
+        QCOMPARE(m_window->saveListFolder(), m_files.path() + u'/');
+    }
+
+    void openBlockFromTheFileMenu()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("Open.K4B"), exampleImage(), &error));
+        start();
+        QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
+        m_dialogs->files = {path("Open.K4B")};
+        chooseFromMenu("LoadList");
+        QCOMPARE(kindsAndTitles(), QStringList{"open"});
+        QCOMPARE(m_dialogs->asked[0].file.fileName, QStringLiteral("*.K4B"));
+        QCOMPARE(m_window->blockImage(), exampleImage());
+        QCOMPARE(entries(), QStringList{"200 S"});
+        QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("Open"));
+        QCOMPARE(m_window->loadListFolder(), m_files.path() + u'/');
+        QVERIFY(!m_window->ticketBlockChanged());
+        QVERIFY(child<QPushButton>("DownloadButton")->isEnabled());
+    }
+
+    void yesSavesTheBlockBeforeAnotherOpens()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("other.K4B"), exampleImage(), &error));
+        start();
+        typeTicket(QStringLiteral("B"));
+        putAs(QStringLiteral("300"));
+        const QString mine = m_window->blockImage();
+        m_dialogs->answers = {QMessageBox::Yes};
+        m_dialogs->files = {path("first.K4B"), path("other.K4B")};
+        chooseFromMenu("LoadList");
+        QCOMPARE(kindsAndTitles(), (QStringList{"Ticket block changed", "save", "open"}));
+        QCOMPARE(readFile(path("first.K4B")), mine.toLatin1() + "\r\n");
+        QCOMPARE(m_window->blockImage(), exampleImage());
+        QCOMPARE(entries(), QStringList{"200 S"});
+        QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("other"));
+        QVERIFY(!m_window->ticketBlockChanged());
+    }
+
+    void yesSavesBothAtExit_data()
+    {
+        QTest::addColumn<bool>("throughExit");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("File, Exit") << true;
+    }
+    void yesSavesBothAtExit()
+    {
+        QFETCH(bool, throughExit);
+        start();
+        typeTicket(QStringLiteral("Bye"));
+        putAs(QStringLiteral("300"));
+        const QString image = m_window->blockImage();
+        m_dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes};
+        const QString name = throughExit ? QStringLiteral("exit") : QStringLiteral("closed");
+        m_dialogs->files = {path(name + ".K4T"), path(name + ".K4B")};
+        if (throughExit)
+            chooseFromMenu("Exit");
+        else
+            m_window->close();
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(kindsAndTitles(), (QStringList{"Ticket changed", "save", "Ticket block changed", "save"}));
+        QCOMPARE(readFile(path(name + ".K4B")), image.toLatin1() + "\r\n");
+        TicketEditor reread;
+        QString error;
+        QVERIFY2(reread.LoadFile(path(name + ".K4T"), &error), qPrintable(error));
+        QCOMPARE(reread.Text(), QStringLiteral("Bye"));
+        QCOMPARE(m_dialogs->unanswered, 0);
+    }
+
+    void fileThatIsNotABlockOpensNothing()
+    {
+        static const char garbage[] = "garbage\0\377 not a block";
+        writeFile(path("g.K4B"), QByteArray(garbage, sizeof garbage - 1));
+        start(path("g.K4B"));
+        QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
+        QVERIFY2(m_dialogs->asked[0].text.contains(QStringLiteral("g.K4B")),
+                 qPrintable(m_dialogs->asked[0].text));
+        QCOMPARE(entries(), QStringList{});
+        QCOMPARE(m_window->blockImage(), QString());
+        QCOMPARE(child<QLabel>("ListName")->text().trimmed(), QString());
+        QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
+        m_window->findChild<QMenu*>(QStringLiteral("K4750"))->popup(QPoint());
+        QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("Transmit"))->isEnabled());
+        QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
+    }
+
+    void putReplacesTheOneTicketOfItsNumberBesideFourDigitNumbers()
+    {
+        // Tickets 200, 1000 and 300; the list shows them in text order.
+        const QString image =
+            SealBlockImage(QStringLiteral("08C8004110000BE800421000092C0043100080000000000000000000"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("big.K4B"), image, &error));
+        start(path("big.K4B"));
+        QCOMPARE(entries(), (QStringList{"1000", "200", "300"}));
+        QTest::keyClicks(m_window->editor(), QStringLiteral("Z"));
+        QTest::keyClicks(child<QLineEdit>("TicketNumber"), QStringLiteral("200"));
+        m_dialogs->answers = {QMessageBox::Yes};
+        QTest::mouseClick(child<QPushButton>("PutButton"), Qt::LeftButton);
+        QCOMPARE(m_dialogs->titles(), QStringList{"Existing Ticket Number"});
+        QCOMPARE(m_dialogs->asked[0].text, QStringLiteral("Overwrite Ticket #200?"));
+        QCOMPARE(startWordsOf(m_window->blockImage(), QStringLiteral("08C8")), 1);
+        QCOMPARE(startWordsOf(m_window->blockImage(), QStringLiteral("0BE8")), 1);
+        QCOMPARE(startWordsOf(m_window->blockImage(), QStringLiteral("092C")), 1);
+        QCOMPARE(m_window->blockImage().mid(1, 12), QStringLiteral("08C8005A1000"));
+        QCOMPARE(entries(), (QStringList{"1000", "200", "300"}));
+    }
+
+    void downloadThroughTheWindowReachesTheSimulator()
+    {
+#ifndef K4750_SIM
+        QSKIP("built without k4750-sim");
+#else
+        // Two tickets, 201 on the Print key.
+        const QString image = SealBlockImage(QStringLiteral("08C9004210000A5800431000800000C9000000000000"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("down.K4B"), image, &error));
+        QProcess sim;
+        startSimulator(sim, {"--capture", path("captured.K4B")});
+        Form1& w = start(path("down.K4B"));
+        QCOMPARE(w.link()->portSettings(), QStringLiteral("115200,n,8,1"));
+        m_dialogs->answers = {QMessageBox::Ok};
+        chooseFromMenu("Transmit");
+        QVERIFY(m_dialogs->asked[0].text.startsWith(QStringLiteral("Start TICKET BUFFER CAPTURING")));
+        QCOMPARE(w.link()->state(), LinkController::State::Downloading);
+        QVERIFY(w.link()->isPortOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(w.link()->state(), LinkController::State::Idle, 20000);
+        QVERIFY(!w.link()->isPortOpen());
+        QCOMPARE(m_dialogs->titles(), QStringList{QString()}); // no error box
+        finishSimulator(sim);
+        QCOMPARE(readFile(path("captured.K4B")), readFile(path("down.K4B")));
+#endif
+    }
+
+    void uploadThroughTheWindowComesFromTheSimulator()
+    {
+#ifndef K4750_SIM
+        QSKIP("built without k4750-sim");
+#else
+        const QString image =
+            SealBlockImage(QStringLiteral("0A58004410000BE80045100008C90046100080000000000000000A58"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("sent.K4B"), image, &error));
+        QProcess sim;
+        startSimulator(sim, {"--transmit", path("sent.K4B")});
+        Form1& w = start();
+        chooseFromMenu("Retrieve");
+        QVERIFY(w.link()->isUploading());
+        QVERIFY(!child<QPushButton>("UploadButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(w.link()->state(), LinkController::State::Idle, 20000);
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(w.blockImage(), image);
+        QCOMPARE(entries(), (QStringList{"1000", "201", "600 O"}));
+        QVERIFY(child<QPushButton>("DownloadButton")->isEnabled());
+        QVERIFY(child<QPushButton>("UploadButton")->isEnabled());
+        QVERIFY(!w.link()->isPortOpen());
+        finishSimulator(sim);
+#endif
+    }
 };
 
-QTEST_MAIN(TestForm1)
+std::unique_ptr<QObject> makeForm1Tests()
+{
+    return std::make_unique<TestForm1>();
+}
 #include "tst_form1.moc"
