@@ -2,6 +2,7 @@
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "CodeWords.h"
+#include "FaultyWorld.h"
 #include "Form1.h"
 #include "LinkController.h"
 #include "ScriptedDialogs.h"
@@ -541,6 +542,57 @@ private slots:
         QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("Saved"));
         QVERIFY(!m_window->ticketBlockChanged());
         QCOMPARE(m_window->saveListFolder(), m_files.path() + u'/');
+    }
+
+    void savesOnAFullDiskKeepTheOldFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Save Ticket Block As") << "SaveList";
+        QTest::newRow("Save Ticket As") << "SaveTicketAs";
+    }
+
+    void savesOnAFullDiskKeepTheOldFile()
+    {
+        // A file system that takes no more than 100 bytes of a file: the save used to empty
+        // the old file and report success.
+        QFETCH(QString, command);
+        const QString target = path(command == "SaveList" ? "Full.K4B" : "Full.K4T");
+        writeFile(target, "the old file\r\n");
+        start();
+        typeTicket(QStringLiteral("A long enough ticket to need more than a hundred bytes of its file"));
+        putAs(QStringLiteral("200"));
+        m_dialogs->files = {target};
+        m_dialogs->answers = {QMessageBox::Yes}; // overwrite
+        rlimit before{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        QVERIFY(faulty::LimitFileSize(100));
+        chooseFromMenu(command.toLatin1().constData());
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &before) == 0);
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY2(m_dialogs->asked.last().text.contains(QStringLiteral("File too large")),
+                 qPrintable(m_dialogs->asked.last().text));
+        QCOMPARE(readFile(target), QByteArray("the old file\r\n"));
+        if (command == "SaveList") {
+            QVERIFY(m_window->ticketBlockChanged());
+            QCOMPARE(child<QLabel>("ListName")->text().trimmed(), QString());
+        } else {
+            QVERIFY(m_window->ticketChanged());
+            QCOMPARE(child<QLabel>("TicketName")->text(), QString());
+        }
+    }
+
+    void fifoChosenAsAFileDoesNotFreeze()
+    {
+        const QString fifo = path("pipe.K4B");
+        faulty::FifoWithWatchdog watchdog(fifo);
+        QVERIFY(watchdog.ok());
+        start();
+        m_dialogs->files = {fifo};
+        chooseFromMenu("LoadList");
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+        QVERIFY(m_dialogs->asked.last().text.contains(QStringLiteral("FIFO")));
+        QCOMPARE(m_window->blockImage(), QString());
     }
 
     void openBlockFromTheFileMenu()
