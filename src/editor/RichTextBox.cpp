@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include <QFont>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +15,12 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     setFont(CourierFont());
+    // The page keeps the light background the text colours were chosen for, whatever the
+    // desktop theme; black text and marks stay readable on it.
+    QPalette page = palette();
+    page.setColor(QPalette::Base, Qt::white);
+    page.setColor(QPalette::Text, Qt::black);
+    setPalette(page);
     document()->setDefaultFont(CourierFont());
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (!m_suppressChange)
@@ -131,6 +138,11 @@ void RichTextBox::SetRightMargin(int twips)
 QChar RichTextBox::CharAt(int index) const
 {
     return CrLfPositions::charAt(*document(), index);
+}
+
+Rgb RichTextBox::ColourAt(int index) const
+{
+    return RunFormat::colourOf(formatOfCharAt(CrLfPositions::toDocument(*document(), index)));
 }
 
 int RichTextBox::TextLength() const
@@ -254,7 +266,11 @@ QTextCharFormat RichTextBox::typingFormat() const
     // needs the one before it, which there is the line break.
     if (c.position() > 0)
         return formatOfCharAt(c.position() - 1);
-    return document()->isEmpty() ? c.charFormat() : formatOfCharAt(0);
+    // Nothing stands before the start of the text: there, as at every line start after a
+    // plain line break, typing is plain.
+    QTextCharFormat plain;
+    plain.setForeground(QColor(Qt::black));
+    return plain;
 }
 
 void RichTextBox::applyTypingFormat(const QTextCharFormat& change)

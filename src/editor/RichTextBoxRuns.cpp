@@ -92,6 +92,8 @@ void RichTextBox::replaceContent(const RunList& runs, bool caretAtEnd)
     c.setBlockCharFormat(QTextCharFormat());
     insertRunsAtCursor(c, runs);
     c.endEditBlock();
+    // New content starts a history of its own: undo never brings back what was there before.
+    document()->clearUndoRedoStacks();
     m_suppressChange = false;
     if (!caretAtEnd)
         c.setPosition(0);

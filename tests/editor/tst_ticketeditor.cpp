@@ -296,10 +296,10 @@ void TestTicketEditor::pasteArrivesPlainOrAsComment()
     m_editor->SetRuns(parseNotation("c{C007}g{ CUT}"));
     m_editor->SetSelStart(4);
     m_editor->paste();
-    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13⏎x}g{ CUT}"));
+    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13¬⏎x}g{ CUT}"));
     m_editor->SetSelStart(m_editor->TextLength());
     m_editor->paste();
-    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13⏎x}g{ CUTA13⏎x}"));
+    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13¬⏎x}g{ CUTA13⏎x}"));
 }
 
 void TestTicketEditor::insertAsciiCode_data()
