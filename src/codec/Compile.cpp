@@ -60,7 +60,9 @@ bool Compiler::continueToken(QChar c, Rgb colour)
 {
     if (colour != m_tokenColour || c < u'0' || c > u'9')
         return false;
-    if (m_letter == u'A' && m_digits.size() >= 3)
+    // Typing gives an ASCII token three digits; four come only from rendering a character word
+    // of 1000 or more, and all four are its number.
+    if (m_letter == u'A' && m_digits.size() >= 4)
         return false;
     m_digits.append(c);
     // Saturate: any number past the largest is refused anyway, however many digits follow.
@@ -76,6 +78,12 @@ void Compiler::endToken()
     const QChar letter = m_letter;
     m_letter = QChar();
     if (letter == u'A') {
+        if (m_number > LargestCodeNumber) {
+            fail(QStringLiteral("The ASCII code A%1 is too large: character codes go up to %2.")
+                     .arg(m_digits)
+                     .arg(LargestCodeNumber));
+            return;
+        }
         m_hex += WordHex(m_number);
         return;
     }
@@ -144,4 +152,48 @@ CompileResult CompileTicket(const RunList& runs, int ticketNumber)
         compiler.feed(run.text, rgbOnly(run.colour));
     compiler.finish();
     return compiler.result();
+}
+
+ForeignColourReport FindForeignColours(const RunList& runs)
+{
+    ForeignColourReport report;
+    int line = 1;
+    for (const TextRun& run : runs) {
+        const Rgb colour = rgbOnly(run.colour);
+        const bool foreign = colour != PlainColour && colour != SeparatorColour &&
+                             colour != AsciiTokenColour && colour != ControlTokenColour &&
+                             colour != PrintTokenColour;
+        const QString& text = run.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n')))
+                ++line;
+            if (!foreign || c.unicode() < 32 || c.isLowSurrogate())
+                continue;
+            if (++report.count == 1) {
+                report.first = c;
+                if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    report.first += text[i + 1];
+                report.firstLine = line;
+                report.firstColour = colour;
+            }
+        }
+    }
+    if (report.count == 0)
+        return report;
+    const QString colourName =
+        QStringLiteral("#%1").arg(report.firstColour, 6, 16, QLatin1Char('0')).toUpper();
+    if (report.count == 1)
+        report.warning =
+            QStringLiteral("1 character of this ticket has a colour that is none of the five ticket "
+                           "colours and will not be compiled: \"%1\" on line %2, coloured %3.")
+                .arg(report.first, QString::number(report.firstLine), colourName);
+    else
+        report.warning =
+            QStringLiteral("%1 characters of this ticket have a colour that is none of the five ticket "
+                           "colours and will not be compiled, the first of them \"%2\" on line %3, "
+                           "coloured %4.")
+                .arg(QString::number(report.count), report.first, QString::number(report.firstLine),
+                     colourName);
+    return report;
 }
