@@ -22,11 +22,13 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
     page.setColor(QPalette::Text, Qt::black);
     setPalette(page);
     document()->setDefaultFont(CourierFont());
-    connect(this, &QTextEdit::textChanged, this, [this] {
+    // Only a real edit is a change: an edit step that changed nothing (a key whose rules only
+    // moved the caret or switched the typing colour) must not mark the ticket changed.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        ++m_editCount;
         if (!m_suppressChange)
             emit Change();
     });
-    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_editCount; });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_typingPos = -1; });
 }
 

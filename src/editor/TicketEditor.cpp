@@ -190,12 +190,19 @@ bool TicketEditor::event(QEvent* event)
 
 void TicketEditor::keyPressEvent(QKeyEvent* event)
 {
+    // The editor keeps no tabs: Tab only ever moves the focus.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
     if (const History history = historyKey(*event); history != History::None) {
         m_queuedKeystrokes.clear();
         DigitKeyRun = 0;
-        if (history == History::Undo)
+        // With nothing to undo or redo the text must not even seem changed.
+        if (history == History::Undo && document()->isUndoAvailable())
             undo();
-        else
+        else if (history == History::Redo && document()->isRedoAvailable())
             redo();
         event->accept();
         return;
