@@ -122,6 +122,7 @@ RunList alternatingRuns(int count)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int repeat = 21;
     QList<int> loads;
     const QStringList args = app.arguments().mid(1);
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     QTextEdit bare;
     bare.resize(600, 400);
     bare.setFont(editor.font());
+    bare.setWordWrapMode(editor.wordWrapMode());
     bare.show();
     QApplication::processEvents();
 
@@ -160,6 +162,9 @@ int main(int argc, char** argv)
     fillByCursor(bare, runs);
     QString hex;
     const double compile = medianMs(repeat, [&] { hex = CompileTicket(editor.Runs(), Ticket).hex; });
+    const double readRuns = medianMs(repeat, [&] { (void)editor.Runs(); });
+    const RunList editorRuns = editor.Runs();
+    const double compileRuns = medianMs(repeat, [&] { (void)CompileTicket(editorRuns, Ticket); });
     quint64 sink = 0;
     const double onePass = medianMs(repeat, [&] { sink += readCharactersAndFormats(*bare.document()); });
     if (hex.size() != 4 * (words + 2) + 4 * 0 && hex.size() < 4 * words) {
@@ -178,11 +183,13 @@ int main(int argc, char** argv)
     std::printf("compile the editor       %8.3f ms   %.2fx one pass over characters and formats (%.3f ms)\n",
                 compile, compile / onePass, onePass);
 
+    std::printf("  reading the runs       %8.3f ms, compiling them %.3f ms\n", readRuns, compileRuns);
     std::printf("load, alternating colours (per run):\n");
     for (int count : loads) {
         const RunList many = alternatingRuns(count);
-        const double ms = medianMs(3, [&] { editor.SetRuns(many); });
-        const double bareMs = medianMs(3, [&] { fillByCursor(bare, many); });
+        const int times = count > 300000 ? 1 : 3;
+        const double ms = medianMs(times, [&] { editor.SetRuns(many); });
+        const double bareMs = medianMs(times, [&] { fillByCursor(bare, many); });
         std::printf("  %8d runs  %9.1f ms  %6.2f us/run   cursor fill %9.1f ms  %6.2f us/run\n", count, ms,
                     1000.0 * ms / count, bareMs, 1000.0 * bareMs / count);
         editor.SetText(QString());

@@ -7,11 +7,21 @@
 namespace {
 constexpr int LargestCodeNumber = 2047; // the 11-bit value field of a code word
 
+// Four upper-case hexadecimal digits, appended in place: compiling makes a word per character.
+void appendWord(QString& hex, int word)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    const char16_t digits[4] = {Digits[(word >> 12) & 15], Digits[(word >> 8) & 15], Digits[(word >> 4) & 15],
+                                Digits[word & 15]};
+    hex.append(reinterpret_cast<const QChar*>(digits), 4);
+}
+
 // The compiler's state while it walks the text once, character by character.
 class Compiler {
 public:
-    explicit Compiler(int ticketNumber) { m_hex = WordHex(2048 + ticketNumber); }
+    explicit Compiler(int ticketNumber) { appendWord(m_hex, 2048 + ticketNumber); }
 
+    void reserve(qsizetype size) { m_hex.reserve(size); }
     void feed(const QString& text, Rgb colour);
     void finish();
     CompileResult result();
@@ -84,7 +94,7 @@ void Compiler::endToken()
                      .arg(LargestCodeNumber));
             return;
         }
-        m_hex += WordHex(m_number);
+        appendWord(m_hex, m_number);
         return;
     }
     if (m_number > LargestCodeNumber) {
@@ -94,7 +104,7 @@ void Compiler::endToken()
                  .arg(LargestCodeNumber));
         return;
     }
-    m_hex += WordHex((letter == u'C' ? 8192 : 16384) + m_number);
+    appendWord(m_hex, (letter == u'C' ? 8192 : 16384) + m_number);
 }
 
 void Compiler::plainCharacter(const QString& text, qsizetype* i)
@@ -107,7 +117,7 @@ void Compiler::plainCharacter(const QString& text, qsizetype* i)
     } else if (c == u'\u00AC') {
         m_hex += QLatin1String("000D000A");
     } else if (const std::optional<unsigned char> code = Cp1252::fromUnicode(c)) {
-        m_hex += WordHex(*code);
+        appendWord(m_hex, *code);
     } else {
         char32_t point = c.unicode();
         QString shown(c);
@@ -148,6 +158,10 @@ CompileResult CompileTicket(const RunList& runs, int ticketNumber)
                     .arg(ticketNumber)
                     .arg(LargestCodeNumber)};
     Compiler compiler(ticketNumber);
+    qsizetype length = 0;
+    for (const TextRun& run : runs)
+        length += run.text.size();
+    compiler.reserve(8 * length + 8); // at most two words a character
     for (const TextRun& run : runs)
         compiler.feed(run.text, rgbOnly(run.colour));
     compiler.finish();
