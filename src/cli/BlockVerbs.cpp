@@ -162,6 +162,11 @@ int verbPut(const QCommandLineParser&, const QStringList& args)
 
     CliBlockQuestions questions(blockPath, Cli::inputName(ticketPath));
     BlockCommands commands(block, questions);
+    // Said, not refused: the compile rule stays as stored tickets rely on it.
+    if (const ForeignColourReport foreign = FindForeignColours(ticket.runs); foreign.count > 0)
+        Cli::err()
+            << QStringLiteral("quillet-cli: %1: warning: %2").arg(Cli::inputName(ticketPath), foreign.warning)
+            << Qt::endl;
     const BlockCommands::PutResult result = commands.Put(QString::number(number), ticket.runs);
     if (!result.stored())
         return questions.status ? questions.status : Cli::fail(notABlock(blockPath, block.image()));

@@ -42,6 +42,10 @@ int verbCompile(const QCommandLineParser&, const QStringList& args)
     const RtfReadResult ticket = Cli::readTicket(args[0]);
     if (!ticket.ok())
         return Cli::fail(ticket.error);
+    // Said, not refused: the compile rule stays as stored tickets rely on it.
+    if (const ForeignColourReport foreign = FindForeignColours(ticket.runs); foreign.count > 0)
+        Cli::err() << QStringLiteral("quillet-cli: %1: warning: %2").arg(args[0], foreign.warning)
+                   << Qt::endl;
     const CompileResult compiled = CompileTicket(ticket.runs, number);
     if (!compiled.ok())
         return Cli::fail(QStringLiteral("%1: %2").arg(Cli::inputName(args[0]), compiled.error));

@@ -7,11 +7,21 @@
 namespace {
 constexpr int LargestCodeNumber = 2047; // the 11-bit value field of a code word
 
+// Four upper-case hexadecimal digits, appended in place: compiling makes a word per character.
+void appendWord(QString& hex, int word)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    const char16_t digits[4] = {Digits[(word >> 12) & 15], Digits[(word >> 8) & 15], Digits[(word >> 4) & 15],
+                                Digits[word & 15]};
+    hex.append(reinterpret_cast<const QChar*>(digits), 4);
+}
+
 // The compiler's state while it walks the text once, character by character.
 class Compiler {
 public:
-    explicit Compiler(int ticketNumber) { m_hex = WordHex(2048 + ticketNumber); }
+    explicit Compiler(int ticketNumber) { appendWord(m_hex, 2048 + ticketNumber); }
 
+    void reserve(qsizetype size) { m_hex.reserve(size); }
     void feed(const QString& text, Rgb colour);
     void finish();
     CompileResult result();
@@ -60,7 +70,9 @@ bool Compiler::continueToken(QChar c, Rgb colour)
 {
     if (colour != m_tokenColour || c < u'0' || c > u'9')
         return false;
-    if (m_letter == u'A' && m_digits.size() >= 3)
+    // Typing gives an ASCII token three digits; four come only from rendering a character word
+    // of 1000 or more, and all four are its number.
+    if (m_letter == u'A' && m_digits.size() >= 4)
         return false;
     m_digits.append(c);
     // Saturate: any number past the largest is refused anyway, however many digits follow.
@@ -76,7 +88,13 @@ void Compiler::endToken()
     const QChar letter = m_letter;
     m_letter = QChar();
     if (letter == u'A') {
-        m_hex += WordHex(m_number);
+        if (m_number > LargestCodeNumber) {
+            fail(QStringLiteral("The ASCII code A%1 is too large: character codes go up to %2.")
+                     .arg(m_digits)
+                     .arg(LargestCodeNumber));
+            return;
+        }
+        appendWord(m_hex, m_number);
         return;
     }
     if (m_number > LargestCodeNumber) {
@@ -86,7 +104,7 @@ void Compiler::endToken()
                  .arg(LargestCodeNumber));
         return;
     }
-    m_hex += WordHex((letter == u'C' ? 8192 : 16384) + m_number);
+    appendWord(m_hex, (letter == u'C' ? 8192 : 16384) + m_number);
 }
 
 void Compiler::plainCharacter(const QString& text, qsizetype* i)
@@ -99,7 +117,7 @@ void Compiler::plainCharacter(const QString& text, qsizetype* i)
     } else if (c == u'\u00AC') {
         m_hex += QLatin1String("000D000A");
     } else if (const std::optional<unsigned char> code = Cp1252::fromUnicode(c)) {
-        m_hex += WordHex(*code);
+        appendWord(m_hex, *code);
     } else {
         char32_t point = c.unicode();
         QString shown(c);
@@ -140,8 +158,56 @@ CompileResult CompileTicket(const RunList& runs, int ticketNumber)
                     .arg(ticketNumber)
                     .arg(LargestCodeNumber)};
     Compiler compiler(ticketNumber);
+    qsizetype length = 0;
+    for (const TextRun& run : runs)
+        length += run.text.size();
+    compiler.reserve(8 * length + 8); // at most two words a character
     for (const TextRun& run : runs)
         compiler.feed(run.text, rgbOnly(run.colour));
     compiler.finish();
     return compiler.result();
+}
+
+ForeignColourReport FindForeignColours(const RunList& runs)
+{
+    ForeignColourReport report;
+    int line = 1;
+    for (const TextRun& run : runs) {
+        const Rgb colour = rgbOnly(run.colour);
+        const bool foreign = colour != PlainColour && colour != SeparatorColour &&
+                             colour != AsciiTokenColour && colour != ControlTokenColour &&
+                             colour != PrintTokenColour;
+        const QString& text = run.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n')))
+                ++line;
+            if (!foreign || c.unicode() < 32 || c.isLowSurrogate())
+                continue;
+            if (++report.count == 1) {
+                report.first = c;
+                if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    report.first += text[i + 1];
+                report.firstLine = line;
+                report.firstColour = colour;
+            }
+        }
+    }
+    if (report.count == 0)
+        return report;
+    const QString colourName =
+        QStringLiteral("#%1").arg(report.firstColour, 6, 16, QLatin1Char('0')).toUpper();
+    if (report.count == 1)
+        report.warning =
+            QStringLiteral("1 character of this ticket has a colour that is none of the five ticket "
+                           "colours and will not be compiled: \"%1\" on line %2, coloured %3.")
+                .arg(report.first, QString::number(report.firstLine), colourName);
+    else
+        report.warning =
+            QStringLiteral("%1 characters of this ticket have a colour that is none of the five ticket "
+                           "colours and will not be compiled, the first of them \"%2\" on line %3, "
+                           "coloured %4.")
+                .arg(QString::number(report.count), report.first, QString::number(report.firstLine),
+                     colourName);
+    return report;
 }

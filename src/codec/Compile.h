@@ -12,3 +12,16 @@ struct CompileResult {
 // Turns editor text (line breaks as CR LF) into the hex text of one ticket, by character and
 // colour, reading the runs in one pass.
 CompileResult CompileTicket(const RunList& runs, int ticketNumber);
+
+// Characters whose colour is none of the five ticket colours: the compiler skips them, so a
+// ticket coloured elsewhere (a word processor's own blue or green) loses what they show. Line
+// breaks and other control characters never compile whatever their colour and are not counted.
+struct ForeignColourReport {
+    int count = 0;     // how many characters
+    QString first;     // the first of them (a character outside the BMP stays whole)
+    int firstLine = 0; // its line, from 1
+    Rgb firstColour = 0;
+    QString warning; // the text to show the user; empty when count is 0
+};
+
+ForeignColourReport FindForeignColours(const RunList& runs);

@@ -22,6 +22,8 @@ void setTextColour(QWidget* widget, Rgb colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, QColor::fromRgb(QRgb(0xFF000000u | colour)));
+    // The editor colours were chosen for a light page: it stays light in a dark theme.
+    palette.setColor(QPalette::Base, Qt::white);
     widget->setPalette(palette);
 }
 } // namespace

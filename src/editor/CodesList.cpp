@@ -12,12 +12,29 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 namespace {
 QStringList sorted(QStringList list)
 {
     std::stable_sort(list.begin(), list.end());
     return list;
+}
+
+// The code as the token must carry it to print that code: "  7" and "+07" are listed as "007".
+// A code that is not a whole number ("7.5") could not print as it reads, and is left out.
+std::optional<QString> printableCode(const QString& code)
+{
+    QString digits = code.trimmed();
+    if (digits.startsWith(u'+'))
+        digits.remove(0, 1);
+    if (digits.isEmpty() || digits.size() > 3)
+        return std::nullopt;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    return digits.rightJustified(3, u'0');
 }
 } // namespace
 
@@ -70,7 +87,11 @@ void CodesList::connectHandlers()
     connect(m_codeBox, &SimpleComboBox::entryChosen, this, &CodesList::SelectByCode);
     for (SimpleComboBox* box : {m_unsortedCommentBox, m_sortedCommentBox}) {
         connect(box, &SimpleComboBox::textChanged, this, [this, box] { SelectByComment(box); });
-        connect(box, &SimpleComboBox::entryChosen, this, [this, box] { SelectByComment(box); });
+        connect(box, &SimpleComboBox::entryChosen, this, [this, box](int row) {
+            const QStringList& lines = box == m_sortedCommentBox ? m_sortedLines : m_unsortedLines;
+            if (row >= 0 && row < lines.size())
+                chooseLine(lines.at(row));
+        });
     }
     for (SimpleComboBox* box : {m_codeBox, m_unsortedCommentBox, m_sortedCommentBox})
         connect(box, &SimpleComboBox::entryDoubleClicked, this, &CodesList::OkButton_Click);
@@ -119,14 +140,26 @@ void CodesList::Form_Load(const DataFile& descriptionFile)
     setToolTip(listing.opened ? QDir::toNativeSeparators(descriptionFile.path) : listing.error);
     QStringList lines, codes, comments;
     for (const DescriptionLine& line : listing.lines) {
-        lines.append(line.line);
-        codes.append(line.code);
+        const std::optional<QString> code = printableCode(line.code);
+        if (!code)
+            continue;
+        lines.append(*code + line.line.mid(3));
+        codes.append(*code);
         comments.append(line.comment);
     }
     m_list1->addItems(sorted(lines));
     m_codeBox->setEntries(sorted(codes));
     m_unsortedCommentBox->setEntries(comments);
     m_sortedCommentBox->setEntries(sorted(comments));
+    // Which line each comment entry stands for, so that a click hands back that very line.
+    m_unsortedLines = lines;
+    QList<qsizetype> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return comments.at(a) < comments.at(b); });
+    m_sortedLines.clear();
+    for (qsizetype i : order)
+        m_sortedLines.append(lines.at(i));
 }
 
 void CodesList::showEvent(QShowEvent* event)
@@ -168,17 +201,36 @@ void CodesList::SelectByCode()
 
 void CodesList::SelectByComment(const SimpleComboBox* box)
 {
+    if (m_choosingLine)
+        return;
     const QString comment = box->text();
     for (int i = 0; i < m_list1->count(); ++i) {
         const QString entry = m_list1->item(i)->text();
         if (entry.mid(4) == comment) {
-            m_codeBox->setText(entry.left(3));
-            m_list1->setCurrentRow(i);
-            m_okButton->setEnabled(true);
+            chooseLine(entry);
             return;
         }
     }
     m_okButton->setEnabled(false);
+}
+
+// Makes the line the one OK hands back, and shows its code and its own comment: a code listed
+// twice must not put the other line's comment in front of the user.
+void CodesList::chooseLine(const QString& line)
+{
+    int row = -1;
+    for (int i = 0; i < m_list1->count() && row < 0; ++i)
+        if (m_list1->item(i)->text() == line)
+            row = i;
+    if (row < 0)
+        return;
+    m_choosingLine = true;
+    m_codeBox->setText(line.left(3)); // its change selects the code's first line
+    m_unsortedCommentBox->setText(line.mid(4));
+    m_sortedCommentBox->setText(line.mid(4));
+    m_choosingLine = false;
+    m_list1->setCurrentRow(row);
+    m_okButton->setEnabled(true);
 }
 
 void CodesList::SortAlphabetically_Click()

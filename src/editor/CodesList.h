@@ -45,6 +45,7 @@ private:
     void CodeComboBox_Change();
     void SelectByCode();
     void SelectByComment(const SimpleComboBox* box);
+    void chooseLine(const QString& line);
     void SortAlphabetically_Click();
     void OkButton_Click();
     void CancelButton_Click();
@@ -57,6 +58,10 @@ private:
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     Rgb m_codeColour = PlainColour;
+    // The line of each entry of the unsorted and the sorted comment box, row by row.
+    QStringList m_unsortedLines;
+    QStringList m_sortedLines;
+    bool m_choosingLine = false;
 };
 
 class ControlCodesList : public CodesList {

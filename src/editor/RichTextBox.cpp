@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include <QFont>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,12 +15,20 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     setFont(CourierFont());
+    // The page keeps the light background the text colours were chosen for, whatever the
+    // desktop theme; black text and marks stay readable on it.
+    QPalette page = palette();
+    page.setColor(QPalette::Base, Qt::white);
+    page.setColor(QPalette::Text, Qt::black);
+    setPalette(page);
     document()->setDefaultFont(CourierFont());
-    connect(this, &QTextEdit::textChanged, this, [this] {
+    // Only a real edit is a change: an edit step that changed nothing (a key whose rules only
+    // moved the caret or switched the typing colour) must not mark the ticket changed.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        ++m_editCount;
         if (!m_suppressChange)
             emit Change();
     });
-    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_editCount; });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_typingPos = -1; });
 }
 
@@ -131,6 +140,11 @@ void RichTextBox::SetRightMargin(int twips)
 QChar RichTextBox::CharAt(int index) const
 {
     return CrLfPositions::charAt(*document(), index);
+}
+
+Rgb RichTextBox::ColourAt(int index) const
+{
+    return RunFormat::colourOf(formatOfCharAt(CrLfPositions::toDocument(*document(), index)));
 }
 
 int RichTextBox::TextLength() const
@@ -254,7 +268,11 @@ QTextCharFormat RichTextBox::typingFormat() const
     // needs the one before it, which there is the line break.
     if (c.position() > 0)
         return formatOfCharAt(c.position() - 1);
-    return document()->isEmpty() ? c.charFormat() : formatOfCharAt(0);
+    // Nothing stands before the start of the text: there, as at every line start after a
+    // plain line break, typing is plain.
+    QTextCharFormat plain;
+    plain.setForeground(QColor(Qt::black));
+    return plain;
 }
 
 void RichTextBox::applyTypingFormat(const QTextCharFormat& change)

@@ -14,7 +14,8 @@ public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
     // Line breaks read as CR LF. Setting replaces content and colours (plain), raises one
-    // Change and leaves the caret at the start; a lone CR or LF becomes a line break.
+    // Change, leaves the caret at the start and starts a fresh undo history; a lone CR or LF
+    // becomes a line break.
     QString Text() const;
     void SetText(const QString& text);
 
@@ -28,8 +29,9 @@ public:
     void SetSelText(const QString& text);
 
     // With nothing selected: the typing colour while one is set at the caret, otherwise the
-    // colour of the character before the caret (at a line start, the line break's); with a
-    // selection, its first character's. A character without a colour reads black.
+    // colour of the character before the caret (at a line start, the line break's; at the
+    // start of the text, plain); with a selection, its first character's. A character without
+    // a colour reads black.
     Rgb SelColor() const;
     void SetSelColor(Rgb colour);
     void SetSelBold(bool on);
@@ -40,17 +42,20 @@ public:
     // Lines wrap only at that margin; 0 or less wraps at the control's width.
     void SetRightMargin(int twips);
 
-    // The content in one pass. Setting raises one Change and leaves the caret at the end, as
-    // inserting the runs one by one would.
+    // The content in one pass. Setting raises one Change, leaves the caret at the end, as
+    // inserting the runs one by one would, and starts a fresh undo history.
     RunList Runs() const;
     void SetRuns(const RunList& runs);
 
-    // Rich Text Format. A failed load leaves the content as it was; saving is atomic.
+    // Rich Text Format. A failed load leaves the content (and its undo history) as it was; a
+    // load starts a fresh undo history. Saving is atomic.
     bool LoadFile(const QString& path, QString* error);
     bool SaveFile(const QString& path, QString* error) const;
 
     // The character at a 0-based CR LF index ('\r', '\n' for a line break), null outside.
     QChar CharAt(int index) const;
+    // The colour of the character at a 0-based CR LF index (a line break's for '\r', '\n').
+    Rgb ColourAt(int index) const;
     int TextLength() const;
 
     // TokenSink

@@ -5,16 +5,50 @@
 #include "RunFormat.h"
 #include "RunsMime.h"
 
+#include <QHash>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
-// The runs of the document between two document positions.
+// The runs of the document between two document positions. A document holds few formats and
+// many fragments: each format is turned into a run's format once.
 RunList runsBetween(const QTextDocument& doc, int start, int end)
 {
     RunList runs;
+    QHash<int, TextRun> formats;
+    const auto formatOf = [&](int index) -> const TextRun& {
+        auto it = formats.find(index);
+        if (it == formats.end())
+            it = formats.insert(index, RunFormat::fromCharFormat(doc.allFormats().at(index).toCharFormat()));
+        return *it;
+    };
+    const auto append = [&](const TextRun& format, QStringView text) {
+        if (text.isEmpty())
+            return;
+        if (!runs.isEmpty() && runs.last().sameFormat(format)) {
+            runs.last().text += text;
+            return;
+        }
+        TextRun run = format;
+        run.text = text.toString();
+        runs.append(run);
+    };
+    if (start <= 0 && end >= doc.characterCount() - 1) {
+        // The whole document: no fragment needs cutting, and positions (each a search of the
+        // document's fragments) need not be known.
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                append(formatOf(fragment.charFormatIndex()), fragment.text());
+            }
+            const QTextBlock next = block.next();
+            if (next.isValid())
+                append(formatOf(next.charFormatIndex()), u"\r\n");
+        }
+        return runs;
+    }
     for (QTextBlock block = doc.findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -23,17 +57,14 @@ RunList runsBetween(const QTextDocument& doc, int start, int end)
             const int to = qMin(end, fragment.position() + fragment.length());
             if (from >= to)
                 continue;
-            TextRun run = RunFormat::fromCharFormat(fragment.charFormat());
-            run.text = fragment.text().mid(from - fragment.position(), to - from);
-            appendRun(runs, run);
+            const QString text = fragment.text();
+            append(formatOf(fragment.charFormatIndex()),
+                   QStringView(text).mid(from - fragment.position(), to - from));
         }
         const int separator = block.position() + block.length() - 1;
         const QTextBlock next = block.next();
-        if (next.isValid() && separator >= start && separator < end) {
-            TextRun run = RunFormat::fromCharFormat(next.charFormat());
-            run.text = QStringLiteral("\r\n");
-            appendRun(runs, run);
-        }
+        if (next.isValid() && separator >= start && separator < end)
+            append(formatOf(next.charFormatIndex()), u"\r\n");
     }
     return runs;
 }
@@ -92,6 +123,8 @@ void RichTextBox::replaceContent(const RunList& runs, bool caretAtEnd)
     c.setBlockCharFormat(QTextCharFormat());
     insertRunsAtCursor(c, runs);
     c.endEditBlock();
+    // New content starts a history of its own: undo never brings back what was there before.
+    document()->clearUndoRedoStacks();
     m_suppressChange = false;
     if (!caretAtEnd)
         c.setPosition(0);

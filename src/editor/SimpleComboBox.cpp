@@ -59,6 +59,8 @@ void SimpleComboBox::setTextColour(Rgb colour)
     for (QWidget* w : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_list)}) {
         QPalette palette = w->palette();
         palette.setColor(QPalette::Text, qcolour);
+        // The editor colours were chosen for a light page: it stays light in a dark theme.
+        palette.setColor(QPalette::Base, Qt::white);
         w->setPalette(palette);
     }
 }

@@ -1,10 +1,13 @@
 // The editor's event handlers: they keep typed text in the ticket notation.
 #include "TicketEditor.h"
 
+#include "Cp1252.h"
+#include "Dialogs.h"
 #include "PickerDialog.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTextCursor>
 
 namespace {
 constexpr QChar LineBreakMark = u'\u00AC';
@@ -90,6 +93,27 @@ bool isTokenOrSeparatorColour(Rgb colour)
            colour == ControlTokenColour;
 }
 
+enum class History { None, Undo, Redo };
+
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo, on every desktop.
+History historyKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier && event.key() == Qt::Key_Z)
+        return History::Undo;
+    if ((modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event.key() == Qt::Key_Z) ||
+        (modifiers == Qt::ControlModifier && event.key() == Qt::Key_Y))
+        return History::Redo;
+    return History::None;
+}
+
+// Characters that show no glyph of their own, or one that looks like a blank: pasted, they
+// become ASCII tokens, as rendering shows their words.
+bool showsAsToken(char16_t c)
+{
+    return c < 32 || c == 127 || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
+}
+
 // Alt+A, Alt+C and Alt+P belong to the editor while it has the focus.
 bool isEditorShortcut(const QKeyEvent& event)
 {
@@ -102,6 +126,11 @@ bool isEditorShortcut(const QKeyEvent& event)
 TicketEditor::TicketEditor(QWidget* parent)
     : RichTextBox(parent), m_codeFiles(CodeDescriptionFiles::standard())
 {
+    // Tab moves on to the next control, as in a form: a tab typed here would never print.
+    setTabChangesFocus(true);
+    // Breaking long lines at the margin column keeps laying out a line linear in its length; a
+    // ticket's blanks are marks, so word boundaries are rare in it anyway.
+    setWordWrapMode(QTextOption::WrapAnywhere);
     connect(this, &RichTextBox::Change, this, &TicketEditor::RichText_Change);
     connect(this, &RichTextBox::GotFocus, this, &TicketEditor::RichText_GotFocus);
     connect(this, &RichTextBox::Click, this, &TicketEditor::RichText_Click);
@@ -149,7 +178,9 @@ bool TicketEditor::IsLineBreakMarkAt(int offset) const
 
 bool TicketEditor::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && isEditorShortcut(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        (isEditorShortcut(*static_cast<QKeyEvent*>(event)) ||
+         historyKey(*static_cast<QKeyEvent*>(event)) != History::None)) {
         // Taken before the menu bar's mnemonics see it, so the command runs once.
         event->accept();
         return true;
@@ -159,11 +190,49 @@ bool TicketEditor::event(QEvent* event)
 
 void TicketEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (RichText_KeyDown(*event)) {
+    // The editor keeps no tabs: Tab only ever moves the focus.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
+    if (const History history = historyKey(*event); history != History::None) {
+        m_queuedKeystrokes.clear();
+        DigitKeyRun = 0;
+        // With nothing to undo or redo the text must not even seem changed.
+        if (history == History::Undo && document()->isUndoAvailable())
+            undo();
+        else if (history == History::Redo && document()->isRedoAvailable())
+            redo();
         event->accept();
         return;
     }
-    RichTextBox::keyPressEvent(event);
+    if (isEditorShortcut(*event)) {
+        // The insertion commands make their own undo step once their picker has closed.
+        if (RichText_KeyDown(*event))
+            event->accept();
+        else
+            RichTextBox::keyPressEvent(event);
+        return;
+    }
+    // One key is one undo step, however many edits its rules make; a queued keystroke belongs
+    // to the key that queued it.
+    QTextCursor step(document());
+    if (m_queuedKeystrokes.contains(event))
+        step.joinPreviousEditBlock();
+    else
+        step.beginEditBlock();
+    bool cancelled = RichText_KeyDown(*event);
+    if (!cancelled && isEnterKey(event->key()) && !isReadOnly()) {
+        // A line break the rules let through is layout only, and plain like every one.
+        InsertPlainText(QStringLiteral("\r\n"));
+        cancelled = true;
+    }
+    if (cancelled)
+        event->accept();
+    else
+        RichTextBox::keyPressEvent(event);
+    step.endEditBlock();
 }
 
 void TicketEditor::keyReleaseEvent(QKeyEvent* event)
@@ -234,16 +303,16 @@ bool TicketEditor::keyRule(int key, int shift, bool keyTypesText)
         return false;
     }
     if (isEnterKey(key)) {
-        if (shift & CtrlHeld)
-            return false;
-        InsertPlainText(QString(LineBreakMark) + QStringLiteral("\r\n"));
+        // Ctrl+Enter: a bare line break, plain, so that the next line starts plain.
+        InsertPlainText(shift & CtrlHeld ? QStringLiteral("\r\n")
+                                         : QString(LineBreakMark) + QStringLiteral("\r\n"));
         return true;
     }
     if (isNavigationKey(key) || (isDigitKey(key) && (shift & ShiftHeld)))
         return false;
     if (isDigitKey(key)) {
         DigitKeyRun = qMin(DigitKeyRun + 1, 4);
-        if (DigitKeyRun > 3)
+        if (DigitKeyRun > 3 || asciiTokenIsFull())
             InsertPlainText(QString());
         InsertText(QString(QChar(u'0' + (key - Qt::Key_0))));
         return true;
@@ -270,11 +339,79 @@ void TicketEditor::queueKeystroke(Qt::Key key)
     QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
+// An ASCII token takes three typed digits: a digit typed after three of them, wherever the
+// caret came from, is a plain character, so that typing never makes a four-digit token.
+bool TicketEditor::asciiTokenIsFull() const
+{
+    if (SelColor() != AsciiTokenColour)
+        return false;
+    const int caret = SelStart();
+    for (int i = 1; i <= 3; ++i) {
+        const QChar c = CharAt(caret - i);
+        if (c < u'0' || c > u'9' || ColourAt(caret - i) != AsciiTokenColour)
+            return false;
+    }
+    return CharAt(caret - 4) == u'A' && ColourAt(caret - 4) == AsciiTokenColour;
+}
+
 void TicketEditor::insertForeignText(const QString& text)
 {
-    // Text from elsewhere carries no meaning: plain characters, or comment text inside a comment.
-    if (SelColor() == SeparatorColour)
-        InsertText(text);
-    else
-        InsertPlainText(text);
+    // Text from another program enters as if it were typed. A character the printer's code
+    // page lacks could never be sent: the whole paste is refused, naming it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 32 || Cp1252::fromUnicode(c))
+            continue;
+        QString shown(c);
+        char32_t point = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            shown += text.at(i + 1);
+            point = QChar::surrogateToUcs4(c, text.at(i + 1));
+        }
+        dialogs().ask(
+            this, QStringLiteral("Error"),
+            QStringLiteral("The character \"%1\" (U+%2) cannot be sent to the printer. Nothing was pasted.")
+                .arg(shown, QString::number(point, 16).toUpper().rightJustified(4, u'0')),
+            QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    QTextCursor step(document());
+    step.beginEditBlock();
+    const bool inComment = SelColor() == SeparatorColour;
+    if (inComment) {
+        // Inside a comment everything stays comment, line breaks included; a control
+        // character shows as the blank it would leave.
+        QString comment = text;
+        for (QChar& c : comment)
+            if (c.unicode() < 32 && c != u'\r' && c != u'\n')
+                c = u' ';
+        InsertText(comment);
+    } else {
+        QString plain;
+        const auto flush = [&] {
+            InsertPlainText(plain);
+            plain.clear();
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                plain += QString(LineBreakMark) + QStringLiteral("\r\n");
+                ++i;
+            } else if (c == u' ') {
+                plain += SpaceMark;
+            } else if (showsAsToken(c)) {
+                flush();
+                InsertAsciiToken(int(*Cp1252::fromUnicode(QChar(c))));
+                InsertSeparator(QStringLiteral(" "));
+            } else {
+                plain += QChar(c);
+            }
+        }
+        flush();
+    }
+    step.endEditBlock();
+    // After a token's separator typing goes on plain; set once the step is closed, which
+    // counts as the text's change.
+    if (!inComment)
+        InsertPlainText(QString());
 }

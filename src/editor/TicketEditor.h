@@ -46,6 +46,7 @@ private:
 
     bool IsLineBreakMarkAt(int offset) const;
     bool keyRule(int key, int shiftState, bool typesText);
+    bool asciiTokenIsFull() const;
     void switchTypingToPlain(bool typesText);
     void queueKeystroke(Qt::Key key);
     QString showPicker(QPointer<PickerDialog>& slot, const std::function<PickerDialog*()>& create);

@@ -5,6 +5,8 @@
 #include "CodesList.h"
 #include "LeadingNumber.h"
 
+#include <QTextCursor>
+
 void TicketEditor::setCodeFiles(const CodeDescriptionFiles& files)
 {
     m_codeFiles = files;
@@ -36,6 +38,8 @@ void TicketEditor::InsertAsciiCode()
     if (choice.isEmpty())
         return;
     const double value = LeadingNumber(choice);
+    QTextCursor step(document()); // one undo step
+    step.beginEditBlock();
     if (value == 32) {
         InsertPlainText(QStringLiteral("\u00F7"));
     } else if (value >= 33 && value <= 126) {
@@ -43,8 +47,10 @@ void TicketEditor::InsertAsciiCode()
     } else {
         InsertAsciiToken(choice);
         InsertSeparator(QStringLiteral(" "));
-        InsertPlainText(QString());
     }
+    step.endEditBlock();
+    // Typing goes on plain; set once the step is closed, which counts as the text's change.
+    InsertPlainText(QString());
 }
 
 void TicketEditor::InsertControlCode()
@@ -66,6 +72,8 @@ void TicketEditor::insertCodeLine(const QString& choice, bool print)
 {
     if (choice.isEmpty())
         return;
+    QTextCursor step(document()); // one undo step
+    step.beginEditBlock();
     const int caret = SelStart();
     if (caret > 0 && !(CharAt(caret - 2) == u'\r' && CharAt(caret - 1) == u'\n'))
         InsertPlainText(QStringLiteral("\r\n"));
@@ -75,4 +83,5 @@ void TicketEditor::insertCodeLine(const QString& choice, bool print)
         InsertControlToken(choice.left(3));
     InsertSeparator(choice.mid(3));
     InsertPlainText(QStringLiteral("\r\n"));
+    step.endEditBlock();
 }

@@ -23,8 +23,8 @@ void showError(QWidget* parent, const QString& text)
 void LinkController::SerialPortConfiguration()
 {
     const QString current = QStringLiteral("%1:%2").arg(MSComm1.portNumber()).arg(MSComm1.settings());
-    const std::optional<QString> answer =
-        dialogs().input(m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
+    const std::optional<QString> answer = dialogs().input(
+        m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
     if (!answer || answer->isEmpty())
         return;
     applyConfigurationAnswer(*answer);

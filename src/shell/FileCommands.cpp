@@ -1,6 +1,7 @@
 #include "FileCommands.h"
 
 #include "BlockFile.h"
+#include "Compile.h"
 #include "Dialogs.h"
 #include "TicketBlock.h"
 #include "TicketDocument.h"
@@ -60,6 +61,10 @@ bool FileCommands::OpenTicketFile(const QString& path)
         return false;
     }
     emit fileUsed(path);
+    // Colours of another palette never compile; the user is told once, the rule stays.
+    if (const ForeignColourReport foreign = FindForeignColours(m_ticket.runs()); foreign.count > 0)
+        dialogs().ask(m_dialogParent, QStringLiteral("Warning"), foreign.warning, QMessageBox::Warning,
+                      QMessageBox::Ok);
     return true;
 }
 

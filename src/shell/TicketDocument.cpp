@@ -49,6 +49,11 @@ bool TicketDocument::saveFile(const QString& path, QString* error)
     return true;
 }
 
+RunList TicketDocument::runs() const
+{
+    return m_editor.Runs();
+}
+
 void TicketDocument::clear()
 {
     m_editor.SetText(QString());

@@ -25,6 +25,7 @@ public:
     bool openFile(const QString& path, QString* error);
     // Writes the content as a ticket file; on success it belongs to that file, unchanged.
     bool saveFile(const QString& path, QString* error);
+    RunList runs() const;
     // Empties the editor.
     void clear();
 

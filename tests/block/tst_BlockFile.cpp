@@ -78,7 +78,8 @@ void BlockFileTest::readsTheFirstField_data()
         << writeTemp("latin.K4B", bytes + "\xf7\r\n") << example + QChar(0xF7);
     QTest::newRow("unclosed quote ends at the line end")
         << writeTemp("quote.K4B", "\"" + bytes + "\r\nmore") << example;
-    QTest::newRow("byte-order mark skipped") << writeTemp("bom.K4B", "\xEF\xBB\xBF" + bytes + "\r\n") << example;
+    QTest::newRow("byte-order mark skipped")
+        << writeTemp("bom.K4B", "\xEF\xBB\xBF" + bytes + "\r\n") << example;
 }
 
 void BlockFileTest::readsTheFirstField()
@@ -106,7 +107,8 @@ void BlockFileTest::readErrors_data()
     // Garbage used to open as a block with a phantom ticket, ready to be sent to the printer.
     static const char junk[] = "garbage\0\377 not a block";
     const QString garbage = writeTemp("garbage.K4B", QByteArray(junk, sizeof junk - 1));
-    QTest::newRow("not a block") << garbage << garbage + " is not a ticket block file: it does not begin with \":\"";
+    QTest::newRow("not a block") << garbage
+                                 << garbage + " is not a ticket block file: it does not begin with \":\"";
     const QString rtf = writeTemp("ticket.K4B", "{\\rtf1\\ansi 08C9 Hello}\r\n");
     QTest::newRow("a ticket file") << rtf << rtf + " is not a ticket block file: it does not begin";
     const QString cut = writeTemp("cut.K4B", ":8000\r\n");
@@ -114,7 +116,8 @@ void BlockFileTest::readErrors_data()
     QByteArray badDigit = blockOf(ticketHex(200)).toLatin1();
     badDigit[100] = 'G';
     const QString bad = writeTemp("digit.K4B", badDigit);
-    QTest::newRow("a letter among the digits") << bad << bad + " is not a ticket block file: character 101 is 'G'";
+    QTest::newRow("a letter among the digits")
+        << bad << bad + " is not a ticket block file: character 101 is 'G'";
 }
 
 void BlockFileTest::readErrors()

@@ -114,12 +114,12 @@ void BlockImageTest::removeUnendedTicket_data()
     QTest::addColumn<QString>("expected");
     const QString unended200 = WordHex(0x0800 + 200) + "0041";
     // The cut used to run on to the next end word and took ticket 300 with it.
-    QTest::newRow("next ticket follows") << blockOf(unended200 + ticketHex(300, "0042"), {0, 300, 0, 0}) << 200
-                                         << blockOf(ticketHex(300, "0042"), {0, 300, 0, 0});
+    QTest::newRow("next ticket follows") << blockOf(unended200 + ticketHex(300, "0042"), {0, 300, 0, 0})
+                                         << 200 << blockOf(ticketHex(300, "0042"), {0, 300, 0, 0});
     QTest::newRow("the ticket after an unended one")
         << blockOf(unended200 + ticketHex(300, "0042")) << 300 << blockOf(unended200);
-    QTest::newRow("end marker follows") << blockOf(ticketHex(400) + unended200, {200, 0, 0, 0}) << 200
-                                        << blockOf(ticketHex(400));
+    QTest::newRow("end marker follows")
+        << blockOf(ticketHex(400) + unended200, {200, 0, 0, 0}) << 200 << blockOf(ticketHex(400));
 }
 
 void BlockImageTest::removeUnendedTicket()

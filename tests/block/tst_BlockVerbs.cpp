@@ -13,6 +13,7 @@ private slots:
     void refusals();
     void verify_data();
     void verify();
+    void putWarnsOfAnotherPalette();
     void verbsFollowTheImage_data();
     void verbsFollowTheImage();
 
@@ -158,6 +159,22 @@ void BlockVerbsTest::verify()
     const Run run = cli({"verify", path});
     QCOMPARE(run.status, status);
     QVERIFY2((run.out + run.err).contains(output), qPrintable(run.out + run.err));
+}
+
+void BlockVerbsTest::putWarnsOfAnotherPalette()
+{
+    const QString ticket = m_dir.filePath("palette.K4T");
+    writeBytes(ticket,
+               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
+               "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
+               "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
+               "BOLD}\n\\par }\n");
+    const QString block = copyOf("one-ticket.K4B");
+    const Run run = cli({"put", block, "300", ticket});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("Stored ticket 300.\n"));
+    QVERIFY2(run.err.startsWith("quillet-cli: " + ticket + ": warning: 9 characters of this ticket"),
+             qPrintable(run.err));
 }
 
 void BlockVerbsTest::verbsFollowTheImage_data()

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// quillet-cli's crc and show verbs, run as a user runs them.
+// quillet-cli's crc, show and compile verbs, run as a user runs them.
 class TestCodecVerbs : public QObject {
     Q_OBJECT
 private slots:
@@ -33,10 +33,17 @@ void TestCodecVerbs::initTestCase()
     write(QStringLiteral("codes/K4750 Control Codes.txt"), "Heading\r\n\r\n007 cut\r\n013\tTab\\slash\r\n");
     write(QStringLiteral("codes/K4750 Print Codes.txt"), "Heading\r\n\r\n010 ticket number\r\n");
     // Ticket 201: "Hi", a blank, a line end, C007, P010, C013, a lone CR; then ticket 202.
+    // A ticket coloured in LibreOffice's own palette blue and green, as LibreOffice writes it.
+    write(QStringLiteral("palette.K4T"),
+          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
+          "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
+          "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
+          "BOLD}\n\\par }\n");
     const QString data = QStringLiteral("08C9004800690020000D000A2007400A200D000D1000"
                                         "08CA004210008000")
                              .leftJustified(8000, u'0');
-    write(QStringLiteral("block.K4B"), (u':' + data + QStringLiteral("00") + Crc16OfHex(data) + "\r\n").toLatin1());
+    write(QStringLiteral("block.K4B"),
+          (u':' + data + QStringLiteral("00") + Crc16OfHex(data) + "\r\n").toLatin1());
 }
 
 void TestCodecVerbs::verbs_data()
@@ -78,6 +85,12 @@ void TestCodecVerbs::verbs_data()
                                       "\x1b[38;2;255;0;0mC013\x1b[38;2;0;160;0m\tTAB\\SLASH\x1b[39m\n"
                                       "\x1b[38;2;255;0;255mA13\x1b[0m\n"
                                    << "";
+    const QString palette = m_dir.filePath(QStringLiteral("palette.K4T"));
+    QTest::newRow("compile warns of colours it skips, and compiles as ever")
+        << QStringList{"compile", palette, "201"} << 0 << "08C9004800691000\n"
+        << "quillet-cli: " + palette +
+               ": warning: 9 characters of this ticket have a colour that is none of the five ticket colours "
+               "and will not be compiled, the first of them \"P\" on line 2, coloured #2A6099.\n";
     QTest::newRow("no such ticket") << QStringList{"show", "--codes", codes, block, "250"} << 1 << ""
                                     << "No ticket 250 in " + block;
     QTest::newRow("no such block file")

@@ -3,6 +3,7 @@
 #include "Compile.h"
 #include "Render.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using codectest::blockImage;
@@ -35,6 +36,9 @@ private slots:
     void refused();
     void roundTrip_data();
     void roundTrip();
+    void randomTicketsRoundTrip();
+    void foreignColours_data();
+    void foreignColours();
 };
 
 void TestCompile::words_data()
@@ -50,7 +54,11 @@ void TestCompile::words_data()
                                              {Blue, "P012"},
                                              {Plain, "\r\n"}})
                                     << "08C9004800690020000D000A2007400C1000";
-    QTest::newRow("ASCII token takes three digits") << runs({{Magenta, "A1234"}}) << "08C9007B1000";
+    // Four digits come from rendering a character word of 1000 to 2047; a fifth means nothing.
+    QTest::newRow("ASCII token takes four digits") << runs({{Magenta, "A1234"}}) << "08C904D21000";
+    QTest::newRow("ASCII token's fifth digit is stray") << runs({{Magenta, "A20471"}}) << "08C907FF1000";
+    QTest::newRow("ASCII token's fourth digit in black is a character")
+        << runs({{Magenta, "A123"}, {Plain, "4"}}) << "08C9007B00341000";
     QTest::newRow("ASCII token without digits") << runs({{Plain, "x"}, {Magenta, "A"}})
                                                 << "08C900780000"
                                                    "1000";
@@ -103,6 +111,8 @@ void TestCompile::refused_data()
     QTest::newRow("code at the very end") << runs({{Red, "C65536"}}) << 201
                                           << "The control code C65536 is too large: control and print codes "
                                              "go up to 2047.";
+    QTest::newRow("ASCII code 2048") << runs({{Magenta, "A2048"}}) << 201
+                                     << "The ASCII code A2048 is too large: character codes go up to 2047.";
     QTest::newRow("arrow") << runs({{Plain, "a→b"}}) << 201
                            << "The character \"→\" (U+2192) cannot be sent to the printer.";
     QTest::newRow("outside the basic plane")
@@ -134,6 +144,7 @@ void TestCompile::roundTrip_data()
         QTest::addRow("character %d", c) << WordHex(c);
     QTest::newRow("every character in a row") << wordRange(0, 255, 0);
     QTest::newRow("ASCII tokens 256..999") << wordRange(256, 999, 0);
+    QTest::newRow("ASCII tokens 1000..2047") << wordRange(1000, 2047, 0);
     QTest::newRow("CR LF") << "000D000A";
     QTest::newRow("LF CR") << "000A000D";
     QTest::newRow("CR CR LF") << "000D000D000A";
@@ -159,6 +170,78 @@ void TestCompile::roundTrip()
     const CompileResult result = CompileTicket(rendered, 201);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QVERIFY2(result.hex == ticket, qPrintable(describe(rendered)));
+}
+
+// Tickets of random words of every kind over the whole value range, line ends and lone CRs and
+// LFs among them: rendering and compiling gives back the ticket's own words.
+void TestCompile::randomTicketsRoundTrip()
+{
+    const CodeDescriptionFiles codes{fixture("codes-crlf.txt"), fixture("codes-cr.txt")};
+    QRandomGenerator random(20240611);
+    for (int ticket = 0; ticket < 300; ++ticket) {
+        QString content;
+        const int length = random.bounded(1, 60);
+        for (int i = 0; i < length; ++i) {
+            switch (random.bounded(6)) {
+            case 0:
+                content += WordHex(random.bounded(2048));
+                break;
+            case 1:
+                content += WordHex(8192 + random.bounded(2048));
+                break;
+            case 2:
+                content += WordHex(16384 + random.bounded(2048));
+                break;
+            case 3:
+                content += QLatin1String(random.bounded(2)   ? "000D000A"
+                                         : random.bounded(2) ? "000D"
+                                                             : "000A");
+                break;
+            default: // text and digits, which sit next to tokens
+                content += WordHex(random.bounded(2) ? 0x30 + random.bounded(10) : random.bounded(32, 127));
+            }
+        }
+        const QString words = QLatin1String("08C9") + content + QLatin1String("1000");
+        const RunList rendered = RenderTicketRuns(blockImage(words), 201, codes);
+        const CompileResult result = CompileTicket(rendered, 201);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.hex == words,
+                 qPrintable(words + QLatin1String(" rendered as ") + describe(rendered)));
+    }
+}
+
+void TestCompile::foreignColours_data()
+{
+    QTest::addColumn<RunList>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("the five colours")
+        << runs({{Plain, "a"}, {Green, " x"}, {Magenta, "A1"}, {Red, "C7"}, {Blue, "P1"}}) << 0 << "";
+    QTest::newRow("LibreOffice's blue and green")
+        << runs({{Plain, "Hi¬\r\n"}, {0x2A6099, "P012"}, {Plain, "\r\n"}, {0x00A933, " BOLD"}}) << 9
+        << "9 characters of this ticket have a colour that is none of the five ticket colours and will not "
+           "be "
+           "compiled, the first of them \"P\" on line 2, coloured #2A6099.";
+    QTest::newRow("one character")
+        << runs({{Plain, "ab\r\ncd\re"}, {0x0000FE, "P"}}) << 1
+        << "1 character of this ticket has a colour that is none of the five ticket "
+           "colours and will not be compiled: \"P\" on line 3, coloured #0000FE.";
+    QTest::newRow("line breaks never count") << runs({{0x111111, "\r\n\r\n"}, {Plain, "x"}}) << 0 << "";
+    QTest::newRow("a character outside the basic plane stays whole")
+        << runs({{0x010101, "😀"}}) << 1
+        << "1 character of this ticket has a colour that is none of the five ticket colours and will not be "
+           "compiled: \"😀\" on line 1, coloured #010101.";
+}
+
+void TestCompile::foreignColours()
+{
+    QFETCH(RunList, text);
+    QFETCH(int, count);
+    QFETCH(QString, warning);
+    const ForeignColourReport report = FindForeignColours(text);
+    QCOMPARE(report.count, count);
+    QCOMPARE(report.warning, warning);
 }
 
 QTEST_GUILESS_MAIN(TestCompile)

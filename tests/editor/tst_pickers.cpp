@@ -82,6 +82,8 @@ private slots:
     void choosingACommentInEitherBox();
     void sortCheckBoxSwapsTheCommentBoxes();
     void duplicateCodePicksTheFirstLine();
+    void clickingACommentHandsBackItsOwnLine_data();
+    void clickingACommentHandsBackItsOwnLine();
     void reopeningKeepsTheBoxes();
     void missingFileIsReportedOnceAndOpensEmpty();
     void twinDifferences();
@@ -100,7 +102,8 @@ void TestPickers::loadingListsEveryAcceptedLine()
     ControlCodesList dialog(controlFile());
     CodePicker p(&dialog);
     QCOMPARE(dialog.objectName(), QString("ControlCodesList"));
-    QCOMPARE(p.code->entries(), QStringList({"  7", "001", "005", "005", "007", "012", "020"}));
+    // The blank-padded "  7" is listed as the code it prints as.
+    QCOMPARE(p.code->entries(), QStringList({"001", "005", "005", "007", "007", "012", "020"}));
     QCOMPARE(p.unsorted->entries(),
              QStringList({"LINE FEED", "ZETA", "ALPHA", "CUT THE PAPER", "", "BOLD ON", "PADDED"}));
     QCOMPARE(p.sorted->entries(),
@@ -126,9 +129,9 @@ void TestPickers::typingACode_data()
     QTest::newRow("0071 keeps three") << "0071"
                                       << "007"
                                       << "CUT THE PAPER" << true;
-    QTest::newRow("blank-padded code as written") << "  7"
-                                                  << "  7"
-                                                  << "PADDED" << true;
+    QTest::newRow("blank-padded code is not listed as written") << "  7"
+                                                                << "  7"
+                                                                << "" << false;
     QTest::newRow("empty comment") << "012"
                                    << "012"
                                    << "" << true;
@@ -214,6 +217,36 @@ void TestPickers::duplicateCodePicksTheFirstLine()
     QCOMPARE(p.code->text(), QString("005"));
     QTest::mouseClick(p.ok, Qt::LeftButton);
     QCOMPARE(dialog.Choice, QString("005 ZETA"));
+}
+
+void TestPickers::clickingACommentHandsBackItsOwnLine_data()
+{
+    QTest::addColumn<bool>("sortedBox");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("second line of a code, unsorted") << false << "ZETA"
+                                                     << "005 ZETA";
+    QTest::newRow("second line of a code, sorted") << true << "ZETA"
+                                                   << "005 ZETA";
+    QTest::newRow("blank-padded line, under its zero-padded code") << false << "PADDED"
+                                                                   << "007 PADDED";
+}
+
+void TestPickers::clickingACommentHandsBackItsOwnLine()
+{
+    QFETCH(bool, sortedBox);
+    QFETCH(QString, comment);
+    QFETCH(QString, line);
+    ControlCodesList dialog(controlFile());
+    CodePicker p(&dialog);
+    open(dialog);
+    p.sortCheck->setChecked(sortedBox);
+    SimpleComboBox* box = sortedBox ? p.sorted : p.unsorted;
+    p.clickEntry(box, comment);
+    QCOMPARE(p.code->text(), line.left(3));
+    QCOMPARE(box->text(), comment);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.Choice, line);
 }
 
 void TestPickers::reopeningKeepsTheBoxes()

@@ -1,5 +1,8 @@
 // The ticket editor's key and mouse rules and its code insertion commands.
+#include "AsciiCodesList.h"
+#include "CodeWords.h"
 #include "Compile.h"
+#include "Cp1252.h"
 #include "EditorTestSupport.h"
 #include "KeyScript.h"
 #include "ScriptedDialogs.h"
@@ -7,11 +10,17 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace EditorTest;
 
@@ -38,6 +47,72 @@ void answerCancel()
 {
     whenModalShows([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
 }
+
+// Text on the clipboard as another program puts it there: text/plain only.
+void putForeignText(const QString& text)
+{
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+// The content words of a compiled ticket (start and end word cut off).
+QString contentWords(const RunList& runs)
+{
+    const CompileResult result = CompileTicket(runs, 201);
+    if (!result.ok())
+        return QStringLiteral("error: ") + result.error;
+    return result.hex.mid(4, result.hex.size() - 8);
+}
+
+// What a technician reads off the screen, word by word: black characters print as themselves,
+// the black marks as a blank and a line end, a token as its code; green never prints, and a
+// line break prints only behind its mark. Anything the eye cannot read safely is a problem: a
+// mark without its line break, a black blank (it looks like a green one), an invisible
+// character, a colour that is none of the five.
+QString visibleWords(const RunList& runs, QString* problem)
+{
+    QString text;
+    QList<Rgb> colours;
+    for (const TextRun& run : runs)
+        for (QChar c : run.text) {
+            text += c;
+            colours.append(run.colour);
+        }
+    QString words;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const Rgb colour = colours.at(i);
+        if (colour == PlainColour) {
+            if (c == u'\u00AC') {
+                if (text.mid(i + 1, 2) != QLatin1String("\r\n"))
+                    *problem = QStringLiteral("a line-break mark without its line break at %1").arg(i);
+                words += QLatin1String("000D000A");
+            } else if (c == u'\u00F7') {
+                words += QLatin1String("0020");
+            } else if (c == u'\r' || c == u'\n') {
+            } else if (c == u' ') {
+                *problem = QStringLiteral("a black blank at %1").arg(i);
+            } else if (c.unicode() < 32) {
+                *problem = QStringLiteral("an invisible character U+%1 at %2").arg(c.unicode(), 4, 16).arg(i);
+            } else {
+                words += WordHex(Cp1252::fromUnicode(c).value_or(0xFFFF));
+            }
+        } else if ((colour == AsciiTokenColour && c == u'A') || (colour == ControlTokenColour && c == u'C') ||
+                   (colour == PrintTokenColour && c == u'P')) {
+            QString digits;
+            while (i + 1 < text.size() && text.at(i + 1).isDigit() && colours.at(i + 1) == colour &&
+                   !(c == u'A' && digits.size() == 4))
+                digits += text.at(++i);
+            const int base = c == u'A' ? 0 : c == u'C' ? 8192 : 16384;
+            words += WordHex(base + digits.toInt());
+        } else if (colour != SeparatorColour && colour != AsciiTokenColour && colour != ControlTokenColour &&
+                   colour != PrintTokenColour) {
+            *problem = QStringLiteral("a foreign colour at %1").arg(i);
+        }
+    }
+    return words;
+}
 } // namespace
 
 class TestTicketEditor : public QObject {
@@ -63,6 +138,20 @@ private slots:
     void cancelledPickerLeavesTheSelection();
     void pickersAreKeptUntilClosed();
     void aTicketTypedByHandCompiles();
+    void whatIsTypedIsWhatPrints_data();
+    void whatIsTypedIsWhatPrints();
+    void tabMovesTheFocus();
+    void pasteFromAnotherProgram_data();
+    void pasteFromAnotherProgram();
+    void pasteOfACharacterThePrinterLacksIsRefused();
+    void copyAndPasteInsideKeepsColours();
+    void undoAndRedoTakeWholeSteps_data();
+    void undoAndRedoTakeWholeSteps();
+    void anInsertionCommandIsOneUndoStep();
+    void loadingStartsAFreshHistory_data();
+    void loadingStartsAFreshHistory();
+    void darkThemeKeepsThePageLight();
+    void randomTypingPastingAndUndoPrintWhatIsShown();
 
 private:
     TicketEditor* m_editor = nullptr;
@@ -296,10 +385,10 @@ void TestTicketEditor::pasteArrivesPlainOrAsComment()
     m_editor->SetRuns(parseNotation("c{C007}g{ CUT}"));
     m_editor->SetSelStart(4);
     m_editor->paste();
-    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13⏎x}g{ CUT}"));
+    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13¬⏎x}g{ CUT}"));
     m_editor->SetSelStart(m_editor->TextLength());
     m_editor->paste();
-    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13⏎x}g{ CUTA13⏎x}"));
+    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}p{A13¬⏎x}g{ CUTA13⏎x}"));
 }
 
 void TestTicketEditor::insertAsciiCode_data()
@@ -457,6 +546,344 @@ void TestTicketEditor::aTicketTypedByHandCompiles()
                                  "407D"
                                  "001B"
                                  "1000"));
+}
+
+void TestTicketEditor::whatIsTypedIsWhatPrints_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret"); // -1: at the end
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("a digit at the very start, before a token, is plain")
+        << "c{C007}g{ CUT THE PAPER}p{⏎}" << -1 << "<C-Home>5x"
+        << "p{5x}c{C007}g{ CUT THE PAPER}p{⏎}"
+        << "003500782007";
+    QTest::newRow("ctrl+enter after a token is a plain line break")
+        << "a{A13}g{ }" << -1 << "<BS><C-Enter>12ab"
+        << "a{A13}p{⏎12ab}"
+        << "000D0031003200610062";
+    QTest::newRow("after a comment, ctrl+enter starts the next line plain")
+        << "" << -1 << "a<Space><C-Space>b<C-Enter>c"
+        << "p{a÷}g{ b}p{⏎c}"
+        << "006100200063";
+    QTest::newRow("green text on the same line stays a comment") << "" << -1 << "a<C-Space>bc"
+                                                                 << "p{a}g{ bc}"
+                                                                 << "0061";
+    QTest::newRow("a fourth digit typed into an ASCII token is plain, wherever the caret came from")
+        << "a{A12}g{ }" << 3 << "3<Left><Right>4"
+        << "a{A123}p{4}g{ }"
+        << "007B0034";
+    QTest::newRow("ctrl+shift+enter is a plain line break too") << "a{A13}" << -1 << "<CS-Enter>x"
+                                                                << "a{A13}p{⏎x}"
+                                                                << "000D0078";
+}
+
+void TestTicketEditor::whatIsTypedIsWhatPrints()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    QFETCH(QString, words);
+    m_editor->SetRuns(parseNotation(initial));
+    m_editor->SetSelStart(caret < 0 ? m_editor->TextLength() : caret);
+    KeyScript::type(m_editor, keys);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+    QCOMPARE(contentWords(m_editor->Runs()), words);
+}
+
+void TestTicketEditor::tabMovesTheFocus()
+{
+    QWidget form;
+    auto* editor = new TicketEditor(&form);
+    auto* next = new QLineEdit(&form);
+    next->move(0, 320);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    editor->SetRuns(parseNotation("p{ab}"));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+    QCOMPARE(editor->Text(), QString("ab"));
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(editor->hasFocus());
+}
+
+void TestTicketEditor::pasteFromAnotherProgram_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blanks, a line end and a tab") << "" << 0 << 0 << "Hello World\r\nline 2\tend"
+                                                  << "p{Hello÷World¬⏎line÷2}a{A9}g{ }p{end}";
+    QTest::newRow("every kind of line end") << "" << 0 << 0 << "a\rb\nc\u2028d\r\n"
+                                            << "p{a¬⏎b¬⏎c¬⏎d¬⏎}";
+    QTest::newRow("other control characters and invisible ones become tokens")
+        << "p{xy}" << 1 << 0 << "\x1b\x7f\u00a0"
+        << "p{x}a{A27}g{ }a{A127}g{ }a{A160}g{ }p{y}";
+    QTest::newRow("Windows-1252 characters stay characters") << "" << 0 << 0 << "é€"
+                                                             << "p{é€}";
+    QTest::newRow("after a token the paste is plain") << "c{C007}" << -1 << 0 << "12"
+                                                      << "c{C007}p{12}";
+    QTest::newRow("a selection is replaced") << "p{abcd}" << 1 << 2 << "x y"
+                                             << "p{ax÷yd}";
+    QTest::newRow("inside a comment it stays comment") << "c{C007}g{ CUT}" << 6 << 0 << "a b\tc\r\nd"
+                                                       << "c{C007}g{ Ca b c⏎dUT}";
+}
+
+void TestTicketEditor::pasteFromAnotherProgram()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(int, selection);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    m_editor->SetRuns(parseNotation(initial));
+    m_editor->SetSelStart(caret < 0 ? m_editor->TextLength() : caret);
+    m_editor->SetSelLength(selection);
+    putForeignText(pasted);
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+    QString problem;
+    QCOMPARE(contentWords(m_editor->Runs()), visibleWords(m_editor->Runs(), &problem));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Typing goes on as the place says: plain, or comment inside a comment.
+    QTest::keyClick(m_editor, 'z');
+    QVERIFY(visibleWords(m_editor->Runs(), &problem) == contentWords(m_editor->Runs()));
+    // One paste is one undo step.
+    QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(notation(m_editor->Runs()), initial.isEmpty() ? QString() : initial);
+}
+
+void TestTicketEditor::pasteOfACharacterThePrinterLacksIsRefused()
+{
+    ScriptedDialogs dialogs;
+    m_editor->SetRuns(parseNotation("p{ab}"));
+    m_editor->SetSelStart(1);
+    putForeignText("x→y");
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(notation(m_editor->Runs()), QString("p{ab}"));
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.first().title, QString("Error"));
+    QCOMPARE(dialogs.asked.first().text,
+             QString("The character \"→\" (U+2192) cannot be sent to the printer. Nothing was pasted."));
+}
+
+void TestTicketEditor::copyAndPasteInsideKeepsColours()
+{
+    m_editor->SetRuns(parseNotation("c{C007}g{ CUT}p{⏎x}"));
+    m_editor->SetSelStart(0);
+    m_editor->SetSelLength(8);
+    QTest::keyClick(m_editor, Qt::Key_C, Qt::ControlModifier);
+    m_editor->SetSelStart(m_editor->TextLength());
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(notation(m_editor->Runs()), QString("c{C007}g{ CUT}p{⏎x}c{C007}g{ CUT}"));
+}
+
+void TestTicketEditor::undoAndRedoTakeWholeSteps_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("delete of a mark comes back whole") << "p{ab¬⏎cd}" << 2 << "<Del><C-z>"
+                                                       << "p{ab¬⏎cd}";
+    QTest::newRow("backspace of a marked line comes back whole") << "p{ab¬⏎cd}" << 5 << "<BS><C-z>"
+                                                                 << "p{ab¬⏎cd}";
+    QTest::newRow("ctrl+y redoes the whole step") << "p{ab¬⏎cd}" << 2 << "<Del><C-z><C-y>"
+                                                  << "p{abcd}";
+    QTest::newRow("ctrl+shift+z redoes the whole step") << "p{ab¬⏎cd}" << 5 << "<BS><C-z><CS-z>"
+                                                        << "p{abcd}";
+    QTest::newRow("each key is a step") << "" << 0 << "ab<C-z>"
+                                        << "p{a}";
+    QTest::newRow("enter is one step") << "p{ab}" << 1 << "<Enter><C-z>"
+                                       << "p{ab}";
+    QTest::newRow("a typed letter replacing a token is one step") << "c{C007}" << 0 << "<S-End>x<C-z>"
+                                                                  << "c{C007}";
+    QTest::newRow("undo back to the start of the history") << "p{x}" << -1 << "a b<C-z><C-z><C-z><C-z><C-z>"
+                                                           << "p{x}";
+}
+
+void TestTicketEditor::undoAndRedoTakeWholeSteps()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    m_editor->SetRuns(parseNotation(initial));
+    m_editor->SetSelStart(caret < 0 ? m_editor->TextLength() : caret);
+    KeyScript::type(m_editor, keys);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+    QString problem;
+    visibleWords(m_editor->Runs(), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
+}
+
+void TestTicketEditor::anInsertionCommandIsOneUndoStep()
+{
+    m_editor->SetRuns(parseNotation("p{abcd}"));
+    m_editor->SetSelStart(2);
+    answerCode("007");
+    QTest::keyClick(m_editor, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(notation(m_editor->Runs()), QString("p{ab⏎}c{C007}g{ CUT THE PAPER}p{⏎cd}"));
+    KeyScript::type(m_editor, "<C-z>");
+    QCOMPARE(notation(m_editor->Runs()), QString("p{abcd}"));
+    KeyScript::type(m_editor, "<C-y>");
+    QCOMPARE(notation(m_editor->Runs()), QString("p{ab⏎}c{C007}g{ CUT THE PAPER}p{⏎cd}"));
+
+    m_editor->SetRuns(parseNotation("p{ab}"));
+    answerAscii("27");
+    QTest::keyClick(m_editor, Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(notation(m_editor->Runs()), QString("p{ab}a{A27}g{ }"));
+    KeyScript::type(m_editor, "<C-z>");
+    QCOMPARE(notation(m_editor->Runs()), QString("p{ab}"));
+}
+
+void TestTicketEditor::loadingStartsAFreshHistory_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("runs (Edit, an upload)") << "runs";
+    QTest::newRow("text (start-up, emptying)") << "text";
+    QTest::newRow("ticket file (Open Ticket)") << "file";
+}
+
+void TestTicketEditor::loadingStartsAFreshHistory()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("300.K4T");
+    {
+        RichTextBox writer;
+        writer.SetRuns(parseNotation("p{300}"));
+        QString error;
+        QVERIFY2(writer.SaveFile(file, &error), qPrintable(error));
+    }
+    m_editor->SetRuns(parseNotation("p{200}"));
+    KeyScript::type(m_editor, "x");
+    if (how == "runs") {
+        m_editor->SetRuns(parseNotation("p{300}"));
+    } else if (how == "text") {
+        m_editor->SetText("300");
+    } else {
+        QString error;
+        QVERIFY2(m_editor->LoadFile(file, &error), qPrintable(error));
+    }
+    QSignalSpy changed(m_editor, &TicketEditor::ticketTextChanged);
+    KeyScript::type(m_editor, "<C-z>");
+    QCOMPARE(m_editor->Text(), QString("300"));
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+    // Nothing to undo is no change: the ticket does not become "changed".
+    KeyScript::type(m_editor, "<C-z><Left><Right><End>");
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestTicketEditor::darkThemeKeepsThePageLight()
+{
+    QStyle* oldStyle = QApplication::style()->name() == "fusion" ? nullptr : QApplication::style();
+    const QPalette oldPalette = QApplication::palette();
+    QApplication::setStyle("Fusion");
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(45, 45, 45));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+
+    auto lightness = [](QRgb pixel) { return QColor(pixel).lightness(); };
+    TicketEditor editor;
+    editor.resize(400, 200);
+    editor.SetRuns(parseNotation("p{H÷¬⏎}b{P012}g{ DOUBLE WIDTH}p{⏎}"));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QImage shot = editor.viewport()->grab().toImage();
+    // The page far from any text.
+    QVERIFY2(lightness(shot.pixel(shot.width() - 10, shot.height() - 10)) > 200, "the page went dark");
+    // The first line holds black text and marks: its darkest pixels are dark.
+    const QRect firstLine = editor.cursorRect(QTextCursor(editor.document())).adjusted(0, 0, 60, 0);
+    int darkest = 255;
+    for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
+        for (int x = qMax(0, firstLine.left()); x <= firstLine.right() && x < shot.width(); ++x)
+            darkest = qMin(darkest, lightness(shot.pixel(x, y)));
+    QVERIFY2(darkest < 80, qPrintable(QString("darkest text pixel %1").arg(darkest)));
+
+    // The pickers' lists keep the page too; the rest of the window follows the theme.
+    AsciiCodesList ascii;
+    ascii.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ascii));
+    auto* list = ascii.findChild<QListWidget*>("List1");
+    const QImage listShot = list->viewport()->grab().toImage();
+    QVERIFY(lightness(listShot.pixel(listShot.width() - 5, listShot.height() - 5)) > 200);
+    QVERIFY(lightness(ascii.grab().toImage().pixel(2, 2)) < 100);
+
+    QApplication::setPalette(oldPalette);
+    if (oldStyle)
+        QApplication::setStyle(QStyleFactory::create(oldStyle->name()));
+}
+
+// Random keys, pastes from another program, undos and redos: after every action the words the
+// ticket compiles to are the words its visible marks say, nothing the eye cannot read is there,
+// and undo and redo go back and forth through exactly the states the user saw, one action a step.
+void TestTicketEditor::randomTypingPastingAndUndoPrintWhatIsShown()
+{
+    const QStringList keys = {"a",         "b",       "x",         "1",      "2",     "3",      "<Space>",
+                              "<C-Space>", "<Enter>", "<C-Enter>", "<BS>",   "<Del>", "<Left>", "<Right>",
+                              "<Home>",    "<End>",   "<Up>",      "<Down>", "<Tab>", "<S-1>"};
+    const QStringList pastes = {"Hi there", "a\tb", "1 2\r\n3", "x\ry\nz", "\u2028", "\x1b",
+                                "é",        "\r\n", "A13",      "  ",      "7\u00a0"};
+    QRandomGenerator random(4750);
+    QList<QString> undo; // states before each step, newest last
+    QList<QString> redo;
+    for (int action = 0; action < 600; ++action) {
+        m_editor->setFocus();
+        const QString before = notation(m_editor->Runs());
+        const int choice = random.bounded(10);
+        QString what;
+        if (choice == 0 && !undo.isEmpty()) {
+            what = "undo";
+            KeyScript::type(m_editor, "<C-z>");
+            QCOMPARE(notation(m_editor->Runs()), undo.last());
+            redo.append(before);
+            undo.removeLast();
+        } else if (choice == 1 && !redo.isEmpty()) {
+            what = "redo";
+            KeyScript::type(m_editor, random.bounded(2) ? "<C-y>" : "<CS-z>");
+            QCOMPARE(notation(m_editor->Runs()), redo.last());
+            undo.append(before);
+            redo.removeLast();
+        } else {
+            if (choice == 2) {
+                what = "paste " + pastes.at(random.bounded(pastes.size()));
+                putForeignText(what.mid(6));
+                KeyScript::type(m_editor, "<C-v>");
+            } else {
+                what = keys.at(random.bounded(keys.size()));
+                KeyScript::type(m_editor, what);
+            }
+            // A change is one step: the next undo must bring back exactly this state.
+            if (notation(m_editor->Runs()) != before) {
+                undo.append(before);
+                redo.clear();
+            }
+        }
+        QString problem;
+        const QString seen = visibleWords(m_editor->Runs(), &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(what + ": " + problem + " in " + notation(m_editor->Runs())));
+        QVERIFY2(contentWords(m_editor->Runs()) == seen,
+                 qPrintable(what + ": compiles otherwise than it shows: " + notation(m_editor->Runs())));
+        QVERIFY(m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
+    }
 }
 
 QTEST_MAIN(TestTicketEditor)

@@ -501,6 +501,23 @@ private slots:
         QCOMPARE(m_window->loadTicketFolder(), QString());
     }
 
+    void ticketInAnotherPaletteOpensWithAWarning()
+    {
+        // LibreOffice's palette blue and green look like the token colours but never compile.
+        writeFile(path("palette.K4T"),
+                  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
+                  "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
+                  "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
+                  "BOLD}\n\\par }\n");
+        start(path("palette.K4T"));
+        QCOMPARE(m_dialogs->titles(), QStringList{"Warning"});
+        QVERIFY2(
+            m_dialogs->asked[0].text.startsWith(QStringLiteral("9 characters of this ticket have a colour")),
+            qPrintable(m_dialogs->asked[0].text));
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("Hi\r\nP012 BOLD"));
+        QVERIFY(!m_window->ticketChanged());
+    }
+
     void damagedBlockOpensWithAWarning()
     {
         QString image = exampleImage();

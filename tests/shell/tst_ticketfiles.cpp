@@ -127,10 +127,16 @@ private slots:
         QVERIFY(d.document.changed());
         d.undo();
         QVERIFY(!d.document.changed());
-        // Undoing further, behind the text taken in or saved, gives a text that differs from it.
         d.undo();
-        QVERIFY(d.editor.Text() != QStringLiteral("ab"));
-        QVERIFY(d.document.changed());
+        if (settle == QLatin1String("save")) {
+            // Saving keeps the history: undoing further goes back behind the saved text.
+            QVERIFY(d.editor.Text() != QStringLiteral("ab"));
+            QVERIFY(d.document.changed());
+        } else {
+            // A loaded ticket starts a fresh history: nothing before it comes back.
+            QCOMPARE(d.editor.Text(), QStringLiteral("ab"));
+            QVERIFY(!d.document.changed());
+        }
     }
 
     void failedOpenOrSaveLeavesTheDocument_data()
