@@ -161,7 +161,8 @@ int main(int argc, char** argv)
     editor.SetRuns(runs);
     fillByCursor(bare, runs);
     QString hex;
-    const double compile = medianMs(repeat, [&] { hex = CompileTicket(editor.Runs(), Ticket).hex; });
+    const double compile = medianMs(repeat, [&] { hex = editor.CompileTicket(Ticket).hex; });
+    const double compileByRuns = medianMs(repeat, [&] { (void)CompileTicket(editor.Runs(), Ticket); });
     const double readRuns = medianMs(repeat, [&] { (void)editor.Runs(); });
     const RunList editorRuns = editor.Runs();
     const double compileRuns = medianMs(repeat, [&] { (void)CompileTicket(editorRuns, Ticket); });
@@ -183,7 +184,8 @@ int main(int argc, char** argv)
     std::printf("compile the editor       %8.3f ms   %.2fx one pass over characters and formats (%.3f ms)\n",
                 compile, compile / onePass, onePass);
 
-    std::printf("  reading the runs       %8.3f ms, compiling them %.3f ms\n", readRuns, compileRuns);
+    std::printf("  by way of runs         %8.3f ms: reading the runs %.3f ms, compiling them %.3f ms\n",
+                compileByRuns, readRuns, compileRuns);
     std::printf("load, alternating colours (per run):\n");
     for (int count : loads) {
         const RunList many = alternatingRuns(count);

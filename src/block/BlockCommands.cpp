@@ -5,13 +5,19 @@
 
 BlockCommands::PutResult BlockCommands::Put(const QString& numberText, const RunList& runs)
 {
+    return Put(numberText, [&runs](int number) { return CompileTicket(runs, number); });
+}
+
+BlockCommands::PutResult BlockCommands::Put(const QString& numberText,
+                                            const std::function<CompileResult(int)>& compile)
+{
     const int n = RoundHalfEven(LeadingNumber(numberText));
     if (n < LowestTicket || n > HighestTicket) {
         m_questions.badTicketNumber(LowestTicket, HighestTicket);
         return {PutOutcome::BadNumber};
     }
     // A ticket that cannot be compiled changes nothing, so it is refused before any question.
-    const CompileResult compiled = CompileTicket(runs, n);
+    const CompileResult compiled = compile(n);
     if (!compiled.ok()) {
         m_questions.cannotCompile(compiled.error);
         return {PutOutcome::NotCompiled};

@@ -1,8 +1,10 @@
 #pragma once
+#include "Compile.h"
 #include "TextRun.h"
 #include "TicketBlock.h"
 
 #include <QString>
+#include <functional>
 
 // What the block commands ask or tell the user. The window asks with message boxes; the
 // command line answers from its arguments and reports on standard error.
@@ -36,6 +38,8 @@ public:
     // Put: the number as typed, the ticket's runs. Checks the number, compiles, settles a
     // malformed block, asks before replacing a ticket, and stores it.
     PutResult Put(const QString& numberText, const RunList& runs);
+    // The same, with the ticket compiled by the caller under the number it is given.
+    PutResult Put(const QString& numberText, const std::function<CompileResult(int)>& compile);
 
     // Delete of the row; nothing for a bad row.
     bool Delete(int row) { return m_block.DeleteEntry(row); }

@@ -4,6 +4,8 @@
 #include "Colours.h"
 #include "Cp1252.h"
 
+#include <memory>
+
 namespace {
 constexpr int LargestCodeNumber = 2047; // the 11-bit value field of a code word
 
@@ -16,13 +18,15 @@ void appendWord(QString& hex, int word)
     hex.append(reinterpret_cast<const QChar*>(digits), 4);
 }
 
+} // namespace
+
 // The compiler's state while it walks the text once, character by character.
-class Compiler {
+class TicketCompiler::Compiler {
 public:
     explicit Compiler(int ticketNumber) { appendWord(m_hex, 2048 + ticketNumber); }
 
     void reserve(qsizetype size) { m_hex.reserve(size); }
-    void feed(const QString& text, Rgb colour);
+    void feed(QStringView text, Rgb colour);
     void finish();
     CompileResult result();
 
@@ -30,7 +34,7 @@ private:
     void startToken(QChar letter, Rgb colour);
     bool continueToken(QChar c, Rgb colour);
     void endToken();
-    void plainCharacter(const QString& text, qsizetype* i);
+    void plainCharacter(QStringView text, qsizetype* i);
     void fail(const QString& error);
 
     QString m_hex;
@@ -42,7 +46,7 @@ private:
     int m_number = 0;
 };
 
-void Compiler::feed(const QString& text, Rgb colour)
+void TicketCompiler::Compiler::feed(QStringView text, Rgb colour)
 {
     for (qsizetype i = 0; i < text.size() && m_error.isEmpty(); ++i) {
         const QChar c = text[i];
@@ -58,7 +62,7 @@ void Compiler::feed(const QString& text, Rgb colour)
     }
 }
 
-void Compiler::startToken(QChar letter, Rgb colour)
+void TicketCompiler::Compiler::startToken(QChar letter, Rgb colour)
 {
     m_letter = letter;
     m_tokenColour = colour;
@@ -66,7 +70,7 @@ void Compiler::startToken(QChar letter, Rgb colour)
     m_number = 0;
 }
 
-bool Compiler::continueToken(QChar c, Rgb colour)
+bool TicketCompiler::Compiler::continueToken(QChar c, Rgb colour)
 {
     if (colour != m_tokenColour || c < u'0' || c > u'9')
         return false;
@@ -81,7 +85,7 @@ bool Compiler::continueToken(QChar c, Rgb colour)
     return true;
 }
 
-void Compiler::endToken()
+void TicketCompiler::Compiler::endToken()
 {
     if (m_letter.isNull())
         return;
@@ -107,7 +111,7 @@ void Compiler::endToken()
     appendWord(m_hex, (letter == u'C' ? 8192 : 16384) + m_number);
 }
 
-void Compiler::plainCharacter(const QString& text, qsizetype* i)
+void TicketCompiler::Compiler::plainCharacter(QStringView text, qsizetype* i)
 {
     const QChar c = text[*i];
     if (c.unicode() < 32)
@@ -130,42 +134,58 @@ void Compiler::plainCharacter(const QString& text, qsizetype* i)
     }
 }
 
-void Compiler::fail(const QString& error)
+void TicketCompiler::Compiler::fail(const QString& error)
 {
     if (m_error.isEmpty())
         m_error = error;
 }
 
-void Compiler::finish()
+void TicketCompiler::Compiler::finish()
 {
     endToken();
     m_hex += QLatin1String("1000");
 }
 
-CompileResult Compiler::result()
+CompileResult TicketCompiler::Compiler::result()
 {
     if (!m_error.isEmpty())
         return {QString(), m_error};
     return {m_hex, QString()};
 }
-} // namespace
+
+TicketCompiler::TicketCompiler(int ticketNumber, qsizetype textLength)
+    : m_ticketNumber(ticketNumber), m_compiler(std::make_unique<Compiler>(ticketNumber))
+{
+    m_compiler->reserve(8 * textLength + 8); // at most two words a character
+}
+
+TicketCompiler::~TicketCompiler() = default;
+
+void TicketCompiler::feed(QStringView text, Rgb colour)
+{
+    m_compiler->feed(text, rgbOnly(colour));
+}
+
+CompileResult TicketCompiler::finish()
+{
+    if (m_ticketNumber < 0 || m_ticketNumber > LargestCodeNumber)
+        return {QString(),
+                QStringLiteral("The ticket number %1 cannot be stored: ticket numbers go up to %2.")
+                    .arg(m_ticketNumber)
+                    .arg(LargestCodeNumber)};
+    m_compiler->finish();
+    return m_compiler->result();
+}
 
 CompileResult CompileTicket(const RunList& runs, int ticketNumber)
 {
-    if (ticketNumber < 0 || ticketNumber > LargestCodeNumber)
-        return {QString(),
-                QStringLiteral("The ticket number %1 cannot be stored: ticket numbers go up to %2.")
-                    .arg(ticketNumber)
-                    .arg(LargestCodeNumber)};
-    Compiler compiler(ticketNumber);
     qsizetype length = 0;
     for (const TextRun& run : runs)
         length += run.text.size();
-    compiler.reserve(8 * length + 8); // at most two words a character
+    TicketCompiler compiler(ticketNumber, length);
     for (const TextRun& run : runs)
-        compiler.feed(run.text, rgbOnly(run.colour));
-    compiler.finish();
-    return compiler.result();
+        compiler.feed(run.text, run.colour);
+    return compiler.finish();
 }
 
 ForeignColourReport FindForeignColours(const RunList& runs)

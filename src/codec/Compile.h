@@ -2,6 +2,7 @@
 #include "TextRun.h"
 
 #include <QString>
+#include <memory>
 
 struct CompileResult {
     QString hex;   // start word, content words, end word; empty when error is set
@@ -12,6 +13,21 @@ struct CompileResult {
 // Turns editor text (line breaks as CR LF) into the hex text of one ticket, by character and
 // colour, reading the runs in one pass.
 CompileResult CompileTicket(const RunList& runs, int ticketNumber);
+
+// The same compiler fed piece by piece, for a caller that holds the text in another form (the
+// editor's document): each piece of text with its colour, in order, then finish().
+class TicketCompiler {
+public:
+    TicketCompiler(int ticketNumber, qsizetype textLength);
+    ~TicketCompiler();
+    void feed(QStringView text, Rgb colour);
+    CompileResult finish();
+
+private:
+    class Compiler;
+    int m_ticketNumber;
+    std::unique_ptr<Compiler> m_compiler;
+};
 
 // Characters whose colour is none of the five ticket colours: the compiler skips them, so a
 // ticket coloured elsewhere (a word processor's own blue or green) loses what they show. Line

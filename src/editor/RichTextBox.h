@@ -1,5 +1,6 @@
 #pragma once
 #include "Colours.h"
+#include "Compile.h"
 #include "TextRun.h"
 #include "TokenSink.h"
 
@@ -45,6 +46,9 @@ public:
     // The content in one pass. Setting raises one Change, leaves the caret at the end, as
     // inserting the runs one by one would, and starts a fresh undo history.
     RunList Runs() const;
+    // The content compiled as a ticket under the number: the same result as compiling Runs(),
+    // read straight from the document in one pass.
+    CompileResult CompileTicket(int ticketNumber) const;
     void SetRuns(const RunList& runs);
 
     // Rich Text Format. A failed load leaves the content (and its undo history) as it was; a

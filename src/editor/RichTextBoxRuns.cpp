@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
+#include <vector>
 
 namespace {
 // The runs of the document between two document positions. A document holds few formats and
@@ -17,12 +19,14 @@ namespace {
 RunList runsBetween(const QTextDocument& doc, int start, int end)
 {
     RunList runs;
-    QHash<int, TextRun> formats;
+    // Each format of the document is converted once; the document's list is taken once.
+    const QList<QTextFormat> all = doc.allFormats();
+    std::vector<std::optional<TextRun>> formats(all.size());
     const auto formatOf = [&](int index) -> const TextRun& {
-        auto it = formats.find(index);
-        if (it == formats.end())
-            it = formats.insert(index, RunFormat::fromCharFormat(doc.allFormats().at(index).toCharFormat()));
-        return *it;
+        std::optional<TextRun>& format = formats[size_t(index)];
+        if (!format)
+            format = RunFormat::fromCharFormat(all.at(index).toCharFormat());
+        return *format;
     };
     const auto append = [&](const TextRun& format, QStringView text) {
         if (text.isEmpty())
@@ -73,6 +77,31 @@ RunList runsBetween(const QTextDocument& doc, int start, int end)
 RunList RichTextBox::Runs() const
 {
     return runsBetween(*document(), 0, document()->characterCount() - 1);
+}
+
+CompileResult RichTextBox::CompileTicket(int ticketNumber) const
+{
+    const QTextDocument& doc = *document();
+    const QList<QTextFormat> all = doc.allFormats();
+    std::vector<std::optional<Rgb>> colours(all.size());
+    const auto colourOf = [&](int index) {
+        std::optional<Rgb>& colour = colours[size_t(index)];
+        if (!colour)
+            colour = RunFormat::colourOf(all.at(index).toCharFormat());
+        return *colour;
+    };
+    TicketCompiler compiler(ticketNumber, doc.characterCount());
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            compiler.feed(fragment.text(), colourOf(fragment.charFormatIndex()));
+        }
+        // A line break is CR LF in the format of the paragraph it starts, as Runs() gives it.
+        const QTextBlock next = block.next();
+        if (next.isValid())
+            compiler.feed(u"\r\n", colourOf(next.charFormatIndex()));
+    }
+    return compiler.finish();
 }
 
 void RichTextBox::SetRuns(const RunList& runs)

@@ -99,7 +99,8 @@ void TicketListPanel::TicketList_Selected()
 
 void TicketListPanel::Put()
 {
-    const BlockCommands::PutResult result = m_commands.Put(m_controls.number->text(), m_editor.Runs());
+    const BlockCommands::PutResult result = m_commands.Put(
+        m_controls.number->text(), [this](int number) { return m_editor.CompileTicket(number); });
     switch (result.outcome) {
     case BlockCommands::PutOutcome::BadNumber:
         m_controls.number->setFocus(Qt::OtherFocusReason);

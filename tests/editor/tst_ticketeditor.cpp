@@ -882,6 +882,11 @@ void TestTicketEditor::randomTypingPastingAndUndoPrintWhatIsShown()
         QVERIFY2(problem.isEmpty(), qPrintable(what + ": " + problem + " in " + notation(m_editor->Runs())));
         QVERIFY2(contentWords(m_editor->Runs()) == seen,
                  qPrintable(what + ": compiles otherwise than it shows: " + notation(m_editor->Runs())));
+        // Put compiles straight from the document; it must agree with the runs.
+        const CompileResult direct = m_editor->CompileTicket(201),
+                            byRuns = CompileTicket(m_editor->Runs(), 201);
+        QVERIFY2(direct.hex == byRuns.hex && direct.error == byRuns.error,
+                 qPrintable(what + ": the document compiles otherwise than its runs"));
         QVERIFY(m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
     }
 }
