@@ -5,6 +5,7 @@
 #include "DownloadEngine.h"
 #include "PortMap.h"
 #include "SerialLink.h"
+#include "StoredSettings.h"
 #include "UploadCollector.h"
 
 #include <QCoreApplication>
@@ -39,13 +40,14 @@ bool configureLink(QStringList& args, SerialLink& link, QString* problem, bool* 
         return false;
     }
     const QSettings stored;
-    int number = stored.value(QStringLiteral("Communications/COM"), 1).toInt();
+    // --device names the port itself, so the stored number only matters without it.
+    int number = device.isEmpty() ? StoredPortNumber(stored) : 1;
     if (!port.isEmpty() && !Cli::parseNumber(port, &number)) {
         *problem = QStringLiteral("--port needs a whole number, not '%1'").arg(port);
         return false;
     }
     if (settings.isEmpty())
-        settings = stored.value(QStringLiteral("Communications/Settings"), DefaultSerialSettings).toString();
+        settings = StoredPortSettings(stored);
     *usageProblem = false;
     if (!link.setPortNumber(number, problem) || !link.setSettings(settings, problem))
         return false;

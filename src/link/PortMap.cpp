@@ -1,5 +1,7 @@
 #include "PortMap.h"
 
+#include "StoredSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -25,7 +27,7 @@ QString stableNameOf(const QString& device)
 
 QString DeviceForPort(int number)
 {
-    const QString stored = QSettings().value(portKey(number)).toString().trimmed();
+    const QString stored = StoredText(QSettings(), portKey(number)).trimmed();
     if (!stored.isEmpty())
         return stored;
     return QStringLiteral("/dev/ttyS%1").arg(number - 1);

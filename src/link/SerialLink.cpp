@@ -15,11 +15,12 @@ SerialLink::~SerialLink()
 
 bool SerialLink::setPortNumber(int number, QString* error)
 {
-    if (number <= 0) {
+    if (!isPortNumber(number)) {
         if (error)
-            *error =
-                QStringLiteral("Invalid port number %1: there is no serial port %1; the first port is 1.")
-                    .arg(number);
+            *error = QStringLiteral("Invalid port number %1: there is no serial port %1; port numbers run "
+                                    "from 1 to %2.")
+                         .arg(number)
+                         .arg(LastPortNumber);
         return false;
     }
     m_portNumber = number;

@@ -2,6 +2,7 @@
 
 #include "LeadingNumber.h"
 #include "LinkController.h"
+#include "StoredSettings.h"
 #include "Twips.h"
 
 #include <QSettings>
@@ -20,10 +21,10 @@ FileFolders readFolders()
     QSettings settings;
     settings.beginGroup(QStringLiteral("Folders"));
     FileFolders folders;
-    folders.loadTicket = settings.value(QStringLiteral("LoadTicket")).toString();
-    folders.saveTicket = settings.value(QStringLiteral("SaveTicket")).toString();
-    folders.loadList = settings.value(QStringLiteral("LoadList")).toString();
-    folders.saveList = settings.value(QStringLiteral("SaveList")).toString();
+    folders.loadTicket = StoredText(settings, QStringLiteral("LoadTicket"));
+    folders.saveTicket = StoredText(settings, QStringLiteral("SaveTicket"));
+    folders.loadList = StoredText(settings, QStringLiteral("LoadList"));
+    folders.saveList = StoredText(settings, QStringLiteral("SaveList"));
     return folders;
 }
 
@@ -38,13 +39,9 @@ void writeFolders(const FileFolders& folders)
 
 void readPort(LinkController& link)
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Communications"));
-    const int port =
-        RoundHalfEven(LeadingNumber(settings.value(QStringLiteral("COM"), QStringLiteral("1")).toString()));
-    if (!link.setPortNumber(port))
-        link.setPortNumber(1);
-    if (!link.setPortSettings(settings.value(QStringLiteral("Settings"), DefaultPortSettings).toString()))
+    const QSettings settings;
+    link.setPortNumber(StoredPortNumber(settings));
+    if (!link.setPortSettings(StoredPortSettings(settings)))
         link.setPortSettings(DefaultPortSettings);
 }
 
@@ -60,7 +57,7 @@ Placement readPlacement()
     QSettings settings;
     settings.beginGroup(QStringLiteral("WindowSize"));
     const auto number = [&](const char* key) {
-        return RoundHalfEven(LeadingNumber(settings.value(QLatin1String(key)).toString()));
+        return RoundHalfEven(LeadingNumber(StoredText(settings, QLatin1String(key))));
     };
     Placement placement{number("Left"), number("Top"), number("Width"), number("Height")};
     switch (number("State")) {

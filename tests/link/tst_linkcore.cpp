@@ -103,8 +103,10 @@ void TestLinkCore::portNumbers()
 {
     SerialLink port(1024);
     QString error;
+    QVERIFY(port.setPortNumber(65535, &error));
     QVERIFY(port.setPortNumber(3, &error));
-    for (int refused : {0, -1}) {
+    // What a saturated 99999999999 becomes is refused as 0 is.
+    for (int refused : {0, -1, 65536, 2147483647}) {
         QVERIFY(!port.setPortNumber(refused, &error));
         QVERIFY2(error.contains(QStringLiteral("there is no serial port %1").arg(refused)),
                  qPrintable(error));
