@@ -14,6 +14,9 @@ namespace {
 const QString ConfigurationPrompt =
     QStringLiteral("\n\n\nEnter PC's Serial Port Parameters\n(COM: BaudRate, Parity, DataBits, StopBits)");
 
+const QString NoColonText =
+    QStringLiteral("Invalid argument: the answer has no \":\" between the port and the settings, as in %1.");
+
 void showError(QWidget* parent, const QString& text)
 {
     dialogs().ask(parent, QStringLiteral("ERROR"), text, QMessageBox::Critical, QMessageBox::Ok);
@@ -23,8 +26,8 @@ void showError(QWidget* parent, const QString& text)
 void LinkController::SerialPortConfiguration()
 {
     const QString current = QStringLiteral("%1:%2").arg(MSComm1.portNumber()).arg(MSComm1.settings());
-    const std::optional<QString> answer =
-        dialogs().input(m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
+    const std::optional<QString> answer = dialogs().input(
+        m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
     if (!answer || answer->isEmpty())
         return;
     applyConfigurationAnswer(*answer);
@@ -32,22 +35,43 @@ void LinkController::SerialPortConfiguration()
 
 void LinkController::applyConfigurationAnswer(const QString& answer)
 {
+    if (answer.trimmed().startsWith(QLatin1Char('/'))) {
+        applyDeviceAnswer(answer);
+        return;
+    }
     QWidget* parent = m_host.dialogParent();
     const qsizetype colon = answer.indexOf(QLatin1Char(':'));
     QString error;
-    if (colon < 0) {
-        showError(parent,
-                  QStringLiteral("Invalid argument: the answer has no \":\" between the port number and "
-                                 "the settings, as in 1:9600,n,8,1."));
-    } else {
-        const QString portPart = answer.left(colon).trimmed();
-        if (portPart.startsWith(QLatin1Char('/')))
-            SetDeviceForPort(MSComm1.portNumber(), portPart); // a device path names the current port
-        else if (!MSComm1.setPortNumber(RoundHalfEven(LeadingNumber(portPart)), &error))
-            showError(parent, error);
-    }
+    if (colon < 0)
+        showError(parent, NoColonText.arg(QStringLiteral("1:9600,n,8,1")));
+    else if (!MSComm1.setPortNumber(RoundHalfEven(LeadingNumber(answer.left(colon))), &error))
+        showError(parent, error);
     if (!MSComm1.setSettings(answer.mid(colon + 1), &error))
         showError(parent, error);
+}
+
+void LinkController::applyDeviceAnswer(const QString& answer)
+{
+    // Stable names such as /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0 hold colons
+    // and the settings hold none, so the device ends at the last one. Device and settings go
+    // together: a refused answer leaves both as they were.
+    QWidget* parent = m_host.dialogParent();
+    const qsizetype colon = answer.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        showError(parent, NoColonText.arg(QStringLiteral("/dev/ttyUSB0:9600,n,8,1")));
+        return;
+    }
+    const QString device = answer.left(colon).trimmed();
+    const QString settings = answer.mid(colon + 1);
+    SerialSettings parsed;
+    QString error;
+    if (!ParseSerialSettings(settings, &parsed, &error)) {
+        showError(parent, error);
+        return;
+    }
+    // Kept in the store at once: the terminal and quillet-cli find a port's device there.
+    SetDeviceForPort(MSComm1.portNumber(), device);
+    MSComm1.setSettings(settings);
 }
 
 bool LinkController::isMainWindowKey(QObject* receiver) const

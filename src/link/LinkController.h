@@ -79,6 +79,7 @@ private:
     void reportLostPort(const QString& message);
     void stopTransfers();
     void applyConfigurationAnswer(const QString& answer);
+    void applyDeviceAnswer(const QString& answer);
     bool isMainWindowKey(QObject* receiver) const;
 
     LinkHost& m_host;

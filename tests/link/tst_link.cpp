@@ -10,6 +10,8 @@
 #include "Terminal.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QSerialPort>
 #include <QTest>
@@ -75,6 +77,8 @@ private slots:
 
     void serialPortConfiguration_data();
     void serialPortConfiguration();
+
+    void deviceNamesWithColons();
 
     void terminalSendsKeysAndShowsWhatArrives();
     void terminalTakesTheLineFromAnUpload();
@@ -378,6 +382,16 @@ void TestLink::serialPortConfiguration_data()
     QTest::newRow("device path") << QVariant(QStringLiteral("/dev/serial/by-id/usb-X-if00:38400,n,8,1")) << 1
                                  << "38400,n,8,1"
                                  << "/dev/serial/by-id/usb-X-if00" << QStringList();
+    const QString byPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
+    QTest::newRow("device path with colons")
+        << QVariant(byPath + QStringLiteral(":38400,n,8,1")) << 1 << "38400,n,8,1" << byPath << QStringList();
+    QTest::newRow("device path without settings") << QVariant(byPath) << 1 << "9600,n,8,1" << ttyS0
+                                                  << QStringList{QStringLiteral("Invalid port settings")};
+    QTest::newRow("device path, bad settings")
+        << QVariant(byPath + QStringLiteral(":9600,n,9,1")) << 1 << "9600,n,8,1" << ttyS0
+        << QStringList{QStringLiteral("data bits")};
+    QTest::newRow("device path, no colon") << QVariant(QStringLiteral("/dev/ttyUSB0")) << 1 << "9600,n,8,1"
+                                           << ttyS0 << QStringList{QStringLiteral("Invalid argument")};
     QTest::newRow("empty") << QVariant(QString()) << 1 << "9600,n,8,1" << ttyS0 << QStringList();
     QTest::newRow("cancel") << QVariant() << 1 << "9600,n,8,1" << ttyS0 << QStringList();
 }
@@ -413,6 +427,58 @@ void TestLink::serialPortConfiguration()
         QCOMPARE(e.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY2(e.text.contains(errors[i]), qPrintable(e.text));
     }
+    SetDeviceForPort(1, QString());
+}
+
+namespace {
+// A stable name as udev makes them, colons and all, linked to a pseudo-terminal.
+QString linkWithColons(const QTemporaryDir& dir, const QString& name, const QString& target)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("by-path"));
+    const QString path = dir.filePath(QStringLiteral("by-path/") + name);
+    return QFile::link(target, path) ? path : QString();
+}
+} // namespace
+
+void TestLink::deviceNamesWithColons()
+{
+    PtyPair first, second;
+    QTemporaryDir dir;
+    const QString working =
+        linkWithColons(dir, QStringLiteral("pci-0000:00:14.0-usb-0:1:1.0-port0"), first.slavePath());
+    const QString other =
+        linkWithColons(dir, QStringLiteral("pci-0000:00:14.0-usb-0:2:1.0-port0"), second.slavePath());
+    QVERIFY(!working.isEmpty() && !other.isEmpty());
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    host.image = sampleImage();
+    host.tickets = 1;
+    const auto downloadTo = [&](PtyPair& pty) {
+        dialogs.answers << QMessageBox::Ok;
+        controller.Download();
+        return QTest::qWaitFor([&] { return pty.read(), !controller.isTransferring(); }, 10000) &&
+               (pty.read(), pty.received().endsWith(trailer()));
+    };
+
+    dialogs.inputs << working + u':' + FastSettings;
+    host.serial->trigger();
+    QCOMPARE(DeviceForPort(1), working);
+    QCOMPARE(controller.portSettings(), FastSettings);
+    QVERIFY(downloadTo(first));
+
+    // Refused answers, with and without settings, leave the working mapping alone.
+    dialogs.inputs << other + QStringLiteral(":9600,x,8,1") << other;
+    host.serial->trigger();
+    host.serial->trigger();
+    QCOMPARE(DeviceForPort(1), working);
+    QCOMPARE(controller.portSettings(), FastSettings);
+    QCOMPARE(dialogs.titles(), (QStringList{QStringLiteral("COM Port Parameters"), QString(),
+                                            QStringLiteral("COM Port Parameters"), QStringLiteral("ERROR"),
+                                            QStringLiteral("COM Port Parameters"), QStringLiteral("ERROR")}));
+    QVERIFY(downloadTo(first));
+    QVERIFY(second.read().isEmpty());
     SetDeviceForPort(1, QString());
 }
 
