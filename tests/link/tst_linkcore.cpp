@@ -11,6 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestLinkCore : public QObject {
     Q_OBJECT
     QTemporaryDir m_settingsDir;
@@ -27,6 +31,8 @@ private slots:
     void missingDeviceListsExistingPorts();
     void busyDevice();
     void permissionText();
+    void permissionAdviceFollowsTheMode_data();
+    void permissionAdviceFollowsTheMode();
 
     void downloadSendsExactBytesAndEachPercentOnce();
     void shortImageHasNoProgress();
@@ -187,6 +193,70 @@ void TestLinkCore::permissionText()
         QSKIP("the permission text needs a user who may not open the device");
     }
     QVERIFY2(text.contains(QStringLiteral("permission denied")), qPrintable(text));
+}
+
+namespace {
+// A group other than root that this process may give a file: its own where that is not root,
+// else one that exists on every Debian system.
+gid_t otherGroup()
+{
+    if (::getegid() != 0)
+        return ::getegid();
+    for (const char* name : {"dialout", "uucp", "nogroup"})
+        if (const group* g = ::getgrnam(name))
+            return g->gr_gid;
+    return 65534;
+}
+} // namespace
+
+void TestLinkCore::permissionAdviceFollowsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("rootGroup");
+    QTest::addColumn<bool>("joinGroup"); // the advice is to join the device's group
+    QTest::newRow("-rw-rw---- dialout") << 0660 << false << true;
+    QTest::newRow("-rw-rw-rw- dialout") << 0666 << false << true;
+    QTest::newRow("-rw-rw---- root") << 0660 << true << false;
+    QTest::newRow("-rw------- dialout") << 0600 << false << false;
+    QTest::newRow("-rw-r----- dialout") << 0640 << false << false;
+    QTest::newRow("-rw--w---- dialout") << 0620 << false << false;
+}
+
+void TestLinkCore::permissionAdviceFollowsTheMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, rootGroup);
+    QFETCH(bool, joinGroup);
+    const gid_t gid = rootGroup ? 0 : otherGroup();
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray path = QFile::encodeName(device);
+    if (::chown(path.constData(), uid_t(-1), gid) != 0)
+        QSKIP("this user cannot give a file that group");
+    QVERIFY(::chmod(path.constData(), mode_t(mode)) == 0);
+    const group* g = ::getgrgid(gid);
+    const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+
+    const QString text = PermissionText(QStringLiteral("COM1 (%1)").arg(device), device);
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot open COM1 (%1): permission denied.").arg(device)),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("-aG root")), qPrintable(text));
+    if (joinGroup) {
+        QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("usermod -aG %1").arg(name)) ||
+                     text.contains(QStringLiteral("Log out")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("udev")), qPrintable(text));
+    } else {
+        QVERIFY2(!text.contains(QStringLiteral("usermod")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("udev rule")) &&
+                     text.contains(QStringLiteral("sudo chmod 660 ") + device),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(", group %1)").arg(name)), qPrintable(text));
+    }
 }
 
 namespace {
