@@ -2,11 +2,14 @@
 // window cannot take, placements from other desktops.
 #include "Form1.h"
 #include "LinkController.h"
+#include "MainSettings.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +70,11 @@ private slots:
 
     void valuesWrittenByHand_data();
     void valuesWrittenByHand();
+    void placementKeepsTheWindowOnScreen_data();
+    void placementKeepsTheWindowOnScreen();
+    void fitToScreens_data();
+    void fitToScreens();
+    void minimumSizeIsStoredAsTheMinimum();
 };
 
 void TestSettings::valuesWrittenByHand_data()
@@ -115,6 +123,98 @@ void TestSettings::valuesWrittenByHand()
     QCOMPARE(again.link()->portSettings(), settings);
     QCOMPARE(again.link()->portNumber(), port);
     QVERIFY(m_dialogs->asked.isEmpty());
+}
+
+namespace {
+// The frame that the stored outer size includes: 120 by 300 twips.
+const QSize Frame(8, 20);
+} // namespace
+
+void TestSettings::placementKeepsTheWindowOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QRect>("expected"); // the outer rectangle; empty: anywhere on the screen
+    const QByteArray huge = "99999999999";
+    QTest::newRow("overflowing values") << QByteArray("[WindowSize]\nTop=" + huge + "\nLeft=" + huge +
+                                                      "\nWidth=" + huge + "\nHeight=" + huge + "\n")
+                                        << QRect();
+    QTest::newRow("overflowing negative")
+        << QByteArray("[WindowSize]\nTop=-" + huge + "\nLeft=-" + huge + "\nWidth=9000\nHeight=7000\n")
+        << QRect(0, 0, 600, 467);
+    QTest::newRow("saved on a 4K desktop")
+        << QByteArray("[WindowSize]\nTop=1500\nLeft=3000\nWidth=57600\nHeight=32400\n") << QRect();
+    QTest::newRow("beyond the right and bottom")
+        << QByteArray("[WindowSize]\nTop=20000\nLeft=40000\nWidth=9000\nHeight=7000\n") << QRect();
+    QTest::newRow("fits as stored") << QByteArray(
+                                           "[WindowSize]\nTop=300\nLeft=450\nWidth=9000\nHeight=7000\n")
+                                    << QRect(30, 20, 600, 467);
+    QTest::newRow("smaller than the minimum")
+        << QByteArray("[WindowSize]\nTop=300\nLeft=450\nWidth=100\nHeight=100\n") << QRect(30, 20, 515, 373);
+}
+
+void TestSettings::placementKeepsTheWindowOnScreen()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QRect, expected);
+    writeSettingsFile(file);
+    Form1& w = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect outer(w.pos(), w.size() + Frame);
+    QVERIFY2(screen.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(outer.x())
+                                                    .arg(outer.y())
+                                                    .arg(outer.width())
+                                                    .arg(outer.height())));
+    QVERIFY(w.width() >= w.minimumWidth() && w.height() >= w.minimumHeight());
+    if (!expected.isEmpty())
+        QCOMPARE(outer, expected);
+    else
+        QVERIFY(outer.width() >= 515 && outer.height() >= 373);
+}
+
+void TestSettings::fitToScreens_data()
+{
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");
+    const QRect sxga(0, 0, 1280, 1024);
+    const QRect right(1280, 0, 1920, 1080);
+    const QList<QRect> two{sxga, right};
+    QTest::newRow("inside stays") << QRect(100, 50, 600, 400) << two << QRect(100, 50, 600, 400);
+    QTest::newRow("on the second screen") << QRect(1500, 100, 800, 600) << two << QRect(1500, 100, 800, 600);
+    QTest::newRow("4K size on SXGA") << QRect(10, 10, 3840, 2160) << QList<QRect>{sxga}
+                                     << QRect(0, 0, 1280, 1024);
+    QTest::newRow("mostly on the second") << QRect(1000, 100, 800, 600) << two << QRect(1280, 100, 800, 600);
+    QTest::newRow("beyond every screen")
+        << QRect(2667, 1333, 600, 467) << QList<QRect>{sxga} << QRect(680, 557, 600, 467);
+    QTest::newRow("left of every screen") << QRect(-5000, 300, 600, 467) << two << QRect(0, 300, 600, 467);
+    QTest::newRow("below the minimum") << QRect(0, 0, 100, 100) << two << QRect(0, 0, 515, 373);
+    QTest::newRow("screen below the minimum")
+        << QRect(50, 50, 600, 467) << QList<QRect>{QRect(0, 0, 400, 300)} << QRect(0, 0, 515, 373);
+    QTest::newRow("a panel at the top")
+        << QRect(0, 0, 600, 467) << QList<QRect>{QRect(0, 32, 1280, 992)} << QRect(0, 32, 600, 467);
+}
+
+void TestSettings::fitToScreens()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, expected);
+    const MainSettings::WantedRect w{wanted.x(), wanted.y(), wanted.width(), wanted.height()};
+    QCOMPARE(MainSettings::fitToScreens(w, screens, QSize(515, 373), QSize(515, 373)), expected);
+}
+
+void TestSettings::minimumSizeIsStoredAsTheMinimum()
+{
+    Form1& w = start();
+    w.resize(w.minimumSize());
+    stop();
+    QFile f(QSettings().fileName());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.contains("Width=7725") && text.contains("Height=5600"), text.constData());
+    Form1& again = start();
+    QCOMPARE(again.size(), again.minimumSize());
 }
 
 QTEST_MAIN(TestSettings)
