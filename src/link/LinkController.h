@@ -81,6 +81,7 @@ private:
     void applyConfigurationAnswer(const QString& answer);
     void applyDeviceAnswer(const QString& answer);
     bool isMainWindowKey(QObject* receiver) const;
+    void yieldLineToTerminal();
 
     LinkHost& m_host;
     SerialLink MSComm1;

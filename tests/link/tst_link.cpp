@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QTest>
 #include <ScriptedDialogs.h>
@@ -82,6 +84,7 @@ private slots:
 
     void terminalSendsKeysAndShowsWhatArrives();
     void terminalTakesTheLineFromAnUpload();
+    void terminalCutsADownloadShort();
     void terminalReportsAPortItCannotOpen();
     void terminalTooSmallCloses();
     void terminalLosingItsPortSaysSoOnce();
@@ -542,6 +545,57 @@ void TestLink::terminalTakesTheLineFromAnUpload()
     terminal->CloseTerminal();
     f.controller.Abort();
     QVERIFY(f.idleCommands());
+}
+
+void TestLink::terminalCutsADownloadShort()
+{
+#ifndef K4750_SIM
+    QSKIP("built without the simulator");
+#else
+    // The printer at 9600 baud takes nine seconds for a block: the terminal opens a second in.
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(K4750_SIM),
+              {QStringLiteral("--capture"), dir.filePath(QStringLiteral("c.K4B"))});
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY(device.startsWith(QLatin1String("/dev/")));
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    SetDeviceForPort(1, device);
+    host.image = sampleImage();
+    host.tickets = 1;
+    dialogs.answers << QMessageBox::Ok;
+    controller.Download();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.progress() >= 10, 5000);
+    Terminal* terminal = controller.ensureTerminal();
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(terminal->terminalComm().isOpen());
+
+    // Ended as Abort ends it, and said once.
+    QVERIFY(!controller.isTransferring());
+    QVERIFY(!host.abort->isVisible());
+    QCOMPARE(host.message->text(), QString());
+    QTRY_COMPARE(dialogs.asked.size(), 2);
+    const ScriptedDialogs::Asked& told = dialogs.asked[1];
+    QCOMPARE(told.icon, QMessageBox::Critical);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("received only (\\d+) of 8369 characters")).match(told.text);
+    QVERIFY2(m.hasMatch(), qPrintable(told.text));
+    // The simulator counts what reached it once the line has been quiet for a while.
+    QVERIFY(sim.waitForFinished(10000));
+    const QString said = QString::fromLocal8Bit(sim.readAll());
+    const QRegularExpressionMatch got =
+        QRegularExpression(QStringLiteral("received (\\d+) characters")).match(said);
+    QVERIFY2(got.hasMatch(), qPrintable(said));
+    QCOMPARE(m.captured(1), got.captured(1));
+    QVERIFY(m.captured(1).toInt() < 8369);
+    terminal->CloseTerminal();
+    SetDeviceForPort(1, QString());
+#endif
 }
 
 void TestLink::terminalReportsAPortItCannotOpen()
