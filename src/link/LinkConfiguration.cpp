@@ -26,8 +26,15 @@ void showError(QWidget* parent, const QString& text)
 void LinkController::SerialPortConfiguration()
 {
     const QString current = QStringLiteral("%1:%2").arg(MSComm1.portNumber()).arg(MSComm1.settings());
-    const std::optional<QString> answer = dialogs().input(
-        m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
+    // The ports of this computer and those named in the settings, each with the answer that
+    // selects it; the answer can still be typed.
+    QList<InputChoice> choices;
+    for (const PortChoice& port : PortChoices(FindSerialPorts(), MSComm1.settings()))
+        choices.append({port.answer + QStringLiteral("    ") + port.label, port.answer});
+    if (choices.isEmpty())
+        choices.append({NoPortsText(), QString()});
+    const std::optional<QString> answer = dialogs().inputWithChoices(
+        m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current, choices);
     if (!answer || answer->isEmpty())
         return;
     applyConfigurationAnswer(*answer);

@@ -10,8 +10,11 @@
 #include "Terminal.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -81,6 +84,8 @@ private slots:
     void serialPortConfiguration();
 
     void deviceNamesWithColons();
+    void portChooserOffersEveryPort();
+    void choiceBoxFillsTheAnswerAndTakesTyping();
 
     void terminalSendsKeysAndShowsWhatArrives();
     void terminalTakesTheLineFromAnUpload();
@@ -483,6 +488,93 @@ void TestLink::deviceNamesWithColons()
     QVERIFY(downloadTo(first));
     QVERIFY(second.read().isEmpty());
     SetDeviceForPort(1, QString());
+}
+
+void TestLink::portChooserOffersEveryPort()
+{
+    PtyPair mapped, linked;
+    QTemporaryDir dir;
+    const QString stable =
+        linkWithColons(dir, QStringLiteral("pci-0000:00:14.0-usb-0:3:1.0-port0"), linked.slavePath());
+    QVERIFY(!stable.isEmpty());
+    SetDeviceForPort(5, mapped.slavePath());
+    SetDeviceForPort(6, stable);
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    controller.setPortSettings(FastSettings);
+    dialogs.inputs << std::nullopt;
+    host.serial->trigger();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("input"));
+    QCOMPARE(dialogs.asked[0].file.fileName, QStringLiteral("1:") + FastSettings);
+    QMap<QString, QString> offered; // answer -> text
+    for (const InputChoice& c : dialogs.choicesOffered)
+        offered.insert(c.answer, c.text);
+    const QString five = QStringLiteral("5:") + FastSettings, six = QStringLiteral("6:") + FastSettings;
+    QVERIFY2(offered.value(five).contains(QStringLiteral("COM5")) &&
+                 offered.value(five).contains(mapped.slavePath()),
+             qPrintable(offered.value(five)));
+    QVERIFY2(offered.value(six).contains(QStringLiteral("COM6")) && offered.value(six).contains(stable),
+             qPrintable(offered.value(six)));
+    // The ports this computer has are there too, each with an answer that selects it.
+    for (const FoundPort& port : FindSerialPorts()) {
+        const auto it = std::find_if(dialogs.choicesOffered.begin(), dialogs.choicesOffered.end(),
+                                     [&](const InputChoice& c) { return c.text.contains(port.device); });
+        QVERIFY2(it != dialogs.choicesOffered.end(), qPrintable(port.device));
+        QVERIFY(it->answer.endsWith(u':' + FastSettings));
+    }
+
+    // The answer of an entry selects its port.
+    dialogs.inputs << five;
+    host.serial->trigger();
+    QCOMPARE(controller.portNumber(), 5);
+    host.image = sampleImage();
+    host.tickets = 1;
+    dialogs.answers << QMessageBox::Ok;
+    controller.Download();
+    QTRY_VERIFY_WITH_TIMEOUT((mapped.read(), !controller.isTransferring()), 10000);
+    QVERIFY(mapped.received().endsWith(trailer()));
+    SetDeviceForPort(5, QString());
+    SetDeviceForPort(6, QString());
+
+    // With nothing to offer, the list says so and how to check the group membership.
+    QVERIFY(PortChoices({}, FastSettings).isEmpty());
+    QVERIFY(NoPortsText().contains(QStringLiteral("dialout")) &&
+            NoPortsText().contains(QStringLiteral("uucp")) &&
+            NoPortsText().contains(QStringLiteral("id -nG")));
+}
+
+void TestLink::choiceBoxFillsTheAnswerAndTakesTyping()
+{
+    const QList<InputChoice> choices{
+        {QStringLiteral("3:9600,n,8,1    COM3  /dev/ttyUSB0  FTDI, FT232R USB UART, serial A1"),
+         QStringLiteral("3:9600,n,8,1")},
+        {QStringLiteral("/dev/serial/by-id/usb-X:9600,n,8,1    /dev/ttyACM0"),
+         QStringLiteral("/dev/serial/by-id/usb-X:9600,n,8,1")},
+    };
+    std::unique_ptr<QDialog> box =
+        QtDialogs::choiceBox(nullptr, QStringLiteral("COM Port Parameters"), QStringLiteral("prompt"),
+                             QStringLiteral("1:9600,n,8,1"), choices);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto* answer = box->findChild<QComboBox*>(QStringLiteral("Answer"));
+    QVERIFY(answer && answer->isEditable());
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("1:9600,n,8,1"));
+    QCOMPARE(answer->count(), 2);
+    QTest::keyClick(answer, Qt::Key_Down);
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("3:9600,n,8,1"));
+    QTest::keyClick(answer, Qt::Key_Down);
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("/dev/serial/by-id/usb-X:9600,n,8,1"));
+    // Typing over the choice still works, and Enter takes it.
+    answer->lineEdit()->selectAll();
+    QTest::keyClicks(answer->lineEdit(), QStringLiteral("2:4800,e,7,1"));
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
+    QTest::keyClick(answer->lineEdit(), Qt::Key_Return);
+    QCOMPARE(box->result(), int(QDialog::Accepted));
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
+    QCOMPARE(answer->count(), 2); // nothing typed joins the list
 }
 
 void TestLink::terminalSendsKeysAndShowsWhatArrives()

@@ -137,8 +137,9 @@ void TestLinkCore::missingDeviceListsExistingPorts()
 {
     const QList<FoundPort> existing = {
         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/serial/by-id/usb-FTDI_A1-if00-port0"),
-         QStringLiteral("FTDI FT232R USB UART")},
-        {QStringLiteral("/dev/ttyS0"), QString(), QString()},
+         QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("FTDI"), QStringLiteral("FT232R USB UART"),
+         QStringLiteral("A1")},
+        {QStringLiteral("/dev/ttyS0"), QString(), QString(), QString(), QString(), QString()},
     };
     const QString text =
         OpenErrorText(QStringLiteral("COM7 (/dev/ttyS6-missing)"), QStringLiteral("/nonexistent/tty"),

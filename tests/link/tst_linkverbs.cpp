@@ -70,6 +70,7 @@ private slots:
     void uploadTimesOutWithoutSaving();
     void refusals_data();
     void refusals();
+    void portsListsWhatTheChooserOffers();
     void settingsWrittenByHand_data();
     void settingsWrittenByHand();
 
@@ -159,6 +160,25 @@ void TestLinkVerbs::refusals()
     const Run run = cli(args);
     QCOMPARE(run.status, status);
     QVERIFY2(QString::fromLocal8Bit(run.output).contains(message), run.output.constData());
+}
+
+void TestLinkVerbs::portsListsWhatTheChooserOffers()
+{
+    QTemporaryDir dir;
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--capture"), dir.filePath(QStringLiteral("unused"))}));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
+    QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[Communications]\nSettings=19200,n,8,1\n[Ports]\nCOM5=" + sim.device.toUtf8() + "\n");
+    conf.close();
+    const Run run = cli({QStringLiteral("ports")});
+    conf.remove();
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.output.contains("  5:19200,n,8,1    COM5  " + sim.device.toUtf8() + "\n"),
+             run.output.constData());
+    sim.process.terminate();
+    sim.process.waitForFinished(5000);
 }
 
 void TestLinkVerbs::settingsWrittenByHand_data()
