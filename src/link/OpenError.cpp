@@ -134,6 +134,14 @@ QString OpenErrorText(const QString& label, const QString& device, QSerialPort::
         return PermissionText(label, device);
     if (error == QSerialPort::PermissionError)
         return busyText(label); // readable and writable, so the lock or TIOCEXCL refused us
+    // A regular file, /dev/null and the like open but take no serial line settings.
+    if (!S_ISCHR(st.st_mode) || error == QSerialPort::UnsupportedOperationError)
+        return QStringLiteral("Cannot open %1: %2 is not a serial port (%3).")
+            .arg(label, device,
+                 S_ISREG(st.st_mode)   ? QStringLiteral("it is a regular file")
+                 : S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder")
+                 : S_ISCHR(st.st_mode) ? QStringLiteral("a device that is not a terminal")
+                                       : QStringLiteral("it is not a device"));
     return QStringLiteral("Cannot open %1: %2.").arg(label, errorString);
 }
 

@@ -8,6 +8,7 @@
 #include "SerialLink.h"
 #include "UploadCollector.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,6 +39,10 @@ private slots:
     void shortImageHasNoProgress();
     void stoppedDownloadWritesNothingMore();
     void farEndClosingEndsTheSession();
+    void notASerialPort_data();
+    void notASerialPort();
+    void refusedLineSettingsSaySo();
+    void unpluggedAdapterWasRemoved();
 
     void uploadBatches_data();
     void uploadBatches();
@@ -345,6 +350,65 @@ void TestLinkCore::farEndClosingEndsTheSession()
              qPrintable(message));
     QVERIFY(!d.link.isOpen());
     QVERIFY(!d.finished);
+}
+
+void TestLinkCore::notASerialPort_data()
+{
+    QTest::addColumn<QString>("device"); // "file" for a regular file made here
+    QTest::newRow("/dev/null") << "/dev/null";
+    QTest::newRow("regular file") << "file";
+}
+
+void TestLinkCore::notASerialPort()
+{
+    QFETCH(QString, device);
+    QTemporaryDir dir;
+    if (device == QLatin1String("file")) {
+        device = dir.filePath(QStringLiteral("ticket.K4B"));
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    SerialLink port(1024);
+    port.setDevice(device);
+    QString error;
+    QVERIFY(!port.open(&error));
+    QVERIFY2(error.contains(device + QStringLiteral(" is not a serial port")), qPrintable(error));
+}
+
+void TestLinkCore::refusedLineSettingsSaySo()
+{
+    PtyPair pty;
+    SerialLink port(1024);
+    port.setDevice(pty.slavePath());
+    QVERIFY(port.setSettings(QStringLiteral("19200,e,7,1")));
+    QString error;
+    if (port.open(&error))
+        QSKIP("this kernel's pseudo-terminals take even parity and 7 data bits");
+    QVERIFY2(error.contains(QStringLiteral("Cannot use the settings 19200,e,7,1")) &&
+                 error.contains(QStringLiteral("the device refused them")),
+             qPrintable(error));
+    QVERIFY(!port.isOpen());
+}
+
+void TestLinkCore::unpluggedAdapterWasRemoved()
+{
+    // udev removes the adapter's stable name with the adapter.
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString stable = dir.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
+    QVERIFY(QFile::link(pty.slavePath(), stable));
+    SerialLink port(1024);
+    port.setDevice(stable);
+    QString error;
+    QVERIFY2(port.open(&error), qPrintable(error));
+    QSignalSpy lost(&port, &SerialLink::lost);
+    QVERIFY(QFile::remove(stable));
+    pty.closeMaster();
+    QTRY_COMPARE(lost.size(), 1);
+    const QString text = lost.first().first().toString();
+    QVERIFY2(text.contains(QStringLiteral("the device was removed")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("ioctl")) && !text.contains(QStringLiteral("error")),
+             qPrintable(text));
 }
 
 void TestLinkCore::uploadBatches_data()
