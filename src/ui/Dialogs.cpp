@@ -51,13 +51,23 @@ void installDialogs(Dialogs* replacement)
     installed = replacement;
 }
 
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons)
+{
+    // An empty title would show the application's name; a blank one shows nothing.
+    auto box = std::make_unique<QMessageBox>(icon, title.isEmpty() ? QStringLiteral(" ") : title, text,
+                                             buttons, parent);
+    if (buttons.testFlag(QMessageBox::Cancel))
+        box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
 QMessageBox::StandardButton QtDialogs::ask(QWidget* parent, const QString& title, const QString& text,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (buttons.testFlag(QMessageBox::Cancel))
-        box.setEscapeButton(QMessageBox::Cancel);
-    const int result = box.exec();
+    const std::unique_ptr<QMessageBox> box = messageBox(parent, title, text, icon, buttons);
+    const int result = box->exec();
     return static_cast<QMessageBox::StandardButton>(result);
 }
 

@@ -65,6 +65,10 @@ public:
     std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
 
+    // The box ask shows.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons);
     // The box inputWithChoices shows: an editable combo box named "Answer" over OK and Cancel.
     static std::unique_ptr<QDialog> choiceBox(QWidget* parent, const QString& title, const QString& prompt,
                                               const QString& defaultText, const QList<InputChoice>& choices);

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSerialPort>
 #include <QTest>
 #include <ScriptedDialogs.h>
@@ -86,6 +87,7 @@ private slots:
     void deviceNamesWithColons();
     void portChooserOffersEveryPort();
     void choiceBoxFillsTheAnswerAndTakesTyping();
+    void errorBoxesStayOnTheScreen();
 
     void terminalSendsKeysAndShowsWhatArrives();
     void terminalTakesTheLineFromAnUpload();
@@ -575,6 +577,26 @@ void TestLink::choiceBoxFillsTheAnswerAndTakesTyping()
     QCOMPARE(box->result(), int(QDialog::Accepted));
     QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
     QCOMPARE(answer->count(), 2); // nothing typed joins the list
+}
+
+void TestLink::errorBoxesStayOnTheScreen()
+{
+    // A missing by-path device and a long list of ports: no blanks to wrap at.
+    QString text =
+        QStringLiteral("Cannot open COM1 (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0"
+                       "-with-a-long-name-as-some-hubs-give-them-0123456789): the device does not exist.");
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("\n/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D_"
+                               "ABCDEFGHIJKLMNOP%1-if00-port0")
+                    .arg(i);
+    std::unique_ptr<QMessageBox> box =
+        QtDialogs::messageBox(nullptr, QString(), text, QMessageBox::Critical, QMessageBox::Ok);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QRect screen = box->screen()->availableGeometry();
+    QVERIFY2(box->frameGeometry().width() <= screen.width(), qPrintable(QString::number(box->width())));
+    QVERIFY(!box->windowTitle().isEmpty()); // an empty title would be replaced by the program's name
+    QVERIFY(box->windowTitle().trimmed().isEmpty());
 }
 
 void TestLink::terminalSendsKeysAndShowsWhatArrives()
