@@ -5,6 +5,7 @@
 #include "DownloadEngine.h"
 #include "PortMap.h"
 #include "SerialLink.h"
+#include "StoredSettings.h"
 #include "UploadCollector.h"
 
 #include <QCoreApplication>
@@ -37,13 +38,14 @@ bool configureLink(const QCommandLineParser& options, SerialLink& link, QString*
         return false;
     }
     const QSettings stored;
-    int number = stored.value(QStringLiteral("Communications/COM"), 1).toInt();
+    // --device names the port itself, so the stored number only matters without it.
+    int number = options.isSet(QStringLiteral("device")) ? 1 : StoredPortNumber(stored);
     if (options.isSet(QStringLiteral("port")) && !Cli::parseNumber(port, &number)) {
         *problem = QStringLiteral("--port needs a whole number, not '%1'").arg(port);
         return false;
     }
     if (settings.isEmpty())
-        settings = stored.value(QStringLiteral("Communications/Settings"), DefaultSerialSettings).toString();
+        settings = StoredPortSettings(stored);
     *usageProblem = false;
     if (!link.setPortNumber(number, problem) || !link.setSettings(settings, problem))
         return false;
@@ -99,34 +101,6 @@ void reportLine(const SerialLink& link, Cli::Progress progress)
     Cli::err().flush();
 }
 
-// The COM numbers that name a device: set in Ports, or by default for /dev/ttyS<n-1>.
-QStringList comNamesFor(const FoundPort& port, const QList<int>& mapped)
-{
-    QStringList names;
-    const QString real = QFileInfo(port.device).canonicalFilePath();
-    for (int number : mapped)
-        if (QFileInfo(DeviceForPort(number)).canonicalFilePath() == real)
-            names << QStringLiteral("COM%1").arg(number);
-    const QString ttyS = QStringLiteral("/dev/ttyS");
-    bool isNumber = false;
-    const int n = port.device.mid(ttyS.size()).toInt(&isNumber) + 1;
-    if (port.device.startsWith(ttyS) && isNumber && !mapped.contains(n))
-        names << QStringLiteral("COM%1").arg(n);
-    return names;
-}
-
-QList<int> mappedPortNumbers()
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Ports"));
-    QList<int> numbers;
-    for (const QString& key : settings.childKeys())
-        if (key.startsWith(QLatin1String("COM")) && key.mid(3).toInt() > 0)
-            numbers << key.mid(3).toInt();
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 QString seconds(const QElapsedTimer& clock)
 {
     return QString::number(double(clock.elapsed()) / 1000.0, 'f', 1);
@@ -138,26 +112,17 @@ int verbPorts(const QCommandLineParser&, const QStringList& args)
     if (!args.isEmpty())
         return Cli::usage(QStringLiteral("unexpected argument '%1'").arg(args.first()));
     useProgramSettings();
-    const QList<FoundPort> ports = FindSerialPorts();
-    const QList<int> mapped = mappedPortNumbers();
-    Cli::out() << (ports.isEmpty() ? "No serial ports found.\n" : "Serial ports:\n");
-    for (const FoundPort& port : ports) {
-        const QStringList names = comNamesFor(port, mapped);
-        Cli::out() << "  " << port.device;
-        if (!names.isEmpty())
-            Cli::out() << "  = " << names.join(QStringLiteral(", "));
-        if (!port.description.isEmpty())
-            Cli::out() << "  " << port.description;
-        Cli::out() << "\n";
-        if (!port.stableName.isEmpty())
-            Cli::out() << "      " << port.stableName << "\n";
+    // The list the window's Serial Port Configuration offers, with the stored settings.
+    const QList<PortChoice> choices = PortChoices(FindSerialPorts(), StoredPortSettings(QSettings()));
+    if (choices.isEmpty()) {
+        Cli::out() << NoPortsText() << "\n";
+        return 0;
     }
-    Cli::out() << "COM numbers set in the Ports section of Quillet's settings (otherwise COM<n> is "
-                  "/dev/ttyS<n-1>):\n";
-    for (int number : mapped)
-        Cli::out() << "  COM" << number << " = " << DeviceForPort(number) << "\n";
-    if (mapped.isEmpty())
-        Cli::out() << "  none\n";
+    Cli::out()
+        << "Serial ports (the answer that selects each in Serial Port Configuration, then what it is):\n";
+    for (const PortChoice& choice : choices)
+        Cli::out() << "  " << choice.answer << "    " << choice.label << "\n";
+    Cli::out() << "A COM number without an entry in the Ports section of the settings is /dev/ttyS<n-1>.\n";
     return 0;
 }
 

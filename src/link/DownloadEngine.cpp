@@ -65,6 +65,13 @@ qint64 DownloadEngine::osQueue() const
     return queued;
 }
 
+qint64 DownloadEngine::deliveredCharacters() const
+{
+    if (!m_port || !m_port->isOpen())
+        return m_sent;
+    return std::max(m_sent, m_written - std::min(osQueue(), m_written));
+}
+
 qint64 DownloadEngine::modelledQueue() const
 {
     const double now = double(m_clock.nsecsElapsed()) / 1e6;

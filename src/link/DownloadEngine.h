@@ -33,6 +33,10 @@ public:
     void stop();
     bool isRunning() const { return m_timer.isActive(); }
     qint64 sentCharacters() const { return m_sent; }
+    // What the far end gets if the port closes now: everything the OS took, less what it
+    // still holds (closing drops that).
+    qint64 deliveredCharacters() const;
+    qint64 totalCharacters() const { return m_stream.size(); }
 
 signals:
     void progress(int percent); // 1 to 100, each value once, as the image goes out

@@ -14,6 +14,9 @@ namespace {
 const QString ConfigurationPrompt =
     QStringLiteral("\n\n\nEnter PC's Serial Port Parameters\n(COM: BaudRate, Parity, DataBits, StopBits)");
 
+const QString NoColonText =
+    QStringLiteral("Invalid argument: the answer has no \":\" between the port and the settings, as in %1.");
+
 void showError(QWidget* parent, const QString& text)
 {
     dialogs().ask(parent, QStringLiteral("ERROR"), text, QMessageBox::Critical, QMessageBox::Ok);
@@ -23,8 +26,15 @@ void showError(QWidget* parent, const QString& text)
 void LinkController::SerialPortConfiguration()
 {
     const QString current = QStringLiteral("%1:%2").arg(MSComm1.portNumber()).arg(MSComm1.settings());
-    const std::optional<QString> answer = dialogs().input(
-        m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current);
+    // The ports of this computer and those named in the settings, each with the answer that
+    // selects it; the answer can still be typed.
+    QList<InputChoice> choices;
+    for (const PortChoice& port : PortChoices(FindSerialPorts(), MSComm1.settings()))
+        choices.append({port.answer + QStringLiteral("    ") + port.label, port.answer});
+    if (choices.isEmpty())
+        choices.append({NoPortsText(), QString()});
+    const std::optional<QString> answer = dialogs().inputWithChoices(
+        m_host.dialogParent(), QStringLiteral("COM Port Parameters"), ConfigurationPrompt, current, choices);
     if (!answer || answer->isEmpty())
         return;
     applyConfigurationAnswer(*answer);
@@ -32,22 +42,43 @@ void LinkController::SerialPortConfiguration()
 
 void LinkController::applyConfigurationAnswer(const QString& answer)
 {
+    if (answer.trimmed().startsWith(QLatin1Char('/'))) {
+        applyDeviceAnswer(answer);
+        return;
+    }
     QWidget* parent = m_host.dialogParent();
     const qsizetype colon = answer.indexOf(QLatin1Char(':'));
     QString error;
-    if (colon < 0) {
-        showError(parent,
-                  QStringLiteral("Invalid argument: the answer has no \":\" between the port number and "
-                                 "the settings, as in 1:9600,n,8,1."));
-    } else {
-        const QString portPart = answer.left(colon).trimmed();
-        if (portPart.startsWith(QLatin1Char('/')))
-            SetDeviceForPort(MSComm1.portNumber(), portPart); // a device path names the current port
-        else if (!MSComm1.setPortNumber(RoundHalfEven(LeadingNumber(portPart)), &error))
-            showError(parent, error);
-    }
+    if (colon < 0)
+        showError(parent, NoColonText.arg(QStringLiteral("1:9600,n,8,1")));
+    else if (!MSComm1.setPortNumber(RoundHalfEven(LeadingNumber(answer.left(colon))), &error))
+        showError(parent, error);
     if (!MSComm1.setSettings(answer.mid(colon + 1), &error))
         showError(parent, error);
+}
+
+void LinkController::applyDeviceAnswer(const QString& answer)
+{
+    // Stable names such as /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0 hold colons
+    // and the settings hold none, so the device ends at the last one. Device and settings go
+    // together: a refused answer leaves both as they were.
+    QWidget* parent = m_host.dialogParent();
+    const qsizetype colon = answer.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        showError(parent, NoColonText.arg(QStringLiteral("/dev/ttyUSB0:9600,n,8,1")));
+        return;
+    }
+    const QString device = answer.left(colon).trimmed();
+    const QString settings = answer.mid(colon + 1);
+    SerialSettings parsed;
+    QString error;
+    if (!ParseSerialSettings(settings, &parsed, &error)) {
+        showError(parent, error);
+        return;
+    }
+    // Kept in the store at once: the terminal and quillet-cli find a port's device there.
+    SetDeviceForPort(MSComm1.portNumber(), device);
+    MSComm1.setSettings(settings);
 }
 
 bool LinkController::isMainWindowKey(QObject* receiver) const
@@ -76,16 +107,40 @@ Terminal* LinkController::ensureTerminal()
 {
     if (!m_terminal) {
         m_terminal = new Terminal(MSComm1, m_host.dialogParent());
-        // The terminal takes the line: the main port closes under a running transfer, which
-        // then sends and receives nothing more, and the window stays busy until Abort.
-        connect(m_terminal, &Terminal::aboutToOpenPort, this, [this] {
-            if (m_download)
-                m_download->stop();
-            if (MSComm1.isOpen())
-                MSComm1.close();
-        });
+        connect(m_terminal, &Terminal::aboutToOpenPort, this, &LinkController::yieldLineToTerminal);
     }
     return m_terminal;
+}
+
+void LinkController::yieldLineToTerminal()
+{
+    // A block cut off by the terminal is ended as Abort ends it, and the user learns how much
+    // of it got through; an upload still waiting for its colon has lost nothing and waits on.
+    QString cutOff;
+    if (m_download && m_download->isRunning())
+        cutOff =
+            QStringLiteral("The Terminal Window took the serial line from the download: the K4750 received "
+                           "only %1 of %2 characters of the ticket block. Download the block again.")
+                .arg(m_download->deliveredCharacters())
+                .arg(m_download->totalCharacters());
+    else if (m_state == State::UploadReceiving)
+        cutOff = QStringLiteral(
+                     "The Terminal Window took the serial line from the upload: only %1 of %2 characters "
+                     "of the ticket block arrived. Upload the block again.")
+                     .arg(m_upload.image().size())
+                     .arg(UploadCollector::ImageLength);
+    if (!cutOff.isEmpty())
+        EndTransfer();
+    if (MSComm1.isOpen())
+        MSComm1.close();
+    if (cutOff.isEmpty())
+        return;
+    // Told once the terminal holds the line: a box shown now would reactivate the terminal
+    // before its port is open.
+    QTimer::singleShot(0, this, [this, cutOff] {
+        QWidget* parent = m_terminal && m_terminal->isVisible() ? m_terminal.data() : m_host.dialogParent();
+        dialogs().ask(parent, QStringLiteral("Error"), cutOff, QMessageBox::Critical, QMessageBox::Ok);
+    });
 }
 
 void LinkController::OpenTerminalWindow()

@@ -79,7 +79,9 @@ private:
     void reportLostPort(const QString& message);
     void stopTransfers();
     void applyConfigurationAnswer(const QString& answer);
+    void applyDeviceAnswer(const QString& answer);
     bool isMainWindowKey(QObject* receiver) const;
+    void yieldLineToTerminal();
 
     LinkHost& m_host;
     SerialLink MSComm1;

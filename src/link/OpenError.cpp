@@ -2,10 +2,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QString missingText(const QString& label, const QList<FoundPort>& existing)
@@ -21,30 +24,97 @@ QString missingText(const QString& label, const QList<FoundPort>& existing)
     return text;
 }
 
-QString groupOf(const QString& device)
+QString groupName(gid_t gid)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
-        return {};
-    if (const group* g = ::getgrgid(st.st_gid))
+    if (const group* g = ::getgrgid(gid))
         return QString::fromLocal8Bit(g->gr_name);
-    return QString::number(st.st_gid);
+    return QString::number(gid);
 }
 
-QString permissionText(const QString& label, const QString& device)
+QString userName(uid_t uid)
 {
-    const QString group = groupOf(device);
-    QString text = QStringLiteral("Cannot open %1: permission denied.").arg(label);
-    if (!group.isEmpty())
-        text += QStringLiteral("\nThe device belongs to the group \"%1\". Add yourself to it, for example "
-                               "with: sudo usermod -aG %1 $USER")
-                    .arg(group);
-    text +=
-        QStringLiteral("\n(Serial devices belong to the group dialout on Debian, Ubuntu and Fedora, and to "
-                       "uucp on Arch.) The new membership takes effect at your next login.");
+    if (const passwd* p = ::getpwuid(uid))
+        return QString::fromLocal8Bit(p->pw_name);
+    return QString::number(uid);
+}
+
+// "crw-rw----", as ls shows it.
+QString modeText(mode_t mode)
+{
+    QString text = S_ISCHR(mode)   ? QStringLiteral("c")
+                   : S_ISDIR(mode) ? QStringLiteral("d")
+                                   : QStringLiteral("-");
+    const char letters[] = "rwx";
+    for (int bit = 8; bit >= 0; --bit)
+        text += (mode & (1u << bit)) ? QLatin1Char(letters[(8 - bit) % 3]) : QLatin1Char('-');
     return text;
 }
 
+// Whether this process holds the group now; a membership granted since login does not count.
+bool isCurrentGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(count, 0)));
+    if (count > 0 && ::getgroups(count, groups.data()) == count)
+        return std::find(groups.begin(), groups.end(), gid) != groups.end();
+    return false;
+}
+
+// Whether this user is listed in the group although this login does not hold it yet.
+bool memberSinceLogin(gid_t gid)
+{
+    const passwd* me = ::getpwuid(::geteuid());
+    if (!me)
+        return false;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(me->pw_name, me->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(count));
+        if (::getgrouplist(me->pw_name, me->pw_gid, groups.data(), &count) < 0)
+            return false;
+    }
+    groups.resize(size_t(count));
+    const bool listed = std::find(groups.begin(), groups.end(), gid) != groups.end();
+    return listed && !isCurrentGroup(gid);
+}
+} // namespace
+
+QString PermissionText(const QString& label, const QString& device)
+{
+    QString text = QStringLiteral("Cannot open %1: permission denied.").arg(label);
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
+        return text;
+    const bool groupMayUse = (st.st_mode & S_IRGRP) && (st.st_mode & S_IWGRP);
+    if (groupMayUse && st.st_gid != 0) {
+        const QString group = groupName(st.st_gid);
+        if (memberSinceLogin(st.st_gid))
+            return text +
+                   QStringLiteral("\nThe device belongs to the group \"%1\", which you joined after this "
+                                  "login began. Log out and in again (or restart) so that the membership "
+                                  "takes effect.")
+                       .arg(group);
+        return text + QStringLiteral(
+                          "\nThe device belongs to the group \"%1\". Add yourself to it, for example with: "
+                          "sudo usermod -aG %1 $USER\n(Serial devices belong to the group dialout on Debian, "
+                          "Ubuntu and Fedora, and to uucp on Arch.) The new membership takes effect at "
+                          "your next login.")
+                          .arg(group);
+    }
+    // Joining the group would not help: the mode itself keeps everyone but the owner out.
+    return text +
+           QStringLiteral("\nThe device's mode (%1, owner %2, group %3) lets no group of users read and "
+                          "write it, so joining a group does not help. A udev rule fixes that for good, "
+                          "for example a file /etc/udev/rules.d/50-serial.rules holding the line\n"
+                          "SUBSYSTEM==\"tty\", KERNEL==\"ttyUSB[0-9]*|ttyACM[0-9]*\", GROUP=\"dialout\", "
+                          "MODE=\"0660\"\n(then plug the adapter in again); or the device's owner can "
+                          "allow it for now with: sudo chmod 660 %4")
+               .arg(modeText(st.st_mode), userName(st.st_uid), groupName(st.st_gid), device);
+}
+
+namespace {
 QString busyText(const QString& label)
 {
     return QStringLiteral("Cannot open %1: the port is in use by another program. Close that program (a "
@@ -61,9 +131,17 @@ QString OpenErrorText(const QString& label, const QString& device, QSerialPort::
     if (error == QSerialPort::DeviceNotFoundError || ::stat(path.constData(), &st) != 0)
         return missingText(label, existing);
     if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)
-        return permissionText(label, device);
+        return PermissionText(label, device);
     if (error == QSerialPort::PermissionError)
         return busyText(label); // readable and writable, so the lock or TIOCEXCL refused us
+    // A regular file, /dev/null and the like open but take no serial line settings.
+    if (!S_ISCHR(st.st_mode) || error == QSerialPort::UnsupportedOperationError)
+        return QStringLiteral("Cannot open %1: %2 is not a serial port (%3).")
+            .arg(label, device,
+                 S_ISREG(st.st_mode)   ? QStringLiteral("it is a regular file")
+                 : S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder")
+                 : S_ISCHR(st.st_mode) ? QStringLiteral("a device that is not a terminal")
+                                       : QStringLiteral("it is not a device"));
     return QStringLiteral("Cannot open %1: %2.").arg(label, errorString);
 }
 

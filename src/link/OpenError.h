@@ -9,5 +9,8 @@
 // itself: missing (then the ports that exist are listed), in use, or no permission.
 QString OpenErrorText(const QString& label, const QString& device, QSerialPort::SerialPortError error,
                       const QString& errorString, const QList<FoundPort>& existing);
+// Permission denied on device, and what fixes it: joining the device's group where that group
+// may read and write it and is not root; otherwise a udev rule or the device's owner.
+QString PermissionText(const QString& label, const QString& device);
 // The same, looking up the existing ports itself.
 QString OpenErrorText(const QString& label, const QString& device, const QSerialPort& port);

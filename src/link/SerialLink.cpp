@@ -3,6 +3,8 @@
 #include "OpenError.h"
 #include "PortMap.h"
 
+#include <QFileInfo>
+
 SerialLink::SerialLink(qint64 receiveBufferSize, QObject* parent)
     : QObject(parent), m_receiveBufferSize(receiveBufferSize)
 {
@@ -15,11 +17,12 @@ SerialLink::~SerialLink()
 
 bool SerialLink::setPortNumber(int number, QString* error)
 {
-    if (number <= 0) {
+    if (!isPortNumber(number)) {
         if (error)
-            *error =
-                QStringLiteral("Invalid port number %1: there is no serial port %1; the first port is 1.")
-                    .arg(number);
+            *error = QStringLiteral("Invalid port number %1: there is no serial port %1; port numbers run "
+                                    "from 1 to %2.")
+                         .arg(number)
+                         .arg(LastPortNumber);
         return false;
     }
     m_portNumber = number;
@@ -62,9 +65,14 @@ bool SerialLink::open(QString* error)
          port->setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
         if (error)
-            *error = port->isOpen() ? QStringLiteral("Cannot use the settings %1 on %2: %3.")
-                                          .arg(m_settingsText, label(), port->errorString())
-                                    : OpenErrorText(label(), path, *port);
+            *error = port->isOpen()
+                         ? QStringLiteral("Cannot use the settings %1 on %2: the device refused them "
+                                          "(%3). Not every device takes every parity, number of data "
+                                          "bits or stop bits (a pseudo-terminal takes only 8 data bits "
+                                          "without parity); choose settings the K4750 and the device "
+                                          "both take, such as 9600,n,8,1.")
+                               .arg(m_settingsText, label(), port->errorString())
+                         : OpenErrorText(label(), path, *port);
         port->close();
         port->deleteLater();
         return false;
@@ -97,6 +105,15 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
         return;
     const QString reason = m_session ? m_session->errorString() : QString();
     close();
+    // An adapter that is unplugged takes its device file with it; its last error
+    // ("Inappropriate ioctl for device", "Input/output error") says nothing to the user.
+    if (!QFileInfo::exists(device())) {
+        emit lost(
+            QStringLiteral("The connection to %1 was lost: the device was removed (unplugged or switched "
+                           "off).")
+                .arg(label()));
+        return;
+    }
     emit lost(QStringLiteral("The connection to %1 was lost (%2). The device may have been unplugged or "
                              "switched off.")
                   .arg(label(), reason));

@@ -15,7 +15,10 @@ public:
     ~SerialLink() override;
 
     int portNumber() const { return m_portNumber; }
-    // Refuses 0 and below; the device is looked up when the port opens.
+    // Port numbers run from 1 to 65535; the device is looked up when the port opens.
+    static constexpr int LastPortNumber = 65535;
+    static bool isPortNumber(int number) { return number >= 1 && number <= LastPortNumber; }
+    // Refuses a number outside 1 to 65535.
     bool setPortNumber(int number, QString* error = nullptr);
     QString settings() const { return m_settingsText; }
     bool setSettings(const QString& settings, QString* error = nullptr);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 // The window's outer size is its client size plus the frame, as the settings store it.
@@ -179,15 +180,28 @@ void Form1::Form_Load(const QString& commandLine)
 void Form1::applyStoredPlacement()
 {
     const MainSettings::Placement stored = MainSettings::readPlacement();
-    move(Twips::toPixels(stored.left), Twips::toPixels(stored.top));
+    const QSize frame(Twips::toPixels(FrameWidthTwips), Twips::toPixels(FrameHeightTwips));
+    // First run: the smallest size, but wide enough that the whole menu bar shows, Help
+    // included, with the fonts of this desktop.
+    const QSize firstRun =
+        QSize(std::max(minimumWidth(), menuBar()->sizeHint().width()), minimumHeight()) + frame;
+    MainSettings::WantedRect wanted{Twips::toPixels(stored.left), Twips::toPixels(stored.top),
+                                    firstRun.width(), firstRun.height()};
     if (stored.width > 0 && stored.height > 0) {
-        resize(Twips::toPixels(stored.width - FrameWidthTwips),
-               Twips::toPixels(stored.height - FrameHeightTwips));
-    } else {
-        // First run: the smallest size, but wide enough that the whole menu bar shows, Help
-        // included, with the fonts of this desktop.
-        resize(std::max(minimumWidth(), menuBar()->sizeHint().width()), minimumHeight());
+        wanted.width = Twips::toPixels(stored.width);
+        wanted.height = Twips::toPixels(stored.height);
     }
+    // A placement from another desktop, or a value edited by hand, must not leave the window
+    // off the screen or larger than it.
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    const QRect placed = MainSettings::fitToScreens(wanted, screens, minimumSize() + frame, firstRun);
+    move(placed.topLeft());
+    resize(placed.size() - frame);
     m_storedState = stored.state;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "FileCommands.h"
 
+#include <QList>
+#include <QRect>
 #include <Qt>
 
 class LinkController;
@@ -20,5 +22,20 @@ struct Placement {
     Qt::WindowState state = Qt::WindowNoState;
 };
 Placement readPlacement();
+
+// The smallest outer size of the main window, in twips.
+inline constexpr int MinimumOuterWidthTwips = 7725;
+inline constexpr int MinimumOuterHeightTwips = 5600;
+
+// A window's outer rectangle in pixels, wide enough for stored values of any size.
+struct WantedRect {
+    qint64 left = 0, top = 0, width = 0, height = 0;
+};
+// Where a window asked for at `wanted` goes among screens of the given available geometries
+// (the primary first): on the screen it overlaps most, or the nearest, moved inside it and
+// shrunk to fit, but never below `minimum`. When `minimum` does not fit there, `firstRun` at
+// the primary screen's top left corner.
+QRect fitToScreens(const WantedRect& wanted, const QList<QRect>& screens, const QSize& minimum,
+                   const QSize& firstRun);
 void writePlacement(const QWidget& window);
 } // namespace MainSettings

@@ -1,8 +1,14 @@
 #include "Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 QtDialogs& realDialogs()
@@ -45,13 +51,23 @@ void installDialogs(Dialogs* replacement)
     installed = replacement;
 }
 
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons)
+{
+    // An empty title would show the application's name; a blank one shows nothing.
+    auto box = std::make_unique<QMessageBox>(icon, title.isEmpty() ? QStringLiteral(" ") : title, text,
+                                             buttons, parent);
+    if (buttons.testFlag(QMessageBox::Cancel))
+        box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
 QMessageBox::StandardButton QtDialogs::ask(QWidget* parent, const QString& title, const QString& text,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (buttons.testFlag(QMessageBox::Cancel))
-        box.setEscapeButton(QMessageBox::Cancel);
-    const int result = box.exec();
+    const std::unique_ptr<QMessageBox> box = messageBox(parent, title, text, icon, buttons);
+    const int result = box->exec();
     return static_cast<QMessageBox::StandardButton>(result);
 }
 
@@ -63,6 +79,62 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& title, c
     if (!ok)
         return std::nullopt;
     return answer;
+}
+
+std::unique_ptr<QDialog> QtDialogs::choiceBox(QWidget* parent, const QString& title, const QString& prompt,
+                                              const QString& defaultText, const QList<InputChoice>& choices)
+{
+    auto box = std::make_unique<QDialog>(parent);
+    box->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(box.get());
+    auto* label = new QLabel(prompt, box.get());
+    layout->addWidget(label);
+    auto* answer = new QComboBox(box.get());
+    answer->setObjectName(QStringLiteral("Answer"));
+    answer->setEditable(true);
+    answer->setInsertPolicy(QComboBox::NoInsert);
+    answer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    answer->setMinimumContentsLength(32);
+    for (const InputChoice& choice : choices)
+        answer->addItem(choice.text, choice.answer);
+    answer->view()->setTextElideMode(Qt::ElideNone);
+    answer->view()->setMinimumWidth(answer->view()->sizeHintForColumn(0) + 24);
+    answer->setCurrentIndex(-1);
+    answer->setEditText(defaultText);
+    label->setBuddy(answer);
+    // Choosing an entry fills in its answer, not the description the list shows; an entry
+    // without one leaves what was typed.
+    answer->setProperty("typed", defaultText);
+    QObject::connect(answer->lineEdit(), &QLineEdit::textEdited, answer,
+                     [answer](const QString& text) { answer->setProperty("typed", text); });
+    QObject::connect(answer, &QComboBox::activated, answer, [answer](int index) {
+        const QString chosen = answer->itemData(index).toString();
+        answer->setEditText(chosen.isEmpty() ? answer->property("typed").toString() : chosen);
+    });
+    layout->addWidget(answer);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, box.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box.get(), &QDialog::reject);
+    layout->addWidget(buttons);
+    answer->setFocus();
+    answer->lineEdit()->selectAll();
+    return box;
+}
+
+QString QtDialogs::choiceBoxAnswer(const QDialog& box)
+{
+    const auto* answer = box.findChild<QComboBox*>(QStringLiteral("Answer"));
+    return answer ? answer->currentText() : QString();
+}
+
+std::optional<QString> QtDialogs::inputWithChoices(QWidget* parent, const QString& title,
+                                                   const QString& prompt, const QString& defaultText,
+                                                   const QList<InputChoice>& choices)
+{
+    const std::unique_ptr<QDialog> box = choiceBox(parent, title, prompt, defaultText, choices);
+    if (box->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return choiceBoxAnswer(*box);
 }
 
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const FileDialogRequest& request)

@@ -1,7 +1,11 @@
 #pragma once
+#include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QDialog;
 
 class QWidget;
 
@@ -13,6 +17,13 @@ struct FileDialogRequest {
     QString defaultSuffix;
     QString filterDescription;
     QString filterPattern; // for example "*.K4T"
+};
+
+// An entry offered by an input box: what the list shows, and the answer choosing it fills in
+// (empty: choosing it changes nothing).
+struct InputChoice {
+    QString text;
+    QString answer;
 };
 
 // Every message box, input box and file dialog of the program goes through this seam, so that
@@ -27,6 +38,10 @@ public:
     // A modal input box; nothing when cancelled.
     virtual std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
                                          const QString& defaultText) = 0;
+    // An input box whose answer can also be picked from a list; typing works as in input().
+    virtual std::optional<QString> inputWithChoices(QWidget* parent, const QString& title,
+                                                    const QString& prompt, const QString& defaultText,
+                                                    const QList<InputChoice>& choices) = 0;
     // Full path of the chosen file, or nothing when cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
@@ -44,6 +59,18 @@ public:
                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
     std::optional<QString> input(QWidget* parent, const QString& title, const QString& prompt,
                                  const QString& defaultText) override;
+    std::optional<QString> inputWithChoices(QWidget* parent, const QString& title, const QString& prompt,
+                                            const QString& defaultText,
+                                            const QList<InputChoice>& choices) override;
     std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+
+    // The box ask shows.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons);
+    // The box inputWithChoices shows: an editable combo box named "Answer" over OK and Cancel.
+    static std::unique_ptr<QDialog> choiceBox(QWidget* parent, const QString& title, const QString& prompt,
+                                              const QString& defaultText, const QList<InputChoice>& choices);
+    static QString choiceBoxAnswer(const QDialog& box);
 };

@@ -10,7 +10,15 @@
 #include "Terminal.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSerialPort>
 #include <QTest>
 #include <ScriptedDialogs.h>
@@ -76,8 +84,14 @@ private slots:
     void serialPortConfiguration_data();
     void serialPortConfiguration();
 
+    void deviceNamesWithColons();
+    void portChooserOffersEveryPort();
+    void choiceBoxFillsTheAnswerAndTakesTyping();
+    void errorBoxesStayOnTheScreen();
+
     void terminalSendsKeysAndShowsWhatArrives();
     void terminalTakesTheLineFromAnUpload();
+    void terminalCutsADownloadShort();
     void terminalReportsAPortItCannotOpen();
     void terminalTooSmallCloses();
     void terminalLosingItsPortSaysSoOnce();
@@ -378,6 +392,16 @@ void TestLink::serialPortConfiguration_data()
     QTest::newRow("device path") << QVariant(QStringLiteral("/dev/serial/by-id/usb-X-if00:38400,n,8,1")) << 1
                                  << "38400,n,8,1"
                                  << "/dev/serial/by-id/usb-X-if00" << QStringList();
+    const QString byPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
+    QTest::newRow("device path with colons")
+        << QVariant(byPath + QStringLiteral(":38400,n,8,1")) << 1 << "38400,n,8,1" << byPath << QStringList();
+    QTest::newRow("device path without settings") << QVariant(byPath) << 1 << "9600,n,8,1" << ttyS0
+                                                  << QStringList{QStringLiteral("Invalid port settings")};
+    QTest::newRow("device path, bad settings")
+        << QVariant(byPath + QStringLiteral(":9600,n,9,1")) << 1 << "9600,n,8,1" << ttyS0
+        << QStringList{QStringLiteral("data bits")};
+    QTest::newRow("device path, no colon") << QVariant(QStringLiteral("/dev/ttyUSB0")) << 1 << "9600,n,8,1"
+                                           << ttyS0 << QStringList{QStringLiteral("Invalid argument")};
     QTest::newRow("empty") << QVariant(QString()) << 1 << "9600,n,8,1" << ttyS0 << QStringList();
     QTest::newRow("cancel") << QVariant() << 1 << "9600,n,8,1" << ttyS0 << QStringList();
 }
@@ -414,6 +438,165 @@ void TestLink::serialPortConfiguration()
         QVERIFY2(e.text.contains(errors[i]), qPrintable(e.text));
     }
     SetDeviceForPort(1, QString());
+}
+
+namespace {
+// A stable name as udev makes them, colons and all, linked to a pseudo-terminal.
+QString linkWithColons(const QTemporaryDir& dir, const QString& name, const QString& target)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("by-path"));
+    const QString path = dir.filePath(QStringLiteral("by-path/") + name);
+    return QFile::link(target, path) ? path : QString();
+}
+} // namespace
+
+void TestLink::deviceNamesWithColons()
+{
+    PtyPair first, second;
+    QTemporaryDir dir;
+    const QString working =
+        linkWithColons(dir, QStringLiteral("pci-0000:00:14.0-usb-0:1:1.0-port0"), first.slavePath());
+    const QString other =
+        linkWithColons(dir, QStringLiteral("pci-0000:00:14.0-usb-0:2:1.0-port0"), second.slavePath());
+    QVERIFY(!working.isEmpty() && !other.isEmpty());
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    host.image = sampleImage();
+    host.tickets = 1;
+    const auto downloadTo = [&](PtyPair& pty) {
+        dialogs.answers << QMessageBox::Ok;
+        controller.Download();
+        return QTest::qWaitFor([&] { return pty.read(), !controller.isTransferring(); }, 10000) &&
+               (pty.read(), pty.received().endsWith(trailer()));
+    };
+
+    dialogs.inputs << working + u':' + FastSettings;
+    host.serial->trigger();
+    QCOMPARE(DeviceForPort(1), working);
+    QCOMPARE(controller.portSettings(), FastSettings);
+    QVERIFY(downloadTo(first));
+
+    // Refused answers, with and without settings, leave the working mapping alone.
+    dialogs.inputs << other + QStringLiteral(":9600,x,8,1") << other;
+    host.serial->trigger();
+    host.serial->trigger();
+    QCOMPARE(DeviceForPort(1), working);
+    QCOMPARE(controller.portSettings(), FastSettings);
+    QCOMPARE(dialogs.titles(), (QStringList{QStringLiteral("COM Port Parameters"), QString(),
+                                            QStringLiteral("COM Port Parameters"), QStringLiteral("ERROR"),
+                                            QStringLiteral("COM Port Parameters"), QStringLiteral("ERROR")}));
+    QVERIFY(downloadTo(first));
+    QVERIFY(second.read().isEmpty());
+    SetDeviceForPort(1, QString());
+}
+
+void TestLink::portChooserOffersEveryPort()
+{
+    PtyPair mapped, linked;
+    QTemporaryDir dir;
+    const QString stable =
+        linkWithColons(dir, QStringLiteral("pci-0000:00:14.0-usb-0:3:1.0-port0"), linked.slavePath());
+    QVERIFY(!stable.isEmpty());
+    SetDeviceForPort(5, mapped.slavePath());
+    SetDeviceForPort(6, stable);
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    controller.setPortSettings(FastSettings);
+    dialogs.inputs << std::nullopt;
+    host.serial->trigger();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("input"));
+    QCOMPARE(dialogs.asked[0].file.fileName, QStringLiteral("1:") + FastSettings);
+    QMap<QString, QString> offered; // answer -> text
+    for (const InputChoice& c : dialogs.choicesOffered)
+        offered.insert(c.answer, c.text);
+    const QString five = QStringLiteral("5:") + FastSettings, six = QStringLiteral("6:") + FastSettings;
+    QVERIFY2(offered.value(five).contains(QStringLiteral("COM5")) &&
+                 offered.value(five).contains(mapped.slavePath()),
+             qPrintable(offered.value(five)));
+    QVERIFY2(offered.value(six).contains(QStringLiteral("COM6")) && offered.value(six).contains(stable),
+             qPrintable(offered.value(six)));
+    // The ports this computer has are there too, each with an answer that selects it.
+    for (const FoundPort& port : FindSerialPorts()) {
+        const auto it = std::find_if(dialogs.choicesOffered.begin(), dialogs.choicesOffered.end(),
+                                     [&](const InputChoice& c) { return c.text.contains(port.device); });
+        QVERIFY2(it != dialogs.choicesOffered.end(), qPrintable(port.device));
+        QVERIFY(it->answer.endsWith(u':' + FastSettings));
+    }
+
+    // The answer of an entry selects its port.
+    dialogs.inputs << five;
+    host.serial->trigger();
+    QCOMPARE(controller.portNumber(), 5);
+    host.image = sampleImage();
+    host.tickets = 1;
+    dialogs.answers << QMessageBox::Ok;
+    controller.Download();
+    QTRY_VERIFY_WITH_TIMEOUT((mapped.read(), !controller.isTransferring()), 10000);
+    QVERIFY(mapped.received().endsWith(trailer()));
+    SetDeviceForPort(5, QString());
+    SetDeviceForPort(6, QString());
+
+    // With nothing to offer, the list says so and how to check the group membership.
+    QVERIFY(PortChoices({}, FastSettings).isEmpty());
+    QVERIFY(NoPortsText().contains(QStringLiteral("dialout")) &&
+            NoPortsText().contains(QStringLiteral("uucp")) &&
+            NoPortsText().contains(QStringLiteral("id -nG")));
+}
+
+void TestLink::choiceBoxFillsTheAnswerAndTakesTyping()
+{
+    const QList<InputChoice> choices{
+        {QStringLiteral("3:9600,n,8,1    COM3  /dev/ttyUSB0  FTDI, FT232R USB UART, serial A1"),
+         QStringLiteral("3:9600,n,8,1")},
+        {QStringLiteral("/dev/serial/by-id/usb-X:9600,n,8,1    /dev/ttyACM0"),
+         QStringLiteral("/dev/serial/by-id/usb-X:9600,n,8,1")},
+    };
+    std::unique_ptr<QDialog> box =
+        QtDialogs::choiceBox(nullptr, QStringLiteral("COM Port Parameters"), QStringLiteral("prompt"),
+                             QStringLiteral("1:9600,n,8,1"), choices);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto* answer = box->findChild<QComboBox*>(QStringLiteral("Answer"));
+    QVERIFY(answer && answer->isEditable());
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("1:9600,n,8,1"));
+    QCOMPARE(answer->count(), 2);
+    QTest::keyClick(answer, Qt::Key_Down);
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("3:9600,n,8,1"));
+    QTest::keyClick(answer, Qt::Key_Down);
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("/dev/serial/by-id/usb-X:9600,n,8,1"));
+    // Typing over the choice still works, and Enter takes it.
+    answer->lineEdit()->selectAll();
+    QTest::keyClicks(answer->lineEdit(), QStringLiteral("2:4800,e,7,1"));
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
+    QTest::keyClick(answer->lineEdit(), Qt::Key_Return);
+    QCOMPARE(box->result(), int(QDialog::Accepted));
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
+    QCOMPARE(answer->count(), 2); // nothing typed joins the list
+}
+
+void TestLink::errorBoxesStayOnTheScreen()
+{
+    // A missing by-path device and a long list of ports: no blanks to wrap at.
+    QString text =
+        QStringLiteral("Cannot open COM1 (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0"
+                       "-with-a-long-name-as-some-hubs-give-them-0123456789): the device does not exist.");
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("\n/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D_"
+                               "ABCDEFGHIJKLMNOP%1-if00-port0")
+                    .arg(i);
+    std::unique_ptr<QMessageBox> box =
+        QtDialogs::messageBox(nullptr, QString(), text, QMessageBox::Critical, QMessageBox::Ok);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QRect screen = box->screen()->availableGeometry();
+    QVERIFY2(box->frameGeometry().width() <= screen.width(), qPrintable(QString::number(box->width())));
+    QVERIFY(!box->windowTitle().isEmpty()); // an empty title would be replaced by the program's name
+    QVERIFY(box->windowTitle().trimmed().isEmpty());
 }
 
 void TestLink::terminalSendsKeysAndShowsWhatArrives()
@@ -476,6 +659,57 @@ void TestLink::terminalTakesTheLineFromAnUpload()
     terminal->CloseTerminal();
     f.controller.Abort();
     QVERIFY(f.idleCommands());
+}
+
+void TestLink::terminalCutsADownloadShort()
+{
+#ifndef K4750_SIM
+    QSKIP("built without the simulator");
+#else
+    // The printer at 9600 baud takes nine seconds for a block: the terminal opens a second in.
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(K4750_SIM),
+              {QStringLiteral("--capture"), dir.filePath(QStringLiteral("c.K4B"))});
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY(device.startsWith(QLatin1String("/dev/")));
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    SetDeviceForPort(1, device);
+    host.image = sampleImage();
+    host.tickets = 1;
+    dialogs.answers << QMessageBox::Ok;
+    controller.Download();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.progress() >= 10, 5000);
+    Terminal* terminal = controller.ensureTerminal();
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(terminal->terminalComm().isOpen());
+
+    // Ended as Abort ends it, and said once.
+    QVERIFY(!controller.isTransferring());
+    QVERIFY(!host.abort->isVisible());
+    QCOMPARE(host.message->text(), QString());
+    QTRY_COMPARE(dialogs.asked.size(), 2);
+    const ScriptedDialogs::Asked& told = dialogs.asked[1];
+    QCOMPARE(told.icon, QMessageBox::Critical);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("received only (\\d+) of 8369 characters")).match(told.text);
+    QVERIFY2(m.hasMatch(), qPrintable(told.text));
+    // The simulator counts what reached it once the line has been quiet for a while.
+    QVERIFY(sim.waitForFinished(10000));
+    const QString said = QString::fromLocal8Bit(sim.readAll());
+    const QRegularExpressionMatch got =
+        QRegularExpression(QStringLiteral("received (\\d+) characters")).match(said);
+    QVERIFY2(got.hasMatch(), qPrintable(said));
+    QCOMPARE(m.captured(1), got.captured(1));
+    QVERIFY(m.captured(1).toInt() < 8369);
+    terminal->CloseTerminal();
+    SetDeviceForPort(1, QString());
+#endif
 }
 
 void TestLink::terminalReportsAPortItCannotOpen()

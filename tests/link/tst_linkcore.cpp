@@ -8,8 +8,13 @@
 #include "SerialLink.h"
 #include "UploadCollector.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestLinkCore : public QObject {
     Q_OBJECT
@@ -27,11 +32,17 @@ private slots:
     void missingDeviceListsExistingPorts();
     void busyDevice();
     void permissionText();
+    void permissionAdviceFollowsTheMode_data();
+    void permissionAdviceFollowsTheMode();
 
     void downloadSendsExactBytesAndEachPercentOnce();
     void shortImageHasNoProgress();
     void stoppedDownloadWritesNothingMore();
     void farEndClosingEndsTheSession();
+    void notASerialPort_data();
+    void notASerialPort();
+    void refusedLineSettingsSaySo();
+    void unpluggedAdapterWasRemoved();
 
     void uploadBatches_data();
     void uploadBatches();
@@ -103,8 +114,10 @@ void TestLinkCore::portNumbers()
 {
     SerialLink port(1024);
     QString error;
+    QVERIFY(port.setPortNumber(65535, &error));
     QVERIFY(port.setPortNumber(3, &error));
-    for (int refused : {0, -1}) {
+    // What a saturated 99999999999 becomes is refused as 0 is.
+    for (int refused : {0, -1, 65536, 2147483647}) {
         QVERIFY(!port.setPortNumber(refused, &error));
         QVERIFY2(error.contains(QStringLiteral("there is no serial port %1").arg(refused)),
                  qPrintable(error));
@@ -129,8 +142,9 @@ void TestLinkCore::missingDeviceListsExistingPorts()
 {
     const QList<FoundPort> existing = {
         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/serial/by-id/usb-FTDI_A1-if00-port0"),
-         QStringLiteral("FTDI FT232R USB UART")},
-        {QStringLiteral("/dev/ttyS0"), QString(), QString()},
+         QStringLiteral("FTDI FT232R USB UART"), QStringLiteral("FTDI"), QStringLiteral("FT232R USB UART"),
+         QStringLiteral("A1")},
+        {QStringLiteral("/dev/ttyS0"), QString(), QString(), QString(), QString(), QString()},
     };
     const QString text =
         OpenErrorText(QStringLiteral("COM7 (/dev/ttyS6-missing)"), QStringLiteral("/nonexistent/tty"),
@@ -185,6 +199,70 @@ void TestLinkCore::permissionText()
         QSKIP("the permission text needs a user who may not open the device");
     }
     QVERIFY2(text.contains(QStringLiteral("permission denied")), qPrintable(text));
+}
+
+namespace {
+// A group other than root that this process may give a file: its own where that is not root,
+// else one that exists on every Debian system.
+gid_t otherGroup()
+{
+    if (::getegid() != 0)
+        return ::getegid();
+    for (const char* name : {"dialout", "uucp", "nogroup"})
+        if (const group* g = ::getgrnam(name))
+            return g->gr_gid;
+    return 65534;
+}
+} // namespace
+
+void TestLinkCore::permissionAdviceFollowsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("rootGroup");
+    QTest::addColumn<bool>("joinGroup"); // the advice is to join the device's group
+    QTest::newRow("-rw-rw---- dialout") << 0660 << false << true;
+    QTest::newRow("-rw-rw-rw- dialout") << 0666 << false << true;
+    QTest::newRow("-rw-rw---- root") << 0660 << true << false;
+    QTest::newRow("-rw------- dialout") << 0600 << false << false;
+    QTest::newRow("-rw-r----- dialout") << 0640 << false << false;
+    QTest::newRow("-rw--w---- dialout") << 0620 << false << false;
+}
+
+void TestLinkCore::permissionAdviceFollowsTheMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, rootGroup);
+    QFETCH(bool, joinGroup);
+    const gid_t gid = rootGroup ? 0 : otherGroup();
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray path = QFile::encodeName(device);
+    if (::chown(path.constData(), uid_t(-1), gid) != 0)
+        QSKIP("this user cannot give a file that group");
+    QVERIFY(::chmod(path.constData(), mode_t(mode)) == 0);
+    const group* g = ::getgrgid(gid);
+    const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+
+    const QString text = PermissionText(QStringLiteral("COM1 (%1)").arg(device), device);
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot open COM1 (%1): permission denied.").arg(device)),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("-aG root")), qPrintable(text));
+    if (joinGroup) {
+        QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("usermod -aG %1").arg(name)) ||
+                     text.contains(QStringLiteral("Log out")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("udev")), qPrintable(text));
+    } else {
+        QVERIFY2(!text.contains(QStringLiteral("usermod")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("udev rule")) &&
+                     text.contains(QStringLiteral("sudo chmod 660 ") + device),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(", group %1)").arg(name)), qPrintable(text));
+    }
 }
 
 namespace {
@@ -272,6 +350,65 @@ void TestLinkCore::farEndClosingEndsTheSession()
              qPrintable(message));
     QVERIFY(!d.link.isOpen());
     QVERIFY(!d.finished);
+}
+
+void TestLinkCore::notASerialPort_data()
+{
+    QTest::addColumn<QString>("device"); // "file" for a regular file made here
+    QTest::newRow("/dev/null") << "/dev/null";
+    QTest::newRow("regular file") << "file";
+}
+
+void TestLinkCore::notASerialPort()
+{
+    QFETCH(QString, device);
+    QTemporaryDir dir;
+    if (device == QLatin1String("file")) {
+        device = dir.filePath(QStringLiteral("ticket.K4B"));
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    SerialLink port(1024);
+    port.setDevice(device);
+    QString error;
+    QVERIFY(!port.open(&error));
+    QVERIFY2(error.contains(device + QStringLiteral(" is not a serial port")), qPrintable(error));
+}
+
+void TestLinkCore::refusedLineSettingsSaySo()
+{
+    PtyPair pty;
+    SerialLink port(1024);
+    port.setDevice(pty.slavePath());
+    QVERIFY(port.setSettings(QStringLiteral("19200,e,7,1")));
+    QString error;
+    if (port.open(&error))
+        QSKIP("this kernel's pseudo-terminals take even parity and 7 data bits");
+    QVERIFY2(error.contains(QStringLiteral("Cannot use the settings 19200,e,7,1")) &&
+                 error.contains(QStringLiteral("the device refused them")),
+             qPrintable(error));
+    QVERIFY(!port.isOpen());
+}
+
+void TestLinkCore::unpluggedAdapterWasRemoved()
+{
+    // udev removes the adapter's stable name with the adapter.
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString stable = dir.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
+    QVERIFY(QFile::link(pty.slavePath(), stable));
+    SerialLink port(1024);
+    port.setDevice(stable);
+    QString error;
+    QVERIFY2(port.open(&error), qPrintable(error));
+    QSignalSpy lost(&port, &SerialLink::lost);
+    QVERIFY(QFile::remove(stable));
+    pty.closeMaster();
+    QTRY_COMPARE(lost.size(), 1);
+    const QString text = lost.first().first().toString();
+    QVERIFY2(text.contains(QStringLiteral("the device was removed")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("ioctl")) && !text.contains(QStringLiteral("error")),
+             qPrintable(text));
 }
 
 void TestLinkCore::uploadBatches_data()

@@ -1,6 +1,7 @@
 // quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
 #include "BlockImage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,6 +95,9 @@ private slots:
     void progressOptions();
     void refusals_data();
     void refusals();
+    void portsListsWhatTheChooserOffers();
+    void settingsWrittenByHand_data();
+    void settingsWrittenByHand();
 
 private:
     QTemporaryDir m_home;
@@ -248,6 +252,68 @@ void TestLinkVerbs::refusals()
     const Run run = cli(args);
     QCOMPARE(run.status, status);
     QVERIFY2(QString::fromLocal8Bit(run.output).contains(message), run.output.constData());
+}
+
+void TestLinkVerbs::portsListsWhatTheChooserOffers()
+{
+    QTemporaryDir dir;
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--capture"), dir.filePath(QStringLiteral("unused"))}));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
+    QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[Communications]\nSettings=19200,n,8,1\n[Ports]\nCOM5=" + sim.device.toUtf8() + "\n");
+    conf.close();
+    const Run run = cli({QStringLiteral("ports")});
+    conf.remove();
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.output.contains("  5:19200,n,8,1    COM5  " + sim.device.toUtf8() + "\n"),
+             run.output.constData());
+    sim.process.terminate();
+    sim.process.waitForFinished(5000);
+}
+
+void TestLinkVerbs::settingsWrittenByHand_data()
+{
+    QTest::addColumn<QString>("file"); // %1 is the simulator's device
+    QTest::addColumn<bool>("device");  // given with --device
+    QTest::addColumn<QString>("sentTo");
+    QTest::newRow("unquoted settings") << "[Communications]\nSettings=921600,n,8,1\n" << true << "";
+    QTest::newRow("blanks in the settings") << "[Communications]\nSettings = 921600, n, 8, 1\n" << true << "";
+    QTest::newRow("COM not a number, --device") << "[Communications]\nCOM=abc\nSettings=921600,n,8,1\n"
+                                                << true << "";
+    QTest::newRow("COM a fraction, --device") << "[Communications]\nCOM=2.6\nSettings=921600,n,8,1\n"
+                                              << true << "";
+    QTest::newRow("COM 2.6 is COM3") << "[Communications]\nCOM=2.6\nSettings=921600,n,8,1\n[Ports]\nCOM3=%1\n"
+                                     << false << "COM3 (";
+    QTest::newRow("COM out of range is COM1")
+        << "[Communications]\nCOM=99999999999\nSettings=921600,n,8,1\n[Ports]\nCOM1=%1\n"
+        << false << "COM1 (";
+}
+
+void TestLinkVerbs::settingsWrittenByHand()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, device);
+    QFETCH(QString, sentTo);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--capture"), dir.filePath(QStringLiteral("captured.K4B"))}));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
+    QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write(QString(file).replace(QStringLiteral("%1"), sim.device).toUtf8());
+    conf.close();
+    QStringList args{QStringLiteral("download"), writeBlock(dir, image)};
+    if (device)
+        args << QStringLiteral("--device") << sim.device;
+    const Run run = cli(args);
+    conf.remove();
+    QVERIFY2(run.status == 0, run.output.constData());
+    QVERIFY2(run.output.contains(("to " + sentTo).toUtf8()), run.output.constData());
+    QVERIFY(sim.process.waitForFinished(10000));
+    QCOMPARE(sim.process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)

@@ -25,6 +25,14 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& title, co
     return std::nullopt;
 }
 
+std::optional<QString> ScriptedDialogs::inputWithChoices(QWidget* parent, const QString& title,
+                                                         const QString& prompt, const QString& defaultText,
+                                                         const QList<InputChoice>& choices)
+{
+    choicesOffered = choices;
+    return input(parent, title, prompt, defaultText);
+}
+
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const FileDialogRequest& request)
 {
     asked.append({QStringLiteral("open"), {}, {}, QMessageBox::NoIcon, {}, request});

@@ -23,6 +23,7 @@ public:
     QList<std::optional<QString>> inputs;
     QList<std::optional<QString>> files; // for open and save
     QList<Asked> asked;
+    QList<InputChoice> choicesOffered; // by the last input with choices
     int unanswered = 0;
 
     ScriptedDialogs() { installDialogs(this); }
@@ -32,6 +33,10 @@ public:
                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
     std::optional<QString> input(QWidget*, const QString& title, const QString& prompt,
                                  const QString& defaultText) override;
+    // Recorded as an "input", with its choices; answered from `inputs`.
+    std::optional<QString> inputWithChoices(QWidget* parent, const QString& title, const QString& prompt,
+                                            const QString& defaultText,
+                                            const QList<InputChoice>& choices) override;
     std::optional<QString> openFile(QWidget*, const FileDialogRequest& request) override;
     std::optional<QString> saveFile(QWidget*, const FileDialogRequest& request) override;
 

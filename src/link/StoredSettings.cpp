@@ -1,0 +1,30 @@
+#include "StoredSettings.h"
+
+#include "LeadingNumber.h"
+#include "SerialLink.h"
+#include "SerialSettings.h"
+
+#include <QSettings>
+#include <QStringList>
+
+QString StoredText(const QSettings& settings, const QString& key, const QString& fallback)
+{
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return fallback;
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+int StoredPortNumber(const QSettings& settings)
+{
+    const int number = RoundHalfEven(
+        LeadingNumber(StoredText(settings, QStringLiteral("Communications/COM"), QStringLiteral("1"))));
+    return SerialLink::isPortNumber(number) ? number : 1;
+}
+
+QString StoredPortSettings(const QSettings& settings)
+{
+    return StoredText(settings, QStringLiteral("Communications/Settings"), DefaultSerialSettings);
+}

@@ -1,0 +1,221 @@
+// The main window's settings as people keep them: files written with an editor, values the
+// window cannot take, placements from other desktops.
+#include "Form1.h"
+#include "LinkController.h"
+#include "MainSettings.h"
+#include "ScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<Form1> m_window;
+
+    // Writes the settings file as a person would, replacing what was there.
+    void writeSettingsFile(const QByteArray& text)
+    {
+        const QString path = QSettings().fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QByteArray settingsFile()
+    {
+        QFile f(QSettings().fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    Form1& start()
+    {
+        m_window = std::make_unique<Form1>();
+        m_window->Form_Load(QString());
+        m_window->showAsStored();
+        return *m_window;
+    }
+    void stop()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("tst_settings"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_settings"));
+    }
+    void init()
+    {
+        QFile::remove(QSettings().fileName());
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup()
+    {
+        stop();
+        m_dialogs.reset();
+    }
+
+    void valuesWrittenByHand_data();
+    void valuesWrittenByHand();
+    void placementKeepsTheWindowOnScreen_data();
+    void placementKeepsTheWindowOnScreen();
+    void fitToScreens_data();
+    void fitToScreens();
+    void minimumSizeIsStoredAsTheMinimum();
+};
+
+void TestSettings::valuesWrittenByHand_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("loadList");
+    QTest::newRow("unquoted settings")
+        << QByteArray("[Communications]\nCOM=2\nSettings=19200,n,8,1\n") << 2 << "19200,n,8,1"
+        << "";
+    QTest::newRow("blanks after the commas")
+        << QByteArray("[Communications]\nSettings=19200, e, 7, 1\n") << 1 << "19200,e,7,1"
+        << "";
+    QTest::newRow("quoted settings") << QByteArray("[Communications]\nSettings=\"4800,n,8,2\"\n") << 1
+                                     << "4800,n,8,2"
+                                     << "";
+    QTest::newRow("COM a fraction") << QByteArray("[Communications]\nCOM=2.6\n") << 3 << "9600,n,8,1"
+                                    << "";
+    QTest::newRow("COM not a number") << QByteArray("[Communications]\nCOM=abc\n") << 1 << "9600,n,8,1"
+                                      << "";
+    QTest::newRow("COM out of range")
+        << QByteArray("[Communications]\nCOM=99999999999\n") << 1 << "9600,n,8,1"
+        << "";
+    QTest::newRow("folder with a comma")
+        << QByteArray("[Folders]\nLoadList=/home/ann/K4750,old/\n") << 1 << "9600,n,8,1"
+        << "/home/ann/K4750,old/";
+}
+
+void TestSettings::valuesWrittenByHand()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, port);
+    QFETCH(QString, settings);
+    QFETCH(QString, loadList);
+    writeSettingsFile(file);
+    Form1& w = start();
+    QCOMPARE(w.link()->portNumber(), port);
+    QCOMPARE(w.link()->portSettings(), settings);
+    QCOMPARE(w.loadListFolder(), loadList);
+    stop();
+    // What was read is written back, and reads the same once more.
+    const QByteArray written = settingsFile();
+    QVERIFY2(written.contains(settings.toLatin1()), written.constData());
+    Form1& again = start();
+    QCOMPARE(again.link()->portSettings(), settings);
+    QCOMPARE(again.link()->portNumber(), port);
+    QVERIFY(m_dialogs->asked.isEmpty());
+}
+
+namespace {
+// The frame that the stored outer size includes: 120 by 300 twips.
+const QSize Frame(8, 20);
+} // namespace
+
+void TestSettings::placementKeepsTheWindowOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QRect>("expected"); // the outer rectangle; empty: anywhere on the screen
+    const QByteArray huge = "99999999999";
+    QTest::newRow("overflowing values") << QByteArray("[WindowSize]\nTop=" + huge + "\nLeft=" + huge +
+                                                      "\nWidth=" + huge + "\nHeight=" + huge + "\n")
+                                        << QRect();
+    QTest::newRow("overflowing negative")
+        << QByteArray("[WindowSize]\nTop=-" + huge + "\nLeft=-" + huge + "\nWidth=9000\nHeight=7000\n")
+        << QRect(0, 0, 600, 467);
+    QTest::newRow("saved on a 4K desktop")
+        << QByteArray("[WindowSize]\nTop=1500\nLeft=3000\nWidth=57600\nHeight=32400\n") << QRect();
+    QTest::newRow("beyond the right and bottom")
+        << QByteArray("[WindowSize]\nTop=20000\nLeft=40000\nWidth=9000\nHeight=7000\n") << QRect();
+    QTest::newRow("fits as stored") << QByteArray(
+                                           "[WindowSize]\nTop=300\nLeft=450\nWidth=9000\nHeight=7000\n")
+                                    << QRect(30, 20, 600, 467);
+    QTest::newRow("smaller than the minimum")
+        << QByteArray("[WindowSize]\nTop=300\nLeft=450\nWidth=100\nHeight=100\n") << QRect(30, 20, 515, 373);
+}
+
+void TestSettings::placementKeepsTheWindowOnScreen()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QRect, expected);
+    writeSettingsFile(file);
+    Form1& w = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect outer(w.pos(), w.size() + Frame);
+    QVERIFY2(screen.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(outer.x())
+                                                    .arg(outer.y())
+                                                    .arg(outer.width())
+                                                    .arg(outer.height())));
+    QVERIFY(w.width() >= w.minimumWidth() && w.height() >= w.minimumHeight());
+    if (!expected.isEmpty())
+        QCOMPARE(outer, expected);
+    else
+        QVERIFY(outer.width() >= 515 && outer.height() >= 373);
+}
+
+void TestSettings::fitToScreens_data()
+{
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");
+    const QRect sxga(0, 0, 1280, 1024);
+    const QRect right(1280, 0, 1920, 1080);
+    const QList<QRect> two{sxga, right};
+    QTest::newRow("inside stays") << QRect(100, 50, 600, 400) << two << QRect(100, 50, 600, 400);
+    QTest::newRow("on the second screen") << QRect(1500, 100, 800, 600) << two << QRect(1500, 100, 800, 600);
+    QTest::newRow("4K size on SXGA") << QRect(10, 10, 3840, 2160) << QList<QRect>{sxga}
+                                     << QRect(0, 0, 1280, 1024);
+    QTest::newRow("mostly on the second") << QRect(1000, 100, 800, 600) << two << QRect(1280, 100, 800, 600);
+    QTest::newRow("beyond every screen")
+        << QRect(2667, 1333, 600, 467) << QList<QRect>{sxga} << QRect(680, 557, 600, 467);
+    QTest::newRow("left of every screen") << QRect(-5000, 300, 600, 467) << two << QRect(0, 300, 600, 467);
+    QTest::newRow("below the minimum") << QRect(0, 0, 100, 100) << two << QRect(0, 0, 515, 373);
+    QTest::newRow("screen below the minimum")
+        << QRect(50, 50, 600, 467) << QList<QRect>{QRect(0, 0, 400, 300)} << QRect(0, 0, 515, 373);
+    QTest::newRow("a panel at the top")
+        << QRect(0, 0, 600, 467) << QList<QRect>{QRect(0, 32, 1280, 992)} << QRect(0, 32, 600, 467);
+}
+
+void TestSettings::fitToScreens()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, expected);
+    const MainSettings::WantedRect w{wanted.x(), wanted.y(), wanted.width(), wanted.height()};
+    QCOMPARE(MainSettings::fitToScreens(w, screens, QSize(515, 373), QSize(515, 373)), expected);
+}
+
+void TestSettings::minimumSizeIsStoredAsTheMinimum()
+{
+    Form1& w = start();
+    w.resize(w.minimumSize());
+    stop();
+    QFile f(QSettings().fileName());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.contains("Width=7725") && text.contains("Height=5600"), text.constData());
+    Form1& again = start();
+    QCOMPARE(again.size(), again.minimumSize());
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
