@@ -1,4 +1,4 @@
-#include "LeadingNumber.h"
+#include "ConfigurationAnswer.h"
 #include "PortMap.h"
 #include "SerialLink.h"
 
@@ -29,27 +29,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
 
     const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const ConfigurationAnswer parsed = ParseConfigurationAnswer(answer);
+    // Nothing of the answer is lost or cut: a device keeps every colon of its name.
+    switch (parsed.kind) {
+    case ConfigurationAnswer::Kind::NoColon:
+        if (answer.contains(u':') || parsed.settings != answer)
+            std::abort();
+        break;
+    case ConfigurationAnswer::Kind::Device:
+        if (parsed.settings.contains(u':') || !parsed.device.startsWith(u'/') ||
+            !answer.trimmed().startsWith(parsed.device))
+            std::abort();
+        break;
+    case ConfigurationAnswer::Kind::PortNumber:
+        if (!answer.endsWith(parsed.settings) ||
+            answer.left(answer.size() - parsed.settings.size() - 1).contains(u':'))
+            std::abort();
+        break;
+    }
+
+    // Applied as the command applies it: a refused part leaves the port as it was.
     SerialLink link(8092);
     const int port = link.portNumber();
     const QString settings = link.settings();
-    const qsizetype colon = answer.indexOf(u':');
     QString error;
-    if (colon >= 0) {
-        const QString portPart = answer.left(colon).trimmed();
-        if (portPart.startsWith(u'/')) {
-            SetDeviceForPort(port, portPart);
-            if (DeviceForPort(port) != portPart.trimmed())
-                std::abort();
-            SetDeviceForPort(port, QString());
-        } else if (!link.setPortNumber(RoundHalfEven(LeadingNumber(portPart)), &error)) {
-            if (link.portNumber() != port || error.isEmpty())
-                std::abort();
-        } else if (link.portNumber() <= 0) {
-            std::abort();
-        }
-        (void)link.label();
-    }
-    if (!link.setSettings(answer.mid(colon + 1), &error) && (link.settings() != settings || error.isEmpty()))
+    if (parsed.kind == ConfigurationAnswer::Kind::PortNumber &&
+        !link.setPortNumber(parsed.portNumber, &error) && (link.portNumber() != port || error.isEmpty()))
         std::abort();
+    if (parsed.kind == ConfigurationAnswer::Kind::Device) {
+        SetDeviceForPort(port, parsed.device);
+        if (DeviceForPort(port) != parsed.device)
+            std::abort();
+        SetDeviceForPort(port, QString());
+    }
+    if (!link.setSettings(parsed.settings, &error) && (link.settings() != settings || error.isEmpty()))
+        std::abort();
+    (void)link.label();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "LeadingNumber.h"
 #include "PortMap.h"
 #include "SerialLink.h"
+#include "StoredSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,27 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("Folders"));
-    for (const char* key : {"LoadTicket", "SaveTicket", "LoadList", "SaveList"})
-        (void)settings.value(QLatin1String(key)).toString();
-    settings.endGroup();
+    for (const char* key :
+         {"Folders/LoadTicket", "Folders/SaveTicket", "Folders/LoadList", "Folders/SaveList"})
+        (void)StoredText(settings, QLatin1String(key));
 
+    // The port as start-up and quillet-cli read it: a number the port takes, settings it takes
+    // or the first-run ones.
     SerialLink link(8092);
-    settings.beginGroup(QStringLiteral("Communications"));
-    const int port =
-        RoundHalfEven(LeadingNumber(settings.value(QStringLiteral("COM"), QStringLiteral("1")).toString()));
-    if (!link.setPortNumber(port) && !link.setPortNumber(1))
+    if (!link.setPortNumber(StoredPortNumber(settings)) && !link.setPortNumber(1))
         std::abort();
-    if (!link.setSettings(
-            settings.value(QStringLiteral("Settings"), QStringLiteral("9600,n,8,1")).toString()) &&
-        !link.setSettings(QStringLiteral("9600,n,8,1")))
+    if (!link.setSettings(StoredPortSettings(settings)) && !link.setSettings(QStringLiteral("9600,n,8,1")))
         std::abort();
-    settings.endGroup();
 
-    settings.beginGroup(QStringLiteral("WindowSize"));
-    for (const char* key : {"Top", "Left", "Width", "Height"})
-        (void)RoundHalfEven(LeadingNumber(settings.value(QLatin1String(key)).toString()));
-    settings.endGroup();
+    for (const char* key : {"WindowSize/Top", "WindowSize/Left", "WindowSize/Width", "WindowSize/Height"})
+        (void)RoundHalfEven(LeadingNumber(StoredText(settings, QLatin1String(key))));
 
     // Every port the file maps, and the one in use.
     for (int number = 1; number <= 16; ++number)

@@ -2,6 +2,7 @@
 // that are not transfers.
 #include "LinkController.h"
 
+#include "ConfigurationAnswer.h"
 #include "LeadingNumber.h"
 #include "PortMap.h"
 #include "Terminal.h"
@@ -42,34 +43,34 @@ void LinkController::SerialPortConfiguration()
 
 void LinkController::applyConfigurationAnswer(const QString& answer)
 {
-    if (answer.trimmed().startsWith(QLatin1Char('/'))) {
-        applyDeviceAnswer(answer);
+    const ConfigurationAnswer parsed = ParseConfigurationAnswer(answer);
+    QWidget* parent = m_host.dialogParent();
+    QString error;
+    switch (parsed.kind) {
+    case ConfigurationAnswer::Kind::NoColon:
+        // A port-number answer still offers its settings; a device goes only with its settings.
+        if (answer.trimmed().startsWith(u'/')) {
+            showError(parent, NoColonText.arg(QStringLiteral("/dev/ttyUSB0:9600,n,8,1")));
+            return;
+        }
+        showError(parent, NoColonText.arg(QStringLiteral("1:9600,n,8,1")));
+        break;
+    case ConfigurationAnswer::Kind::PortNumber:
+        if (!MSComm1.setPortNumber(parsed.portNumber, &error))
+            showError(parent, error);
+        break;
+    case ConfigurationAnswer::Kind::Device:
+        applyDeviceAnswer(parsed.device, parsed.settings);
         return;
     }
-    QWidget* parent = m_host.dialogParent();
-    const qsizetype colon = answer.indexOf(QLatin1Char(':'));
-    QString error;
-    if (colon < 0)
-        showError(parent, NoColonText.arg(QStringLiteral("1:9600,n,8,1")));
-    else if (!MSComm1.setPortNumber(RoundHalfEven(LeadingNumber(answer.left(colon))), &error))
-        showError(parent, error);
-    if (!MSComm1.setSettings(answer.mid(colon + 1), &error))
+    if (!MSComm1.setSettings(parsed.settings, &error))
         showError(parent, error);
 }
 
-void LinkController::applyDeviceAnswer(const QString& answer)
+void LinkController::applyDeviceAnswer(const QString& device, const QString& settings)
 {
-    // Stable names such as /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0 hold colons
-    // and the settings hold none, so the device ends at the last one. Device and settings go
-    // together: a refused answer leaves both as they were.
+    // Device and settings go together: a refused answer leaves both as they were.
     QWidget* parent = m_host.dialogParent();
-    const qsizetype colon = answer.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        showError(parent, NoColonText.arg(QStringLiteral("/dev/ttyUSB0:9600,n,8,1")));
-        return;
-    }
-    const QString device = answer.left(colon).trimmed();
-    const QString settings = answer.mid(colon + 1);
     SerialSettings parsed;
     QString error;
     if (!ParseSerialSettings(settings, &parsed, &error)) {

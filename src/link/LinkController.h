@@ -79,7 +79,7 @@ private:
     void reportLostPort(const QString& message);
     void stopTransfers();
     void applyConfigurationAnswer(const QString& answer);
-    void applyDeviceAnswer(const QString& answer);
+    void applyDeviceAnswer(const QString& device, const QString& settings);
     bool isMainWindowKey(QObject* receiver) const;
     void yieldLineToTerminal();
 

@@ -1,0 +1,21 @@
+#include "ConfigurationAnswer.h"
+
+#include "LeadingNumber.h"
+
+ConfigurationAnswer ParseConfigurationAnswer(const QString& answer)
+{
+    ConfigurationAnswer parsed;
+    const bool device = answer.trimmed().startsWith(u'/');
+    const qsizetype colon = device ? answer.lastIndexOf(u':') : answer.indexOf(u':');
+    parsed.settings = answer.mid(colon + 1);
+    if (colon < 0)
+        return parsed;
+    if (device) {
+        parsed.kind = ConfigurationAnswer::Kind::Device;
+        parsed.device = answer.left(colon).trimmed();
+    } else {
+        parsed.kind = ConfigurationAnswer::Kind::PortNumber;
+        parsed.portNumber = RoundHalfEven(LeadingNumber(answer.left(colon)));
+    }
+    return parsed;
+}
