@@ -15,7 +15,7 @@
 
 namespace {
 constexpr qint64 TerminalReceiveBuffer = 1024;
-constexpr int AppendBatchMs = 20;
+constexpr int AppendBatchMs = 50;
 const QString Caption = QStringLiteral("Terminal Window");
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 constexpr int HexColumns = 16;
@@ -21,8 +22,13 @@ int lastLineLength(const QTextDocument* doc)
 } // namespace
 
 TerminalView::TerminalView(QPlainTextEdit* edit)
-    : m_edit(edit), m_text(edit->document()), m_hexDoc(new QTextDocument(edit))
+    : m_edit(edit), m_text(new QTextDocument(edit)), m_hexDoc(new QTextDocument(edit))
 {
+    // Both documents belong to the edit itself: one its control owned would be deleted at
+    // the first switch of views.
+    m_text->setDocumentLayout(new QPlainTextDocumentLayout(m_text));
+    m_text->setDefaultFont(edit->font());
+    edit->setDocument(m_text);
     // Appended text must not pile up as undo steps: that is memory without bound.
     m_text->setUndoRedoEnabled(false);
     m_hexDoc->setUndoRedoEnabled(false);
@@ -89,6 +95,28 @@ void TerminalView::appendReceived(const QList<Chunk>& chunks)
     if (m_hex)
         appendHex(chunks);
     followEnd();
+    releaseLayouts(m_text, &m_textLaidOutFrom);
+    if (m_hex)
+        releaseLayouts(m_hexDoc, &m_hexLaidOutFrom);
+}
+
+void TerminalView::releaseLayouts(QTextDocument* doc, int* from)
+{
+    // Those that can be on screen keep theirs, or every paint would lay them out again.
+    const int lines = m_edit->viewport()->height() / std::max(1, m_edit->fontMetrics().lineSpacing());
+    const int upTo = doc->blockCount() - std::max(KeptLayouts, 2 * lines);
+    if (*from >= upTo)
+        return;
+    *from = std::max(*from, 0);
+    QTextBlock block = doc->findBlockByNumber(*from);
+    for (int n = *from; n < upTo && block.isValid(); ++n, block = block.next())
+        if (QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+            // An empty layout pass frees the shaped glyphs that painting left behind; the
+            // block is laid out again if it is ever scrolled back into view.
+            layout->beginLayout();
+            layout->endLayout();
+        }
+    *from = upTo;
 }
 
 void TerminalView::appendText(const QList<Chunk>& chunks)
@@ -188,6 +216,7 @@ void TerminalView::keepReceived(const QList<Chunk>& chunks)
 void TerminalView::rebuildHex()
 {
     m_hexDoc->clear();
+    m_hexLaidOutFrom = 0;
     m_hexLine.clear();
     m_hexStamp.clear();
     m_lastHexMs = 0;
@@ -250,6 +279,8 @@ void TerminalView::clear()
     m_lastWasCr = false;
     m_lastReceivedMs = 0;
     m_lastHexMs = 0;
+    m_textLaidOutFrom = 0;
+    m_hexLaidOutFrom = 0;
 }
 
 void TerminalView::trim(QTextDocument* doc)
@@ -262,9 +293,12 @@ void TerminalView::trim(QTextDocument* doc)
     const QTextBlock keepFrom = doc->findBlock(int(count - target));
     if (!keepFrom.isValid() || keepFrom.position() == 0)
         return;
+    const int blocksBefore = doc->blockCount();
     QTextCursor cursor(doc);
     cursor.setPosition(keepFrom.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    int* laidOutFrom = doc == m_text ? &m_textLaidOutFrom : &m_hexLaidOutFrom;
+    *laidOutFrom -= blocksBefore - doc->blockCount();
     if (!m_dropSaid) {
         m_dropSaid = true;
         appendNote(

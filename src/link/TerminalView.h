@@ -20,6 +20,9 @@ class QTextDocument;
 class TerminalView {
 public:
     static constexpr int CutWidth = 256;
+    // Blocks this far above the newest (or twice a screenful) keep their layouts; older ones,
+    // painted once as they passed through the view, give them back.
+    static constexpr int KeptLayouts = 64;
     static constexpr qint64 DefaultScrollback = 4'000'000;
     static constexpr qint64 MinimumScrollback = 4096;
     // A gap this long between bursts starts a new time-stamped line.
@@ -70,6 +73,7 @@ private:
     void keepReceived(const QList<Chunk>& chunks);
     void trim(QTextDocument* doc);
     void followEnd();
+    void releaseLayouts(QTextDocument* doc, int* from);
 
     QPlainTextEdit* m_edit;
     QTextDocument* m_text;
@@ -80,6 +84,8 @@ private:
     bool m_dropSaid = false;
     bool m_lastWasCr = false;
     qint64 m_lastReceivedMs = 0;
+    int m_textLaidOutFrom = 0; // blocks before these have had their layouts released
+    int m_hexLaidOutFrom = 0;
 
     std::deque<Chunk> m_received; // for the hex view, at most receivedLimit() bytes
     qint64 m_receivedBytes = 0;
