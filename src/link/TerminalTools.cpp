@@ -272,7 +272,10 @@ void Terminal::sendTick()
                        .arg(m_sendTotal));
         return;
     }
-    if (m_sendDone >= m_sendTotal) {
+    // Progress and the end follow what has left the program, not what is queued in it.
+    m_sendProgress->setValue(
+        int((m_sendDone - port->bytesToWrite()) * 100 / std::max<qint64>(1, m_sendTotal)));
+    if (m_sendDone >= m_sendTotal && port->bytesToWrite() == 0) {
         finishSend(QStringLiteral("Sent %1 (%2 bytes)").arg(m_sendFile.fileName()).arg(m_sendTotal));
         return;
     }
@@ -280,7 +283,7 @@ void Terminal::sendTick()
     // so that Esc stops it at once.
     const double perSecond = TerminalComm.lineSettings().charactersPerSecond();
     const qint64 slice = std::max<qint64>(1, qint64(perSecond * 0.05));
-    if (port->bytesToWrite() >= slice)
+    if (port->bytesToWrite() >= slice || m_sendDone >= m_sendTotal)
         return;
     qint64 due = m_sendPacedFrom + qint64(double(m_sendClock.elapsed()) * perSecond / 1000.0) - m_sendDone;
     if (due > 2 * slice) {
@@ -303,7 +306,6 @@ void Terminal::sendTick()
     if (!writeToPort(port, bytes))
         return; // reported as a lost port, which ends the sending
     m_sendDone += bytes.size();
-    m_sendProgress->setValue(int(m_sendDone * 100 / std::max<qint64>(1, m_sendTotal)));
 }
 
 void Terminal::finishSend(const QString& note)

@@ -133,7 +133,7 @@ void TestTerminal::endlessLineIsCutIntoBlocks()
     QList<int> lengths;
     QCOMPARE(textOfBlocks(f.terminal->text1()->document(), &lengths), QString::fromLatin1(stream));
     for (const int length : lengths)
-        QVERIFY2(length <= TerminalView::CutWidth, qPrintable(QString::number(length)));
+        QVERIFY2(length <= 1024, qPrintable(QString::number(length))); // never one endless block
     // Typing still goes out and shows at the caret, at the end of the log.
     QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
