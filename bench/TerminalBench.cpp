@@ -5,8 +5,8 @@
 // (median, p99), the resident memory at the start and the end, and how much of the line's data the window
 // took in time.
 //
-// The terminal's scroll-back is filled before its timed run, so the run shows the steady
-// state of a full log. The peer is a thread of its own; its time is not counted.
+// The terminal's scroll-back is filled (three times over) before its timed run, so the run
+// shows the steady state of a full log. The peer is a thread of its own; its time is not counted.
 //
 //   bench-terminal [--seconds N] [--settings 115200,n,8,1] [--scrollback CHARACTERS]
 //   (default 60 s, the terminal's default scroll-back)
@@ -338,7 +338,8 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
         // Fill the scroll-back at full speed, so the timed run shows a full log.
         std::atomic<bool> filled{false};
         std::thread filler([&] {
-            peer.fill(window->view().scrollback() + 100000);
+            // Three times over: the log has dropped old text and its storage has settled.
+            peer.fill(window->view().scrollback() * 3);
             filled = true;
         });
         while (!filled)

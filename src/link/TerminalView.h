@@ -23,7 +23,7 @@ public:
     // Blocks this far above the newest (or twice a screenful) keep their layouts; older ones,
     // painted once as they passed through the view, give them back.
     static constexpr int KeptLayouts = 64;
-    static constexpr qint64 DefaultScrollback = 4'000'000;
+    static constexpr qint64 DefaultScrollback = 2'000'000;
     static constexpr qint64 MinimumScrollback = 4096;
     // A gap this long between bursts starts a new time-stamped line.
     static constexpr qint64 PauseMs = 250;
@@ -89,7 +89,7 @@ private:
 
     std::deque<Chunk> m_received; // for the hex view, at most receivedLimit() bytes
     qint64 m_receivedBytes = 0;
-    qint64 receivedLimit() const { return m_scrollback / 4; }
+    qint64 receivedLimit() const { return m_scrollback / 5; } // its hex view fits the scroll-back
 
     QByteArray m_hexLine; // the hex view's last, unfinished line
     QString m_hexStamp;
