@@ -13,13 +13,19 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <ScriptedDialogs.h>
 
+#include <QElapsedTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 // A controller on a fake main window whose COM1 is a pseudo-terminal (or a link to one).
@@ -117,6 +123,7 @@ private slots:
     void logFileAppends();
     void reconnectsWhenTheDeviceComesBack_data();
     void reconnectsWhenTheDeviceComesBack();
+    void logFileOnAFullDiskSaysSo();
     void sendsAFileAtTheLinePace();
     void escStopsSendingAndLeavesTheWindowOpen();
 };
@@ -386,5 +393,69 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     QVERIFY(!f.terminal->isVisible()); // and the next is Exit
 }
 
-QTEST_MAIN(TestTerminal)
+void TestTerminal::logFileOnAFullDiskSaysSo()
+{
+    // A terminal in a child process whose files may not grow past 4096 bytes, as on a full disk.
+    PtyPair pty;
+    const QString path = m_files.filePath(QStringLiteral("full-disk.log"));
+    QFile::remove(path);
+    QProcess child;
+    child.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--log-helper"), pty.slavePath(), path});
+    QVERIFY(child.waitForReadyRead(10000)); // "open" once logging
+    QCOMPARE(child.readLine().trimmed(), QByteArray("open"));
+    const QByteArray stream = endlessLine(10000);
+    writeInPieces(pty, stream);
+    QVERIFY(child.waitForFinished(15000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
+    const QString log = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(log.contains(QStringLiteral("stopped, the file could not be written")), qPrintable(log));
+    QCOMPARE(contentsOf(path), stream.left(4096)); // everything up to the full disk, in order
+}
+
+// The child of logFileOnAFullDiskSaysSo: logs a terminal session to a file until the file
+// cannot be written, then prints the log.
+static int runLogHelper(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    useTemporarySettings(settingsDir);
+    QSettings().setValue(QStringLiteral("Terminal/LogToFile"), true);
+    QSettings().setValue(QStringLiteral("Terminal/LogFile"), QString::fromLocal8Bit(argv[3]));
+    QSettings().sync();
+    ScriptedDialogs dialogs;
+    SerialLink mainPort(8092);
+    mainPort.setDevice(QString::fromLocal8Bit(argv[2]));
+    mainPort.setSettings(FastSettings);
+    Terminal terminal(mainPort);
+    terminal.show();
+    terminal.Form_Activate();
+    if (!terminal.isLogging() || !terminal.terminalComm().isOpen())
+        return 1;
+    std::printf("open\n");
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    while (terminal.isLogging() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    QTest::qWait(100);
+    std::printf("%s\n", qPrintable(terminal.view().textDocument()->toPlainText()));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--log-helper") == 0)
+        return runLogHelper(argc, argv);
+    QApplication app(argc, argv);
+    TestTerminal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_terminal.moc"
