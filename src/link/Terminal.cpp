@@ -6,14 +6,16 @@
 #include "Fonts.h"
 #include <Dialogs.h>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QToolButton>
 
 namespace {
 constexpr qint64 TerminalReceiveBuffer = 1024;
-constexpr int AppendBatchMs = 20;
+constexpr int AppendBatchMs = 50;
 const QString Caption = QStringLiteral("Terminal Window");
 
 } // namespace
@@ -21,7 +23,7 @@ const QString Caption = QStringLiteral("Terminal Window");
 Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     : QDialog(parent), m_mainPort(mainPort), TerminalComm(TerminalReceiveBuffer, this),
       Text1(new QPlainTextEdit(this)), Command1(new QPushButton(QStringLiteral("&Clear"), this)),
-      Command2(new QPushButton(QStringLiteral("&Exit"), this))
+      Command2(new QPushButton(QStringLiteral("&Exit"), this)), m_view(Text1)
 {
     setObjectName(QStringLiteral("Terminal"));
     setWindowTitle(Caption);
@@ -36,18 +38,22 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     Command2->setObjectName(QStringLiteral("Command2"));
     Command1->setAutoDefault(false);
     Command2->setAutoDefault(false); // Esc reaches it through reject()
-    connect(Command1, &QPushButton::clicked, Text1, &QPlainTextEdit::clear);
+    connect(Command1, &QPushButton::clicked, this, &Terminal::clearLog);
     connect(Command2, &QPushButton::clicked, this, &Terminal::CloseTerminal);
     m_appendTimer.setSingleShot(true);
     m_appendTimer.setInterval(AppendBatchMs);
     connect(&m_appendTimer, &QTimer::timeout, this, &Terminal::appendReceived);
     connect(&TerminalComm, &SerialLink::received, this, &Terminal::TerminalComm_OnComm);
-    connect(&TerminalComm, &SerialLink::lost, this, [this](const QString& message) {
-        m_lost = true;
-        showConnected(false);
-        dialogs().ask(this, QStringLiteral("Error"), message, QMessageBox::Critical, QMessageBox::Ok);
-    });
+    connect(&TerminalComm, &SerialLink::lost, this, &Terminal::TerminalComm_Lost);
+    createTools();
+    loadToolSettings();
     resize(4800 / TwipsPerPixel, 5610 / TwipsPerPixel);
+}
+
+Terminal::~Terminal()
+{
+    // The log file holds everything up to here; the port closes with TerminalComm.
+    m_logFile.close();
 }
 
 void Terminal::Form_Activate()
@@ -61,6 +67,7 @@ void Terminal::Form_Activate()
     emit aboutToOpenPort();
     if (TerminalComm.open(&error)) {
         m_reportedError.clear();
+        rememberDevice();
         showConnected(true);
         return;
     }
@@ -79,12 +86,48 @@ void Terminal::showConnected(bool connected)
     setWindowTitle(connected ? Caption : Caption + QStringLiteral(" (not connected)"));
 }
 
+void Terminal::TerminalComm_Lost(const QString& message)
+{
+    m_lost = true;
+    m_deviceWentAway = false;
+    showConnected(false);
+    if (isSending())
+        finishSend(QStringLiteral("Sending stopped after %1 of %2 bytes: the port was lost")
+                       .arg(m_sendDone)
+                       .arg(m_sendTotal));
+    const bool reconnect = m_reconnectAction->isChecked();
+    m_view.appendNote(reconnect ? message + QStringLiteral(" Waiting for it to come back.") : message);
+    if (reconnect)
+        m_reconnectTimer.start();
+    dialogs().ask(
+        this, QStringLiteral("Error"),
+        reconnect ? message + QStringLiteral("\nThe terminal opens it again by itself when it comes back.")
+                  : message,
+        QMessageBox::Critical, QMessageBox::Ok);
+}
+
 void Terminal::CloseTerminal()
 {
+    abortSend();
+    m_reconnectTimer.stop();
     TerminalComm.close();
     m_reportedError.clear();
     m_lost = false;
     QDialog::done(QDialog::Rejected);
+}
+
+void Terminal::reject()
+{
+    if (isSending())
+        abortSend();
+    else
+        CloseTerminal();
+}
+
+void Terminal::clearLog()
+{
+    m_pending.clear();
+    m_view.clear();
 }
 
 bool Terminal::event(QEvent* event)
@@ -117,13 +160,23 @@ void Terminal::Text1_KeyPress(const QKeyEvent& key)
         code = char(*byte);
     else
         return;
-    port->write(&code, 1);
+    if (!writeToPort(port, QByteArray(1, code)))
+        return;
+    writeToLog(QByteArray(1, code));
+    if (m_view.hex())
+        m_view.appendTyped(code); // the text log gets it; the hex view shows what arrives
 }
 
 void Terminal::TerminalComm_OnComm()
 {
-    if (QSerialPort* port = TerminalComm.session())
-        m_pending += port->readAll();
+    QSerialPort* port = TerminalComm.session();
+    if (!port)
+        return;
+    const QByteArray bytes = port->readAll();
+    if (bytes.isEmpty())
+        return;
+    writeToLog(bytes); // the file gets every byte at once; the view catches up in batches
+    m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
     if (!m_appendTimer.isActive())
         m_appendTimer.start();
 }
@@ -132,15 +185,8 @@ void Terminal::appendReceived()
 {
     if (m_pending.isEmpty())
         return;
-    QString text = Cp1252::decode(m_pending);
-    m_pending.clear();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(Text1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    Text1->setTextCursor(cursor);
-    Text1->ensureCursorVisible();
+    const QList<TerminalView::Chunk> batch = std::exchange(m_pending, {});
+    m_view.appendReceived(batch);
 }
 
 void Terminal::resizeEvent(QResizeEvent* event)
@@ -172,11 +218,23 @@ void Terminal::Form_Resize()
     Text1->setGeometry(TwipsToPixels(layout->text1));
     Command1->setGeometry(TwipsToPixels(layout->command1));
     Command2->setGeometry(TwipsToPixels(layout->command2));
+    // The tools sit in the gap between the two buttons, where the window leaves room.
+    const QRect gap(layout->command1.right() + 120, layout->command1.top(),
+                    layout->command2.left() - layout->command1.right() - 240, layout->command1.height());
+    const QRect tools(gap.left(), gap.top(), 855, gap.height());
+    m_tools->setVisible(gap.width() >= tools.width());
+    m_tools->setGeometry(TwipsToPixels(tools));
+    const QRect progress(tools.right() + 120, gap.top() + 120, gap.right() - tools.right() - 120,
+                         gap.height() - 240);
+    m_sendProgress->setGeometry(TwipsToPixels(progress));
+    m_sendProgress->setVisible(isSending() && progress.width() >= 600);
 }
 
 void Terminal::closeEvent(QCloseEvent* event)
 {
     // The close box discards the window, its log and its port.
+    abortSend();
+    m_reconnectTimer.stop();
     TerminalComm.close();
     event->accept();
     QDialog::done(QDialog::Rejected);

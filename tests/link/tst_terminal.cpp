@@ -1,0 +1,462 @@
+// The terminal window's view and tools against real pseudo-terminals: the bounded scroll-back,
+// long lines without line ends, hex view, timestamps, the log file, reconnecting after the
+// device goes and comes back, and sending a file.
+#include "FakeLinkHost.h"
+#include "LinkController.h"
+#include "LinkTestSupport.h"
+#include "PortMap.h"
+#include "PtyPair.h"
+#include "Terminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <ScriptedDialogs.h>
+
+#include <QElapsedTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+// A controller on a fake main window whose COM1 is a pseudo-terminal (or a link to one).
+struct Fixture {
+    PtyPair pty;
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller{host};
+    LinkBinding binding{controller, host, host.controls()};
+    Terminal* terminal = nullptr;
+
+    explicit Fixture(const QString& settings = FastSettings, const QString& device = QString())
+    {
+        SetDeviceForPort(1, device.isEmpty() ? pty.slavePath() : device);
+        controller.setPortSettings(settings);
+        terminal = controller.ensureTerminal();
+        terminal->show();
+        terminal->Form_Activate();
+    }
+    ~Fixture() { SetDeviceForPort(1, QString()); }
+    QString log() const { return terminal->text1()->toPlainText(); }
+    QString textLog() const { return terminal->view().textDocument()->toPlainText(); }
+};
+
+// Writes the settings file as a user (or an older version) would have left it.
+void writeSettingsText(const QString& text)
+{
+    QSettings settings;
+    const QString path = settings.fileName();
+    settings.clear();
+    settings.sync();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// More than a pseudo-terminal buffers at once, given as a line would deliver it.
+void writeInPieces(PtyPair& pty, const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += 500) {
+        QVERIFY(pty.write(bytes.mid(at, 500)));
+        QTest::qWait(1);
+    }
+}
+
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    return bytes;
+}
+
+// Text without line ends, as a device that never sends one produces it.
+QByteArray endlessLine(int size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; i < size; ++i)
+        bytes += char('A' + (i * 7 + i / 26) % 26);
+    return bytes;
+}
+
+QString textOfBlocks(const QTextDocument* doc, QList<int>* lengths)
+{
+    QString joined;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        joined += b.text();
+        lengths->append(int(b.text().size()));
+    }
+    return joined;
+}
+} // namespace
+
+class TestTerminal : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_files;
+
+private slots:
+    void initTestCase() { useTemporarySettings(m_settingsDir); }
+    void init() { QSettings().remove(QStringLiteral("Terminal")); }
+
+    void endlessLineIsCutIntoBlocks();
+    void scrollbackDropsTheOldestAndSaysSoOnce();
+    void hexViewShowsWhatCameBeforeAndAfter();
+    void timestampsMarkLinesAndBurstsAfterAPause();
+    void toolsAreKeptInTheSettings();
+    void logFileHoldsEveryByte();
+    void logFileAppends();
+    void reconnectsWhenTheDeviceComesBack_data();
+    void reconnectsWhenTheDeviceComesBack();
+    void logFileOnAFullDiskSaysSo();
+    void sendsAFileAtTheLinePace();
+    void escStopsSendingAndLeavesTheWindowOpen();
+};
+
+void TestTerminal::endlessLineIsCutIntoBlocks()
+{
+    // About a second of 115200 without a line end, in the pieces a line delivers.
+    Fixture f;
+    const QByteArray stream = endlessLine(12000);
+    writeInPieces(f.pty, stream);
+    QTRY_COMPARE(f.terminal->text1()->document()->characterCount() -
+                     f.terminal->text1()->document()->blockCount(),
+                 stream.size());
+    QList<int> lengths;
+    QCOMPARE(textOfBlocks(f.terminal->text1()->document(), &lengths), QString::fromLatin1(stream));
+    for (const int length : lengths)
+        QVERIFY2(length <= 1024, qPrintable(QString::number(length))); // never one endless block
+    // Typing still goes out and shows at the caret, at the end of the log.
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
+    QVERIFY(f.log().endsWith(QLatin1Char('z')));
+}
+
+void TestTerminal::scrollbackDropsTheOldestAndSaysSoOnce()
+{
+    writeSettingsText(QStringLiteral("[Terminal]\nScrollback=5000\n"));
+    Fixture f;
+    QCOMPARE(f.terminal->view().scrollback(), qint64(5000));
+    QByteArray sent;
+    for (int line = 0; line < 600; ++line)
+        sent += QByteArray("line ") + QByteArray::number(line) + "\r\n";
+    QVERIFY(f.pty.write(sent));
+    QTRY_VERIFY(f.log().contains(QStringLiteral("line 599\n")));
+    QVERIFY(f.terminal->text1()->document()->characterCount() <= 5000);
+    QVERIFY(!f.log().contains(QStringLiteral("line 0\n")));
+    const QString note = QStringLiteral("older text is dropped");
+    QCOMPARE(f.log().count(note), 1);
+    QVERIFY(f.pty.write(sent)); // keeps dropping, and does not say so again
+    QTRY_VERIFY(f.terminal->text1()->document()->lastBlock().previous().text() ==
+                    QStringLiteral("line 599") &&
+                !f.log().contains(note));
+    // Clear starts a new log that will say it again.
+    f.terminal->command1()->click();
+    QCOMPARE(f.log(), QString());
+}
+
+void TestTerminal::hexViewShowsWhatCameBeforeAndAfter()
+{
+    Fixture f;
+    QVERIFY(f.pty.write(QByteArray("AB\r\n") + QByteArray("\x00\x01\x7f\xff", 4)));
+    QTRY_VERIFY(f.log().startsWith(QStringLiteral("AB\n")));
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(f.terminal->view().hex());
+    QVERIFY(f.terminal->text1()->isReadOnly());
+    QCOMPARE(f.log(), QStringLiteral("41 42 0D 0A 00 01 7F FF") + QString(8 * 3 + 2, QLatin1Char(' ')) +
+                          QStringLiteral("AB......"));
+
+    // More arrives while the hex view is shown: the unfinished line fills up, then a new one.
+    QVERIFY(f.pty.write("0123456789"));
+    QTRY_COMPARE(f.log(), QStringLiteral("41 42 0D 0A 00 01 7F FF 30 31 32 33 34 35 36 37  AB......01234567\n"
+                                         "38 39") +
+                              QString(14 * 3 + 2, QLatin1Char(' ')) + QStringLiteral("89"));
+    // A key still goes out one by one and lands in the text log.
+    QTest::keyClick(f.terminal->text1(), 'K');
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("K"));
+
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(!f.terminal->text1()->isReadOnly());
+    QCOMPARE(f.log(), QStringLiteral("AB\n") + QChar(0) + QChar(1) + QChar(0x7F) + QChar(0xFF) +
+                          QStringLiteral("0123456789K"));
+    // Switching again rebuilds the same hex view from what was kept.
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(f.log().startsWith(
+        QStringLiteral("41 42 0D 0A 00 01 7F FF 30 31 32 33 34 35 36 37  AB......01234567\n")));
+}
+
+void TestTerminal::timestampsMarkLinesAndBurstsAfterAPause()
+{
+    Fixture f;
+    f.terminal->timestampsAction()->trigger();
+    QVERIFY(f.pty.write("one\r\ntwo\r\nhalf"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("half")));
+    QTest::qWait(int(TerminalView::PauseMs) + 100);
+    QVERIFY(f.pty.write("way\r\n"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("way\n")));
+    const QStringList lines = f.log().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);
+    const QRegularExpression stamped(QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\] (.*)$"));
+    const QStringList texts = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("half"),
+                               QStringLiteral("way")};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRegularExpressionMatch m = stamped.match(lines[i]);
+        QVERIFY2(m.hasMatch(), qPrintable(lines[i]));
+        QCOMPARE(m.captured(2), texts[i]);
+        const QTime at = QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+        QVERIFY(qAbs(at.msecsTo(QTime::currentTime())) < 10000);
+    }
+    QCOMPARE(lines[4], QString());
+}
+
+void TestTerminal::toolsAreKeptInTheSettings()
+{
+    {
+        Fixture f;
+        QVERIFY(f.terminal->reconnectAction()->isChecked()); // on unless turned off
+        f.terminal->hexViewAction()->trigger();
+        f.terminal->timestampsAction()->trigger();
+        f.terminal->reconnectAction()->trigger();
+    }
+    QSettings().sync();
+    QFile file(QSettings().fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("[Terminal]")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("HexView=true")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Reconnect=false")), qPrintable(text));
+
+    Fixture again;
+    QVERIFY(again.terminal->view().hex());
+    QVERIFY(again.terminal->view().timestamps());
+    QVERIFY(!again.terminal->reconnectAction()->isChecked());
+}
+
+void TestTerminal::logFileHoldsEveryByte()
+{
+    writeSettingsText(QStringLiteral("[Terminal]\nScrollback=4096\n"));
+    Fixture f;
+    const QString path = m_files.filePath(QStringLiteral("every-byte.log"));
+    QFile::remove(path);
+    f.dialogs.files << path;
+    f.terminal->logToFileAction()->trigger();
+    QVERIFY(f.terminal->isLogging());
+    QCOMPARE(f.dialogs.asked.last().kind, QStringLiteral("save"));
+
+    // Far more than the scroll-back holds, every byte value, and CR LF split across writes.
+    QByteArray expected = everyByte() + endlessLine(30000) + "\r";
+    writeInPieces(f.pty, expected);
+    QTRY_COMPARE(contentsOf(path), expected);
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Q); // the user's typing is part of the session
+    expected += "q";
+    QVERIFY(f.pty.write("\n"));
+    expected += "\n";
+    QTRY_COMPARE(contentsOf(path), expected);
+
+    f.terminal->logToFileAction()->trigger(); // stop
+    QVERIFY(!f.terminal->isLogging());
+    QVERIFY(f.log().contains(QStringLiteral("Logging to %1 stopped").arg(path)));
+    QVERIFY(f.pty.write("after"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
+    QCOMPARE(contentsOf(path), expected);
+}
+
+void TestTerminal::logFileAppends()
+{
+    const QString path = m_files.filePath(QStringLiteral("appended.log"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        earlier.write("earlier session\n");
+    }
+    writeSettingsText(QStringLiteral("[Terminal]\nLogToFile=true\nLogFile=%1\n").arg(path));
+    Fixture f; // logging goes on where it was left
+    QVERIFY(f.terminal->isLogging());
+    QVERIFY(f.terminal->logToFileAction()->isChecked());
+    QVERIFY(f.pty.write("today"));
+    QTRY_COMPARE(contentsOf(path), QByteArray("earlier session\ntoday"));
+}
+
+void TestTerminal::reconnectsWhenTheDeviceComesBack_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("reconnect") << true;
+    QTest::newRow("reconnect off") << false;
+}
+
+void TestTerminal::reconnectsWhenTheDeviceComesBack()
+{
+    QFETCH(bool, reconnect);
+    // The adapter's stable name: a link that goes when it is pulled and comes back to a new device.
+    const QString link = m_files.filePath(QStringLiteral("ttyK4750"));
+    QFile::remove(link);
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    Fixture f(FastSettings, link);
+    f.terminal->reconnectAction()->setChecked(reconnect);
+    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(first->write("before the replug\r\n"));
+    QTRY_VERIFY(f.log().contains(QStringLiteral("before the replug")));
+
+    QVERIFY(QFile::remove(link));
+    first.reset(); // the device is gone
+    QTRY_VERIFY(!f.terminal->terminalComm().isOpen());
+    QTRY_VERIFY(f.log().contains(QStringLiteral("was lost")));
+    QVERIFY(f.terminal->windowTitle().contains(QStringLiteral("not connected")));
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QTest::qWait(700); // while it stays away nothing more is said
+    QCOMPARE(f.log().count(QStringLiteral("was lost")), 1);
+
+    PtyPair second;
+    QVERIFY(QFile::link(second.slavePath(), link));
+    if (!reconnect) {
+        QTest::qWait(1500);
+        QVERIFY(!f.terminal->terminalComm().isOpen());
+        return;
+    }
+    QTRY_VERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY2(f.log().contains(QStringLiteral("Reconnected to COM1 (%1)").arg(link)), qPrintable(f.log()));
+    QCOMPARE(f.terminal->windowTitle(), QStringLiteral("Terminal Window"));
+    QVERIFY(f.log().startsWith(QStringLiteral("before the replug\n"))); // the log is kept
+    QVERIFY(second.write("after"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Y);
+    QTRY_COMPARE((second.read(), second.received()), QByteArray("y"));
+    QCOMPARE(f.dialogs.asked.size(), 1);
+}
+
+void TestTerminal::sendsAFileAtTheLinePace()
+{
+    Fixture f;
+    const QString path = m_files.filePath(QStringLiteral("send.bin"));
+    const QByteArray content = everyByte().repeated(8);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(f.terminal->isSending());
+    QVERIFY(f.terminal->sendProgress()->isVisible());
+    QTRY_VERIFY(!f.terminal->isSending());
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), content);
+    QCOMPARE(f.terminal->sendProgress()->value(), 100);
+    QVERIFY(!f.terminal->sendProgress()->isVisible());
+    QVERIFY(f.log().contains(QStringLiteral("Sent %1 (2048 bytes)").arg(path)));
+    QCOMPARE(QSettings().value(QStringLiteral("Terminal/SendFolder")).toString(), m_files.path());
+}
+
+void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
+{
+    // At 9600 a 20000-byte file takes 20 s: Esc comes long before the end.
+    Fixture f(QStringLiteral("9600,n,8,1"));
+    const QString path = m_files.filePath(QStringLiteral("long.txt"));
+    const QByteArray content = endlessLine(20000);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QTRY_VERIFY(!(f.pty.read(), f.pty.received()).isEmpty());
+    QTest::qWait(300);
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+    QVERIFY(!f.terminal->isSending());
+    QVERIFY(f.terminal->isVisible()); // the first Esc stops the sending, not the window
+    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.log().contains(QStringLiteral("Sending stopped after")));
+    QTest::qWait(300);
+    f.pty.read();
+    const QByteArray sent = f.pty.received();
+    QVERIFY2(sent.size() < content.size() / 4, qPrintable(QString::number(sent.size())));
+    QVERIFY(content.startsWith(sent));
+    QTest::qWait(200);
+    QCOMPARE(f.pty.read(), QByteArray()); // nothing more goes out
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+    QVERIFY(!f.terminal->isVisible()); // and the next is Exit
+}
+
+void TestTerminal::logFileOnAFullDiskSaysSo()
+{
+    // A terminal in a child process whose files may not grow past 4096 bytes, as on a full disk.
+    PtyPair pty;
+    const QString path = m_files.filePath(QStringLiteral("full-disk.log"));
+    QFile::remove(path);
+    QProcess child;
+    child.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--log-helper"), pty.slavePath(), path});
+    QVERIFY(child.waitForReadyRead(10000)); // "open" once logging
+    QCOMPARE(child.readLine().trimmed(), QByteArray("open"));
+    const QByteArray stream = endlessLine(10000);
+    writeInPieces(pty, stream);
+    QVERIFY(child.waitForFinished(15000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
+    const QString log = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(log.contains(QStringLiteral("stopped, the file could not be written")), qPrintable(log));
+    QCOMPARE(contentsOf(path), stream.left(4096)); // everything up to the full disk, in order
+}
+
+// The child of logFileOnAFullDiskSaysSo: logs a terminal session to a file until the file
+// cannot be written, then prints the log.
+static int runLogHelper(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    useTemporarySettings(settingsDir);
+    QSettings().setValue(QStringLiteral("Terminal/LogToFile"), true);
+    QSettings().setValue(QStringLiteral("Terminal/LogFile"), QString::fromLocal8Bit(argv[3]));
+    QSettings().sync();
+    ScriptedDialogs dialogs;
+    SerialLink mainPort(8092);
+    mainPort.setDevice(QString::fromLocal8Bit(argv[2]));
+    mainPort.setSettings(FastSettings);
+    Terminal terminal(mainPort);
+    terminal.show();
+    terminal.Form_Activate();
+    if (!terminal.isLogging() || !terminal.terminalComm().isOpen())
+        return 1;
+    std::printf("open\n");
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    while (terminal.isLogging() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    QTest::qWait(100);
+    std::printf("%s\n", qPrintable(terminal.view().textDocument()->toPlainText()));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--log-helper") == 0)
+        return runLogHelper(argc, argv);
+    QApplication app(argc, argv);
+    TestTerminal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_terminal.moc"
