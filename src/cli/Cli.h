@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <memory>
+
+class QCoreApplication;
 
 // Shared plumbing of quillet-cli's verbs.
 namespace Cli {
@@ -26,7 +29,15 @@ bool takeFlag(QStringList& args, const QString& name);
 QString unknownOption(const QStringList& args);
 // Reads a whole decimal number; false when the text is not one.
 bool parseNumber(const QString& text, int* value);
+
+// Editor text as `show` prints it: in the editor's colours on a terminal, plain in a pipe.
+void printEditorText(const RunList& runs, bool colour);
+// Whether --color=auto|always|never asks for colour on standard output.
+bool wantsColour(const QString& choice);
 } // namespace Cli
+
+// The application the verb needs: `report` lays out pages and needs fonts (offscreen).
+std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv);
 
 // Reads a block file and renders one of its tickets with the description files of the folder
 // (the program's own when empty). Returns 0 with the runs, or the exit status to give.
@@ -47,3 +58,5 @@ int verbKey(QStringList args);
 int verbPorts(QStringList args);
 int verbDownload(QStringList args);
 int verbUpload(QStringList args);
+int verbDiff(QStringList args);
+int verbReport(QStringList args);

@@ -149,3 +149,13 @@ int verbShow(QStringList args)
         printText(runs, wantColour(colourChoice));
     return 0;
 }
+
+// Shared with the verbs that print editor text (diff).
+void Cli::printEditorText(const RunList& runs, bool colour)
+{
+    printText(runs, colour);
+}
+bool Cli::wantsColour(const QString& choice)
+{
+    return wantColour(choice);
+}

@@ -33,6 +33,14 @@ const Verb Verbs[] = {
      "send a block to the printer", verbDownload},
     {"upload", "upload OUT.K4B [--port N | --device PATH] [--settings S] [--timeout SECONDS]",
      "receive a block from the printer and save it", verbUpload},
+    {"diff",
+     "diff [--codes DIR] [--color=auto|always|never] A.K4B B.K4B | A.K4B --port N|--device PATH "
+     "[--settings S] [--timeout SECONDS]",
+     "say which tickets and keys differ between two blocks (- reads standard input; with a port, B is "
+     "uploaded from the printer); exit status 0 same, 1 different, 2 trouble",
+     verbDiff},
+    {"report", "report [--codes DIR] [--format pdf|html] BLOCK.K4B OUT",
+     "write a block as a document for the records", verbReport},
 };
 
 const Verb* findVerb(const QString& name)
@@ -142,10 +150,10 @@ bool parseNumber(const QString& text, int* value)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
-    QStringList args = app.arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return Cli::usage(QStringLiteral("no verb given"));
     const QString first = args.takeFirst();
