@@ -69,6 +69,10 @@ void ReportPages::keepTicketsWhole()
         QTextBlockFormat format;
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(t.first).mergeBlockFormat(format);
+        // The layout then reuses the old places of the blocks after this one, some with no lines
+        // at all: lay out everything from here afresh.
+        const int from = t.first.position();
+        m_document.markContentsDirty(from, m_document.characterCount() - from);
     }
 }
 
@@ -89,7 +93,10 @@ void ReportPages::print()
             m_device->newPage();
         painter.save();
         painter.translate(0, -i * page.height());
-        m_document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+        // A line that begins where the page ends belongs to the next page; a clip that touches
+        // it would draw it here too (hidden, but its text still in the PDF).
+        m_document.drawContents(&painter,
+                                QRectF(0, i * page.height() + 0.5, page.width(), page.height() - 1));
         painter.restore();
     }
 }
