@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     libbenchmark-dev
     desktop-file-utils appstream
+    poppler-utils                           # pdftotext: the tests read the printed report back
     dpkg-dev lintian man-db hicolor-icon-theme
     clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI
 )

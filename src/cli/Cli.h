@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <memory>
+
+class QCoreApplication;
 
 // Shared plumbing of quillet-cli's verbs.
 namespace Cli {
@@ -49,7 +52,15 @@ QList<Option> linkOptions();
 enum class Progress { Quiet, Normal, Verbose };
 // -q and -v as given to the verb; a usage error in *problem when both are.
 bool progressOf(const QCommandLineParser& options, Progress* progress, QString* problem);
+
+// Editor text as `show` prints it: in the editor's colours on a terminal, plain in a pipe.
+void printEditorText(const RunList& runs, bool colour);
+// Whether --color=auto|always|never asks for colour on standard output.
+bool wantsColour(const QString& choice);
 } // namespace Cli
+
+// The application the verb needs: `report` lays out pages and needs fonts (offscreen).
+std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv);
 
 // Reads a block file ("-": standard input) and renders one of its tickets with the
 // description files of the folder (the program's own when empty). Returns 0 with the runs, or
@@ -71,3 +82,5 @@ int verbKey(const QCommandLineParser& options, const QStringList& args);
 int verbPorts(const QCommandLineParser& options, const QStringList& args);
 int verbDownload(const QCommandLineParser& options, const QStringList& args);
 int verbUpload(const QCommandLineParser& options, const QStringList& args);
+int verbDiff(const QCommandLineParser& options, const QStringList& args);
+int verbReport(const QCommandLineParser& options, const QStringList& args);

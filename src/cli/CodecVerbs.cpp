@@ -143,3 +143,13 @@ int verbShow(const QCommandLineParser& options, const QStringList& args)
         printText(runs, wantColour(colourChoice));
     return 0;
 }
+
+// Shared with the verbs that print editor text (diff).
+void Cli::printEditorText(const RunList& runs, bool colour)
+{
+    printText(runs, colour);
+}
+bool Cli::wantsColour(const QString& choice)
+{
+    return wantColour(choice);
+}

@@ -59,6 +59,23 @@ const QList<Cli::Verb>& verbs()
          Cli::linkOptions() +
              QList<Cli::Option>{{{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
          verbUpload},
+        {"diff",
+         "diff [--codes DIR] [--color=auto|always|never] A.K4B B.K4B | A.K4B --port N|--device PATH "
+         "[--settings S] [--timeout SECONDS]",
+         "say which tickets and keys differ between two blocks (- reads standard input; with a port, B is "
+         "uploaded from the printer); exit status 0 same, 1 different, 2 trouble",
+         {CodesOption,
+          {{"color"}, "WHEN", "colour the text: auto (on a terminal), always or never", "auto"},
+          {{"port"}, "N", "upload B from serial port N (COM N)"},
+          {{"device"}, "PATH", "upload B from the serial device PATH"},
+          {{"settings"}, "S", "line settings such as 9600,n,8,1"},
+          {{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
+         verbDiff},
+        {"report",
+         "report [--codes DIR] [--format pdf|html] BLOCK.K4B OUT",
+         "write a block as a document for the records",
+         {CodesOption, {{"format"}, "FORMAT", "pdf (the default) or html", "pdf"}},
+         verbReport},
     };
     return table;
 }
@@ -266,7 +283,7 @@ bool progressOf(const QCommandLineParser& options, Progress* progress, QString* 
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
 
@@ -277,8 +294,8 @@ int main(int argc, char** argv)
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOption(help);
     parser.addOption(version);
-    const QStringList args = app.arguments().mid(1);
-    if (!parser.parse(app.arguments()))
+    const QStringList args = app->arguments().mid(1);
+    if (!parser.parse(app->arguments()))
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(version)) {
         Cli::out() << "quillet-cli " << QUILLET_VERSION << "\n";

@@ -1,11 +1,13 @@
 // The main window's life: construction and wiring, start-up and shutdown.
 #include "Form1.h"
 #include "AboutBox.h"
+#include "CompareCommands.h"
 #include "FileCommands.h"
 #include "LinkBinding.h"
 #include "LinkController.h"
 #include "MainLinkHost.h"
 #include "MainSettings.h"
+#include "PrintCommands.h"
 #include "TicketDocument.h"
 #include "TicketEditor.h"
 #include "TicketListPanel.h"
@@ -37,6 +39,23 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     createControls();
     connectLogic();
     connectDesktop();
+    createReportMenuItems();
+    connectReports();
+}
+
+// Compare and print: their commands and their place in the File menu.
+void Form1::connectReports()
+{
+    m_compare = new CompareCommands(m_block, *m_files, this, this);
+    m_print = new PrintCommands(m_block, *m_files, *m_richText, *m_ticketNumber, this, this);
+    m_linkHost->setUploadCompleted([this] { m_compare->uploadCompleted(); });
+    connect(m_compareWithFile, &QAction::triggered, m_compare, &CompareCommands::CompareWithFile);
+    connect(m_printTicket, &QAction::triggered, m_print, &PrintCommands::PrintTicket);
+    connect(m_printTicketBlock, &QAction::triggered, m_print, &PrintCommands::PrintTicketBlock);
+    connect(m_fileMenu, &QMenu::aboutToShow, this, [this] {
+        m_printTicketBlock->setEnabled(m_block.list()->count() > 0);
+        m_printTicket->setEnabled(!m_document->isEmpty());
+    });
 }
 
 Form1::~Form1()

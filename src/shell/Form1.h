@@ -6,10 +6,12 @@
 #include <array>
 #include <memory>
 
+class CompareCommands;
 class FileCommands;
 class LinkBinding;
 class LinkController;
 class MainLinkHost;
+class PrintCommands;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -61,6 +63,8 @@ public:
     TicketEditor* editor() const { return m_richText; }
     TicketDocument* document() const { return m_document; }
     FileCommands* files() const { return m_files; }
+    CompareCommands* comparing() const { return m_compare; }
+    PrintCommands* printing() const { return m_print; }
     LinkController* link() const { return m_link; }
     QString loadTicketFolder() const;
     QString saveTicketFolder() const;
@@ -84,6 +88,9 @@ private:
     void applyLayout();
     void connectLogic();
     void connectDesktop();
+    // Compare and print, below the recent files (Form1Layout.cpp).
+    void createReportMenuItems();
+    void connectReports();
     void refreshRecentFiles();
     QAction* shortcutCommand(const QKeyEvent& event) const;
     QString refusalOfDrop(const QMimeData& data) const;
@@ -94,6 +101,8 @@ private:
     TicketBlock m_block;
     TicketDocument* m_document = nullptr;
     FileCommands* m_files = nullptr;
+    CompareCommands* m_compare = nullptr;
+    PrintCommands* m_print = nullptr;
     TicketListPanel* m_panel = nullptr;
     std::unique_ptr<MainLinkHost> m_linkHost;
     LinkController* m_link = nullptr;
@@ -130,6 +139,9 @@ private:
     QAction* m_saveTicketAs = nullptr;
     QAction* m_loadList = nullptr;
     QAction* m_saveList = nullptr;
+    QAction* m_compareWithFile = nullptr;
+    QAction* m_printTicket = nullptr;
+    QAction* m_printTicketBlock = nullptr;
     QAction* m_exit = nullptr;
     QMenu* m_k4750 = nullptr;
     QAction* m_abort = nullptr;

@@ -80,6 +80,18 @@ void Form1::createMenus()
     m_about = addItem(help, "about", tr("&About"));
 }
 
+void Form1::createReportMenuItems()
+{
+    m_compareWithFile = new QAction(tr("Compare Ticket Block with File ..."), m_fileMenu);
+    m_compareWithFile->setObjectName(QStringLiteral("CompareWithFile"));
+    m_printTicket = new QAction(tr("Print Ticket ..."), m_fileMenu);
+    m_printTicket->setObjectName(QStringLiteral("PrintTicket"));
+    m_printTicketBlock = new QAction(tr("Print Ticket Block ..."), m_fileMenu);
+    m_printTicketBlock->setObjectName(QStringLiteral("PrintTicketBlock"));
+    m_fileMenu->insertActions(m_exit, {m_compareWithFile, m_printTicket, m_printTicketBlock});
+    m_fileMenu->insertSeparator(m_exit)->setObjectName(QStringLiteral("divider4"));
+}
+
 void Form1::createControls()
 {
     m_central = new QWidget(this);

@@ -30,6 +30,8 @@ void MainLinkHost::fillTicketListFromImage()
 {
     m_block.FillTicketList();
     m_files.warnIfCheckWordMismatch();
+    if (m_uploadCompleted)
+        m_uploadCompleted();
 }
 
 void MainLinkHost::clearEditor()

@@ -1,6 +1,8 @@
 #pragma once
 #include "LinkHost.h"
 
+#include <functional>
+
 class FileCommands;
 class QListView;
 class TicketBlock;
@@ -24,6 +26,8 @@ public:
     void clearEditor() override;
     bool offerToSaveChangedTicket() override;
     void focusTicketList() override;
+    // Runs after an upload has been listed (the offer to compare it with the replaced file).
+    void setUploadCompleted(std::function<void()> callback) { m_uploadCompleted = std::move(callback); }
 
 private:
     TicketBlock& m_block;
@@ -31,4 +35,5 @@ private:
     FileCommands& m_files;
     QListView& m_list;
     QWidget& m_window;
+    std::function<void()> m_uploadCompleted;
 };

@@ -28,8 +28,8 @@ private:
 };
 
 namespace {
-const QStringList Verbs{"crc", "show",   "export", "compile", "list",     "verify", "codes",
-                        "put", "delete", "key",    "ports",   "download", "upload"};
+const QStringList Verbs{"crc",    "show", "export", "compile",  "list",   "verify", "codes", "put",
+                        "delete", "key",  "ports",  "download", "upload", "diff",   "report"};
 const QString Sample = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
 const QString Codes = QStringLiteral(QUILLET_DATA_SOURCE);
 const QString Letter = QStringLiteral(BLOCK_FIXTURES "/letter-A.K4T");

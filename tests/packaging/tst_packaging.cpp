@@ -318,7 +318,7 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
                     QStringLiteral("key BLOCK.K4B print|start|in|out NUMBER"),
                     QStringLiteral("EXIT STATUS")};
     for (const char* verb : {"crc", "show", "export", "compile", "list", "verify", "put", "delete", "key",
-                             "ports", "codes", "download", "upload"})
+                             "ports", "codes", "download", "upload", "diff", "report"})
         cli << QStringLiteral("\n       %1").arg(QLatin1String(verb));
     QTest::newRow("quillet-cli") << QStringLiteral("quillet-cli") << cli;
     QTest::newRow("k4750-sim") << QStringLiteral("k4750-sim")
@@ -437,10 +437,11 @@ void TestPackaging::completion_data()
     QTest::addColumn<QStringList>("offered");
     const QStringList blocks{QStringLiteral("a.K4B"), QStringLiteral("b.k4b"), QStringLiteral("sub")};
     const QStringList tickets{QStringLiteral("c.K4T"), QStringLiteral("d.k4t"), QStringLiteral("sub")};
-    const QStringList verbs{"crc",  "codes", "compile", "delete", "download", "export", "key",
-                            "list", "ports", "put",     "show",   "upload",   "verify"};
+    const QStringList verbs{"crc",  "codes", "compile", "delete", "diff", "download", "export", "key",
+                            "list", "ports", "put",     "report", "show", "upload",   "verify"};
     QTest::newRow("verbs") << QStringList{""} << verbs;
-    QTest::newRow("verbs by prefix") << QStringList{"d"} << QStringList{"delete", "download"};
+    QTest::newRow("verbs by prefix") << QStringList{"d"} << QStringList{"delete", "diff", "download"};
+    QTest::newRow("report: formats") << QStringList{"report", "--format", ""} << QStringList{"html", "pdf"};
     QTest::newRow("options before a verb") << QStringList{"-"} << QStringList{"--help", "--version", "-h"};
     QTest::newRow("show: block") << QStringList{"show", ""} << blocks;
     QTest::newRow("show: options") << QStringList{"show", "--"}

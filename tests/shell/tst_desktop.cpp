@@ -350,10 +350,11 @@ private slots:
         QVERIFY(WriteBlockFile(path("Week.K4B"), exampleImage(), &error));
         writeTicket(path("Monday.K4T"), QStringLiteral("mon"));
         start(path("Week.K4B"));
-        QCOMPARE(
-            fileMenuCaptions(fileMenu()),
-            (QStringList{"&Open Ticket", "&Save Ticket", "Save Ticket &As ...", "-", "&Open Ticket Block",
-                         "&Save Ticket Block As ...", "-", "&1 Week.K4B", "-", "E&xit"}));
+        QCOMPARE(fileMenuCaptions(fileMenu()),
+                 (QStringList{"&Open Ticket", "&Save Ticket", "Save Ticket &As ...", "-",
+                              "&Open Ticket Block", "&Save Ticket Block As ...", "-", "&1 Week.K4B", "-",
+                              "Compare Ticket Block with File ...", "Print Ticket ...",
+                              "Print Ticket Block ...", "-", "E&xit"}));
         m_dialogs->files = {path("Monday.K4T")};
         m_window->LoadTicket();
         m_dialogs->files = {path("Tuesday.K4T")};

@@ -1,0 +1,241 @@
+#include "Cli.h"
+
+#include "BlockComparison.h"
+#include "BlockFile.h"
+#include "BlockImage.h"
+#include "BlockReport.h"
+#include "SerialLink.h"
+#include "StoredSettings.h"
+#include "UploadCollector.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+// diff: what differs between two blocks, ticket by ticket, as `diff` says it: exit status 0
+// when they hold the same tickets and keys, 1 when they differ, 2 on wrong usage or trouble.
+namespace {
+constexpr int Trouble = 2;
+
+// A standard input far longer than a block is not read to its end.
+constexpr qint64 StdinLimit = 1024 * 1024;
+
+struct Side {
+    QString label; // as the output names it
+    QString image;
+};
+
+int trouble(const QString& message)
+{
+    Cli::fail(message);
+    return Trouble;
+}
+
+// Standard input goes through a file, so that it is read by the very rules of a block file.
+bool readStandardInput(Side* side, QString* error)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read standard input.");
+        return false;
+    }
+    const QByteArray bytes = in.read(StdinLimit + 1);
+    if (bytes.size() > StdinLimit) {
+        *error = QStringLiteral("Standard input is far longer than a ticket block.");
+        return false;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stdin.K4B"));
+    QFile copy(path);
+    if (!dir.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()) {
+        *error = QStringLiteral("Cannot keep standard input in a temporary file.");
+        return false;
+    }
+    copy.close();
+    const BlockFileRead read = ReadBlockFile(path);
+    side->label = QStringLiteral("standard input");
+    side->image = read.image;
+    *error = QString(read.error).replace(path, side->label);
+    return read.ok();
+}
+
+bool readSide(const QString& argument, Side* side, QString* error)
+{
+    if (argument == QLatin1String("-"))
+        return readStandardInput(side, error);
+    const BlockFileRead read = ReadBlockFile(argument);
+    side->label = argument;
+    side->image = read.image;
+    *error = read.error;
+    return read.ok();
+}
+
+struct PrinterOptions {
+    QString port, device, settings, timeout;
+    bool wanted() const { return !port.isEmpty() || !device.isEmpty(); }
+};
+
+// Receives the printer's block as `upload` does, with the program's own port settings.
+// Returns 0, or the exit status to give.
+int uploadSide(const PrinterOptions& options, Side* side)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("quillet"));
+    QCoreApplication::setApplicationName(QStringLiteral("quillet"));
+    const QSettings stored;
+    // --device names the port itself, so the stored number only matters without it.
+    int number = options.device.isEmpty() ? StoredPortNumber(stored) : 1;
+    if (!options.port.isEmpty() && !Cli::parseNumber(options.port, &number))
+        return Cli::usage(QStringLiteral("--port needs a whole number, not '%1'").arg(options.port));
+    int timeout = 0;
+    if (!options.timeout.isEmpty() && (!Cli::parseNumber(options.timeout, &timeout) || timeout <= 0))
+        return Cli::usage(QStringLiteral("--timeout needs a positive whole number of seconds, not '%1'")
+                              .arg(options.timeout));
+    const QString settings = options.settings.isEmpty() ? StoredPortSettings(stored) : options.settings;
+
+    SerialLink link(8092);
+    QString problem;
+    if (!link.setPortNumber(number, &problem) || !link.setSettings(settings, &problem))
+        return trouble(problem);
+    link.setDevice(options.device);
+    if (!link.open(&problem))
+        return trouble(problem);
+    Cli::err() << "Waiting for the block on " << link.label()
+               << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
+    Cli::err().flush();
+
+    UploadCollector collector;
+    QString failure;
+    QObject::connect(&link, &SerialLink::received, [&] {
+        collector.feed(link.session()->readAll());
+        if (collector.complete())
+            QCoreApplication::exit(0);
+    });
+    QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
+        failure = message;
+        QCoreApplication::exit(1);
+    });
+    if (timeout > 0)
+        QTimer::singleShot(timeout * 1000, [&] {
+            failure = collector.receiving()
+                          ? QStringLiteral("The block was incomplete after %1 s.").arg(timeout)
+                          : QStringLiteral("No block arrived within %1 s.").arg(timeout);
+            QCoreApplication::exit(1);
+        });
+    if (QCoreApplication::exec() != 0)
+        return trouble(failure);
+    link.close();
+    side->label = QStringLiteral("the K4750");
+    side->image = collector.image();
+    if (const QString damage = BlockImageProblem(side->image); !damage.isEmpty())
+        return trouble(QStringLiteral("The block from the K4750 is not a whole block: %1.").arg(damage));
+    return 0;
+}
+
+void warnIfDamaged(const Side& side)
+{
+    const CheckWordReport check = CheckBlockImage(side.image);
+    if (check.wellFormed && !check.matches())
+        Cli::err() << "quillet-cli: warning: the check word of " << side.label << " (" << check.stored
+                   << ") does not match its data (" << check.computed << "); the block may be damaged.\n";
+}
+
+TextRun plain(const QString& text)
+{
+    TextRun run;
+    run.text = text;
+    run.colour = PlainColour;
+    return run;
+}
+
+QString ticketOn(int number)
+{
+    return number ? QStringLiteral("ticket %1").arg(number) : QStringLiteral("no ticket");
+}
+
+void printComparison(const BlockComparison& c, const Side& a, const Side& b, bool colour)
+{
+    for (const TicketDifference& t : c.tickets) {
+        switch (t.kind) {
+        case TicketDifference::Kind::OnlyInA:
+            Cli::out() << "Only in " << a.label << ": ticket " << t.number << "\n";
+            break;
+        case TicketDifference::Kind::OnlyInB:
+            Cli::out() << "Only in " << b.label << ": ticket " << t.number << "\n";
+            break;
+        case TicketDifference::Kind::Changed:
+            Cli::out() << "Changed: ticket " << t.number << "\n";
+            for (const DiffLine& line : t.lines) {
+                if (line.change == DiffLine::Change::Same)
+                    continue;
+                RunList runs{plain(line.change == DiffLine::Change::OnlyInA ? QStringLiteral("  - ")
+                                                                            : QStringLiteral("  + "))};
+                for (const TextRun& r : line.runs)
+                    appendRun(runs, r);
+                Cli::out().flush();
+                Cli::printEditorText(runs, colour);
+            }
+            break;
+        }
+    }
+    for (const KeyDifference& k : c.keys)
+        Cli::out() << KeyNames[k.key] << " key: " << ticketOn(k.inA) << " in " << a.label << ", "
+                   << ticketOn(k.inB) << " in " << b.label << "\n";
+    if (c.same()) {
+        Cli::out() << "The blocks hold the same tickets and keys.";
+        if (c.imagesDiffer)
+            Cli::out() << " Their images differ only in the order of the tickets or in the free area after "
+                          "the key words.";
+        Cli::out() << "\n";
+    }
+}
+} // namespace
+
+int verbDiff(const QCommandLineParser& options, const QStringList& args)
+{
+    const QString codesFolder = options.value(QStringLiteral("codes"));
+    const QString colourChoice = options.value(QStringLiteral("color"));
+    QString problem;
+    PrinterOptions printer;
+    printer.port = options.value(QStringLiteral("port"));
+    printer.device = options.value(QStringLiteral("device"));
+    printer.settings = options.value(QStringLiteral("settings"));
+    printer.timeout = options.value(QStringLiteral("timeout"));
+    if (colourChoice != QLatin1String("auto") && colourChoice != QLatin1String("always") &&
+        colourChoice != QLatin1String("never"))
+        return Cli::usage(QStringLiteral("--color takes auto, always or never, not '%1'").arg(colourChoice));
+    if (!printer.port.isEmpty() && !printer.device.isEmpty())
+        return Cli::usage(QStringLiteral("give --port or --device, not both"));
+    if (!printer.wanted() && (!printer.settings.isEmpty() || !printer.timeout.isEmpty()))
+        return Cli::usage(QStringLiteral("--settings and --timeout need --port or --device"));
+    const int files = printer.wanted() ? 1 : 2;
+    if (args.size() != files)
+        return Cli::usage(printer.wanted()
+                              ? QStringLiteral("diff takes one block file with --port or --device")
+                              : QStringLiteral("diff takes two block files"));
+    if (files == 2 && args[0] == QLatin1String("-") && args[1] == QLatin1String("-"))
+        return Cli::usage(QStringLiteral("only one side can be standard input"));
+    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+        return trouble(QStringLiteral("No such folder: %1").arg(codesFolder));
+
+    Side a, b;
+    for (int i = 0; i < files; ++i)
+        if (!readSide(args[i], i == 0 ? &a : &b, &problem))
+            return trouble(problem);
+    if (printer.wanted())
+        if (const int status = uploadSide(printer, &b); status != 0)
+            return status;
+    warnIfDamaged(a);
+    warnIfDamaged(b);
+
+    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
+                                                             : CodeDescriptionFiles::inFolder(codesFolder);
+    const BlockComparison comparison = CompareBlocks(a.image, b.image, codes);
+    printComparison(comparison, a, b, Cli::wantsColour(colourChoice));
+    return comparison.same() ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+#include "Cli.h"
+
+#include "BlockFile.h"
+#include "BlockReport.h"
+#include "ReportPages.h"
+#include "SafeFile.h"
+#include "TicketBlock.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+// report: the block as a document for the records, as PDF (laid out on pages, as the window
+// prints it) or as one HTML file.
+
+std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv)
+{
+    // Laying out pages needs fonts, hence a GUI application; the offscreen platform needs no
+    // display.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Outside a desktop session there is no runtime folder; a private one keeps the
+        // toolkit from warning on standard error, which scripts read.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            static char folder[] = "/tmp/quillet-cli-XXXXXX";
+            if (mkdtemp(folder)) {
+                qputenv("XDG_RUNTIME_DIR", folder);
+                std::atexit([] { rmdir(folder); });
+            }
+        }
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+int verbReport(const QCommandLineParser& options, const QStringList& args)
+{
+    const QString codesFolder = options.value(QStringLiteral("codes"));
+    const QString format = options.value(QStringLiteral("format"));
+    if (format != QLatin1String("pdf") && format != QLatin1String("html"))
+        return Cli::usage(QStringLiteral("--format takes pdf or html, not '%1'").arg(format));
+    if (args.size() != 2)
+        return Cli::usage(QStringLiteral("report takes a block file and an output file"));
+    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+        return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
+    const BlockFileRead read = ReadBlockFile(args[0]);
+    if (!read.ok())
+        return Cli::fail(read.error);
+
+    // The tickets in the order the window lists them.
+    TicketBlock block;
+    block.setImage(read.image);
+    const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
+                                                             : CodeDescriptionFiles::inFolder(codesFolder);
+    const BlockReport report = MakeBlockReport(NameForLabel(BareFileName(args[0]), QStringLiteral("K4B")),
+                                               read.image, block.list()->rows(), codes, QDate::currentDate());
+    const QByteArray bytes = format == QLatin1String("html")
+                                 ? ReportHtml(report).toUtf8()
+                                 : ReportPdf(ReportHtml(report, ReportFixedFamilies()), report.title);
+    QString reason;
+    if (!WriteFileSafely(args[1], bytes, &reason))
+        return Cli::fail(QStringLiteral("Cannot write %1: %2").arg(args[1], reason));
+    Cli::out() << "Wrote " << report.tickets.size() << (report.tickets.size() == 1 ? " ticket" : " tickets")
+               << " of " << args[0] << " to " << args[1] << ".\n";
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "CompareWindow.h"
+
+#include "BlockReport.h"
+#include "Fonts.h"
+#include "Render.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+// Differing lines stand on a tint of their own; the rest is the editor's paper.
+const QColor OnlyInATint(255, 225, 225);
+const QColor OnlyInBTint(220, 245, 220);
+const QColor FillerTint(238, 238, 238);
+
+void appendLine(QTextCursor& cursor, const RunList& runs, const QColor& background)
+{
+    if (!cursor.atStart())
+        cursor.insertBlock();
+    QTextBlockFormat block;
+    if (background.isValid())
+        block.setBackground(background);
+    cursor.setBlockFormat(block);
+    for (const TextRun& r : runs) {
+        QTextCharFormat format;
+        format.setForeground(QColor::fromRgb(r.colour));
+        cursor.insertText(r.text, format);
+    }
+}
+
+QTextEdit* pane(const char* name, QWidget* parent)
+{
+    auto* edit = new QTextEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    edit->setFont(CourierFont());
+    edit->setLineWrapMode(QTextEdit::NoWrap);
+    // The editor's colours are meant for white paper, also under a dark desktop theme.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    edit->setPalette(palette);
+    return edit;
+}
+
+QString ticketOn(int number)
+{
+    return number ? QStringLiteral("ticket %1").arg(number) : QStringLiteral("no ticket");
+}
+} // namespace
+
+CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescriptionFiles& codes, QWidget* parent)
+    : QDialog(parent), m_a(a), m_b(b), m_codes(codes), m_comparison(CompareBlocks(a.image, b.image, codes))
+{
+    setObjectName(QStringLiteral("CompareWindow"));
+    setWindowTitle(tr("Compare Ticket Blocks"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_verdict = new QLabel(this);
+    m_verdict->setObjectName(QStringLiteral("Verdict"));
+    m_verdict->setWordWrap(true);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("DifferenceList"));
+    m_labelA = new QLabel(a.label, this);
+    m_labelB = new QLabel(b.label, this);
+    m_sideA = pane("SideA", this);
+    m_sideB = pane("SideB", this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_verdict, 0, 0, 1, 3);
+    grid->addWidget(m_list, 1, 0, 2, 1);
+    grid->addWidget(m_labelA, 1, 1);
+    grid->addWidget(m_labelB, 1, 2);
+    grid->addWidget(m_sideA, 2, 1);
+    grid->addWidget(m_sideB, 2, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    for (const TicketDifference& t : m_comparison.tickets) {
+        const QString what = t.kind == TicketDifference::Kind::Changed   ? tr("changed")
+                             : t.kind == TicketDifference::Kind::OnlyInA ? tr("only in %1").arg(a.label)
+                                                                         : tr("only in %1").arg(b.label);
+        m_list->addItem(tr("Ticket %1: %2").arg(t.number).arg(what));
+    }
+    for (const KeyDifference& k : m_comparison.keys)
+        m_list->addItem(tr("%1 key: %2 / %3")
+                            .arg(QLatin1String(KeyNames[k.key]))
+                            .arg(k.inA ? QString::number(k.inA) : tr("none"))
+                            .arg(k.inB ? QString::number(k.inB) : tr("none")));
+
+    // Wide enough for its longest entry.
+    m_list->setFixedWidth(std::max(m_list->sizeHintForColumn(0), 120) + 2 * m_list->frameWidth() + 24);
+
+    if (m_comparison.same())
+        m_verdict->setText(m_comparison.imagesDiffer
+                               ? tr("The blocks hold the same tickets and keys. Their images differ only in "
+                                    "the order of the tickets or in the free area after the key words.")
+                               : tr("The blocks hold the same tickets and keys."));
+    else
+        m_verdict->setText(
+            tr("%1 and %2 differ in %n place(s).", nullptr, m_list->count()).arg(a.label, b.label));
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &CompareWindow::showEntry);
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    resize(900, 520);
+}
+
+void CompareWindow::showEntry(int row)
+{
+    m_sideA->clear();
+    m_sideB->clear();
+    if (row < 0)
+        return;
+    if (row < m_comparison.tickets.size()) {
+        showTicket(m_comparison.tickets[row]);
+        return;
+    }
+    const KeyDifference& k = m_comparison.keys[row - m_comparison.tickets.size()];
+    m_sideA->setPlainText(tr("%1 key: %2").arg(QLatin1String(KeyNames[k.key]), ticketOn(k.inA)));
+    m_sideB->setPlainText(tr("%1 key: %2").arg(QLatin1String(KeyNames[k.key]), ticketOn(k.inB)));
+}
+
+void CompareWindow::showTicket(const TicketDifference& t)
+{
+    QTextCursor a(m_sideA->document()), b(m_sideB->document());
+    if (t.kind != TicketDifference::Kind::Changed) {
+        const bool inA = t.kind == TicketDifference::Kind::OnlyInA;
+        QTextCursor& there = inA ? a : b;
+        for (const RunList& line :
+             SplitLines(RenderTicketRuns(inA ? m_a.image : m_b.image, t.number, m_codes)))
+            appendLine(there, line, inA ? OnlyInATint : OnlyInBTint);
+        (inA ? m_sideB : m_sideA)->setPlainText(tr("No ticket %1").arg(t.number));
+        return;
+    }
+    // Side by side: a run of differing lines on one side faces the other side's run, the shorter
+    // one filled up, so that the lines both share stay level.
+    QList<RunList> onlyA, onlyB;
+    const auto flush = [&] {
+        for (qsizetype i = 0; i < std::max(onlyA.size(), onlyB.size()); ++i) {
+            appendLine(a, onlyA.value(i), i < onlyA.size() ? OnlyInATint : FillerTint);
+            appendLine(b, onlyB.value(i), i < onlyB.size() ? OnlyInBTint : FillerTint);
+        }
+        onlyA.clear();
+        onlyB.clear();
+    };
+    for (const DiffLine& line : t.lines) {
+        if (line.change == DiffLine::Change::OnlyInA)
+            onlyA.append(line.runs);
+        else if (line.change == DiffLine::Change::OnlyInB)
+            onlyB.append(line.runs);
+        else {
+            flush();
+            appendLine(a, line.runs, QColor());
+            appendLine(b, line.runs, QColor());
+        }
+    }
+    flush();
+}

@@ -1,0 +1,163 @@
+// quillet-cli report: the block as a document for the records, written without a display.
+#include "BlockFile.h"
+#include "BlockImage.h"
+#include "TicketBlock.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString SampleBlock = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// As from a console without any display: no X, no Wayland, and a platform that cannot start.
+Run cli(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    Run r;
+    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit)
+        r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString pdfText(const QString& path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        qFatal("pdftotext is missing: scripts/deps.sh installs it (poppler-utils)");
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The sample's tickets in the order the window lists them.
+QList<int> listedNumbers(const QString& image)
+{
+    TicketBlock block;
+    block.setImage(image);
+    QList<int> numbers;
+    for (const TicketRow& row : block.list()->rows())
+        numbers << row.number;
+    return numbers;
+}
+} // namespace
+
+class ReportVerbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pdfOfTheSampleBlock();
+    void htmlOfTheSampleBlock();
+    void refusals_data();
+    void refusals();
+    void withoutWidgets();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void ReportVerbTest::pdfOfTheSampleBlock()
+{
+    const BlockFileRead sample = ReadBlockFile(SampleBlock);
+    QVERIFY(sample.ok());
+    const QString pdf = m_dir.filePath(QStringLiteral("sample.pdf"));
+    const Run run = cli({QStringLiteral("report"), SampleBlock, pdf});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(readText(pdf).startsWith(QLatin1String("%PDF-")));
+
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QLatin1String("Ticket block Sample Block")), qPrintable(text));
+    const QString checkWord = CheckBlockImage(sample.image).stored;
+    QVERIFY2(text.contains(QLatin1String("Check word")) && text.contains(checkWord), qPrintable(text));
+    // Every ticket, in list order, each with its heading.
+    qsizetype at = 0;
+    const QList<int> numbers = listedNumbers(sample.image);
+    QVERIFY(!numbers.isEmpty());
+    for (int number : numbers) {
+        const qsizetype found = text.indexOf(QStringLiteral("Ticket %1 \u2014").arg(number), at);
+        QVERIFY2(found > at, qPrintable(QStringLiteral("ticket %1 missing or out of order").arg(number)));
+        at = found;
+    }
+    // The notation as the editor shows it, comments included.
+    QVERIFY(text.contains(QStringLiteral("Child\u00F7ticket\u00F7\u00F7EUR\u00F76.00\u00AC")));
+    QVERIFY(text.contains(QLatin1String("C001 FULL CUT")));
+}
+
+void ReportVerbTest::htmlOfTheSampleBlock()
+{
+    const QString html = m_dir.filePath(QStringLiteral("sample.html"));
+    const Run run = cli(
+        {QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("html"), SampleBlock, html});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QString text = readText(html);
+    QVERIFY(text.startsWith(QLatin1String("<!DOCTYPE html>")));
+    QVERIFY(text.contains(QLatin1String("<meta charset=\"utf-8\">")));
+    QVERIFY(text.contains(QStringLiteral("<h2>Ticket 200 \u2014 Print key \u2014 57 words</h2>")));
+    QVERIFY(text.contains(QStringLiteral("<h2>Ticket 400 \u2014 no key \u2014")));
+    // Tokens and comments in the editor's colours.
+    QVERIFY(text.contains(QLatin1String("<span style=\"color:#ff0000\">C001</span><span "
+                                        "style=\"color:#00a000\"> FULL CUT</span>")));
+    QVERIFY(text.contains(QLatin1String("<span style=\"color:#0000ff\">P002</span>")));
+    QVERIFY(text.contains(QLatin1String("E713")));
+}
+
+void ReportVerbTest::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("format") << QStringList{QStringLiteral("--format"), QStringLiteral("rtf"), SampleBlock,
+                                           QStringLiteral("out")}
+                            << 2 << "--format takes pdf or html";
+    QTest::newRow("one file") << QStringList{SampleBlock} << 2 << "a block file and an output file";
+    QTest::newRow("no block") << QStringList{QStringLiteral("/nonexistent/a.K4B"), QStringLiteral("out.pdf")}
+                              << 1 << "a.K4B";
+    QTest::newRow("no folder") << QStringList{SampleBlock, QStringLiteral("/nonexistent/out.pdf")} << 1
+                               << "Cannot write /nonexistent/out.pdf";
+}
+
+void ReportVerbTest::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = cli(QStringList{QStringLiteral("report")} + args);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+// The command line runs where no desktop libraries can be loaded: it must not need Widgets.
+void ReportVerbTest::withoutWidgets()
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(QUILLET_CLI)});
+    QVERIFY(ldd.waitForFinished(10000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    QVERIFY(libraries.contains(QLatin1String("libQt6Gui")));
+    QVERIFY2(!libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
+}
+
+QTEST_GUILESS_MAIN(ReportVerbTest)
+#include "tst_ReportVerb.moc"
