@@ -502,4 +502,4 @@ void TestPackaging::completion()
 }
 
 QTEST_MAIN(TestPackaging)
-#include "tst_packaging.moc"
+#include "tst_Packaging.moc"
