@@ -96,6 +96,10 @@ void Form1::createControls()
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
     m_message->setPalette(palette);
     m_message->hide();
+    // Its font is chosen for the longest prompt of a transfer, the upload's, at the table's width.
+    m_message->setText(QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)"));
+    CaptionFit::fitCaption(m_message);
+    m_message->clear();
 
     m_ticketName = place(new QLabel(m_central), "TicketName", 180, 360, 1245, 195);
     m_richText = place(new TicketEditor(m_central), "RichText", 120, 600, 4395, 4275);

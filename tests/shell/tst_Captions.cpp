@@ -209,6 +209,12 @@ private slots:
         if (size == QLatin1String("minimum"))
             window.resize(window.minimumSize());
         checkCaptions(&window, QStringLiteral("Form1-") + size);
+        // The longest prompt the status label shows during a transfer.
+        auto* message = window.findChild<QLabel*>(QStringLiteral("Message"));
+        QVERIFY(message);
+        message->setText(QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)"));
+        message->show();
+        checkCaptions(&window, QStringLiteral("Form1-prompt-") + size);
         dialogs.answers = {QMessageBox::No, QMessageBox::No};
         window.close();
     }
