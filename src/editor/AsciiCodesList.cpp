@@ -1,11 +1,11 @@
 #include "AsciiCodesList.h"
 
+#include "CaptionFit.h"
 #include "Colours.h"
 #include "LeadingNumber.h"
 #include "PickerGeometry.h"
 
 #include "Fonts.h"
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,18 +57,12 @@ void AsciiCodesList::createControls()
     m_label1 = new QLabel(QStringLiteral("   ASCII     Hex           Binary           Ctrl    Name"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(PickerGeometry::rect(120, 120, 3615, 255));
-    // The header's spacing was made for a narrower face: shrink it until "Name" fits.
-    QFont headerFont = m_label1->font();
-    while (headerFont.pointSizeF() > 6 &&
-           QFontMetrics(headerFont).horizontalAdvance(m_label1->text()) > m_label1->width())
-        headerFont.setPointSizeF(headerFont.pointSizeF() - 0.25);
-    m_label1->setFont(headerFont);
     m_list1 = new QListWidget(this);
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->setGeometry(PickerGeometry::rect(120, 420, 3615, 3375));
     m_list1->setFont(CourierFont());
     m_list1->addItems(tableRows());
-    m_command2 = new QPushButton(tr("&Cancel"), this);
+    m_command2 = new QPushButton(QStringLiteral("&Cancel"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
     m_command2->setGeometry(PickerGeometry::rect(120, 3900, 735, 495));
     m_text1 = new QLineEdit(this);
@@ -79,7 +73,7 @@ void AsciiCodesList::createControls()
     m_text1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_text1));
     m_text1->installEventFilter(this);
-    m_command1 = new QPushButton(tr("&Insert ASCII Code in Ticket"), this);
+    m_command1 = new QPushButton(QStringLiteral("&Insert ASCII Code in Ticket"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(PickerGeometry::rect(1560, 3900, 2175, 495));
     m_command1->setDefault(true);
@@ -87,6 +81,8 @@ void AsciiCodesList::createControls()
     QWidget::setTabOrder(m_list1, m_command1);
     QWidget::setTabOrder(m_command1, m_command2);
     QWidget::setTabOrder(m_command2, m_text1);
+    // The header's spacing was made for a narrower face; it shrinks until "Name" fits.
+    CaptionFit::fitCaptions(this);
 
     connect(m_text1, &QLineEdit::textChanged, this, &AsciiCodesList::Text1_Change);
     connect(m_list1, &QListWidget::itemClicked, this, &AsciiCodesList::List1_Click);

@@ -1,5 +1,6 @@
 #include "CodesList.h"
 
+#include "CaptionFit.h"
 #include "DescriptionFiles.h"
 #include "Dialogs.h"
 #include "PickerGeometry.h"
@@ -64,7 +65,7 @@ void CodesList::createControls(const Twin& twin)
         box->setGeometry(PickerGeometry::rect(960, 180, 5475, 2520));
     for (SimpleComboBox* box : {m_codeBox, m_unsortedCommentBox, m_sortedCommentBox})
         box->setFont(CourierFont());
-    m_cancelButton = new QPushButton(tr("&Cancel"), this);
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     m_cancelButton->setGeometry(PickerGeometry::rect(120, 2760, 1095, 555));
     m_sortAlphabetically = new WrappingCheckBox(QStringLiteral("sort comments alphabetically"), this);
@@ -79,6 +80,7 @@ void CodesList::createControls(const Twin& twin)
     m_list1 = new QListWidget(this);
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->hide();
+    CaptionFit::fitCaptions(this);
 }
 
 void CodesList::connectHandlers()

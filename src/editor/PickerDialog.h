@@ -10,7 +10,6 @@ public:
 
     // "" when nothing was chosen.
     QString Choice;
-    QString choice() const { return Choice; }
     // Closed through the close control: the owner throws it away and builds a new one.
     bool isDiscarded() const { return m_discarded; }
 

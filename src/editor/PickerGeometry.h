@@ -1,19 +1,17 @@
 #pragma once
+#include "Twips.h"
+
 #include <QRect>
 #include <QSize>
 
-// The pickers are laid out in twips; at Qt's logical 96 dpi a pixel is 15 twips.
+// The pickers' places in twips, converted as every window's are.
 namespace PickerGeometry {
-inline int pixels(int twips)
-{
-    return (twips + 7) / 15;
-}
 inline QRect rect(int left, int top, int width, int height)
 {
-    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+    return Twips::rect(left, top, width, height);
 }
 inline QSize size(int width, int height)
 {
-    return QSize(pixels(width), pixels(height));
+    return QSize(Twips::toPixels(width), Twips::toPixels(height));
 }
 } // namespace PickerGeometry

@@ -95,7 +95,6 @@ void SerialLink::close()
         port->close();
     }
     port->deleteLater();
-    emit closed();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)

@@ -40,7 +40,6 @@ public:
 signals:
     void received();                   // characters are waiting in session()
     void lost(const QString& message); // the device went away or failed; the port is closed
-    void closed();
 
 private:
     void onError(QSerialPort::SerialPortError error);

@@ -84,23 +84,25 @@ void Form1::connectDesktop()
          {static_cast<QWidget*>(m_richText), m_richText->viewport(), static_cast<QWidget*>(m_ticketNumber)})
         target->installEventFilter(this);
 
-    m_putButton->setAccessibleName(tr("Put ticket into block"));
-    m_putButton->setAccessibleDescription(
-        tr("Puts the ticket in the editor into the ticket block under the number in the ticket number box."));
-    m_editButton->setAccessibleName(tr("Edit ticket"));
-    m_editButton->setAccessibleDescription(tr("Moves the ticket selected in the list into the editor."));
-    m_label1->setAccessibleName(tr("Ticket number"));
+    m_putButton->setAccessibleName(QStringLiteral("Put ticket into block"));
+    m_putButton->setAccessibleDescription(QStringLiteral(
+        "Puts the ticket in the editor into the ticket block under the number in the ticket number box."));
+    m_editButton->setAccessibleName(QStringLiteral("Edit ticket"));
+    m_editButton->setAccessibleDescription(
+        QStringLiteral("Moves the ticket selected in the list into the editor."));
+    m_label1->setAccessibleName(QStringLiteral("Ticket number"));
     m_label1->setBuddy(m_ticketNumber);
-    m_ticketNumber->setAccessibleName(tr("Ticket number"));
-    m_ticketNumber->setAccessibleDescription(tr("The number, 200 to 999, under which the ticket is put."));
-    m_richText->setAccessibleName(tr("Ticket editor"));
+    m_ticketNumber->setAccessibleName(QStringLiteral("Ticket number"));
+    m_ticketNumber->setAccessibleDescription(
+        QStringLiteral("The number, 200 to 999, under which the ticket is put."));
+    m_richText->setAccessibleName(QStringLiteral("Ticket editor"));
     m_richText->setAccessibleDescription(
-        tr("The ticket being edited. Codes show as coloured tokens such as A13, C007 and P012; "
-           "\u00F7 marks a blank and \u00AC a line end."));
-    m_ticketList->setAccessibleName(tr("Ticket list"));
-    m_ticketList->setAccessibleDescription(
-        tr("The tickets of the block by number. A letter after the number names the ticket's key: "
-           "P Print, S Start, I In, O Out."));
+        QStringLiteral("The ticket being edited. Codes show as coloured tokens such as A13, C007 and P012; "
+                       "\u00F7 marks a blank and \u00AC a line end."));
+    m_ticketList->setAccessibleName(QStringLiteral("Ticket list"));
+    m_ticketList->setAccessibleDescription(QStringLiteral(
+        "The tickets of the block by number. A letter after the number names the ticket's key: "
+        "P Print, S Start, I In, O Out."));
 }
 
 void Form1::refreshRecentFiles()
@@ -224,12 +226,12 @@ QString Form1::refusalOfDrop(const QMimeData& data) const
 {
     const QList<QUrl> urls = data.urls();
     if (urls.size() != 1)
-        return tr("Drop one file at a time: %1.").arg(DroppableFiles);
+        return QStringLiteral("Drop one file at a time: ") + DroppableFiles + u'.';
     const QUrl& url = urls.first();
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (path.isEmpty() || !QFileInfo(path).isFile() ||
         FileCommands::kindOf(path) == FileCommands::FileKind::Other)
-        return u'"' + url.toDisplayString(QUrl::PreferLocalFile) + u'"' +
-               tr(" is not %1.").arg(DroppableFiles);
+        return u'"' + url.toDisplayString(QUrl::PreferLocalFile) + QStringLiteral("\" is not ") +
+               DroppableFiles + u'.';
     return QString();
 }

@@ -1,4 +1,5 @@
 // Building the main window: menus, controls and their places in twips.
+#include "CaptionFit.h"
 #include "Form1.h"
 #include "TicketEditor.h"
 #include "Twips.h"
@@ -47,37 +48,37 @@ void Form1::createMenus()
     QMenuBar* bar = menuBar();
     // All seven entries fit the bar of a window at its minimum width.
     bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 4px; }"));
-    m_fileMenu = bar->addMenu(tr("&File"));
+    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("FileMenu"));
-    m_loadTicket = addItem(m_fileMenu, "LoadTicket", tr("&Open Ticket"));
-    m_saveTicket = addItem(m_fileMenu, "SaveTicket", tr("&Save Ticket"));
-    m_saveTicketAs = addItem(m_fileMenu, "SaveTicketAs", tr("Save Ticket &As ..."));
+    m_loadTicket = addItem(m_fileMenu, "LoadTicket", QStringLiteral("&Open Ticket"));
+    m_saveTicket = addItem(m_fileMenu, "SaveTicket", QStringLiteral("&Save Ticket"));
+    m_saveTicketAs = addItem(m_fileMenu, "SaveTicketAs", QStringLiteral("Save Ticket &As ..."));
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("divider1"));
-    m_loadList = addItem(m_fileMenu, "LoadList", tr("&Open Ticket Block"));
-    m_saveList = addItem(m_fileMenu, "SaveList", tr("&Save Ticket Block As ..."));
+    m_loadList = addItem(m_fileMenu, "LoadList", QStringLiteral("&Open Ticket Block"));
+    m_saveList = addItem(m_fileMenu, "SaveList", QStringLiteral("&Save Ticket Block As ..."));
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("divider2"));
-    m_exit = addItem(m_fileMenu, "Exit", tr("E&xit"));
+    m_exit = addItem(m_fileMenu, "Exit", QStringLiteral("E&xit"));
     m_saveTicket->setEnabled(false);
     m_saveTicketAs->setEnabled(false);
     m_saveList->setEnabled(false);
 
-    m_k4750 = bar->addMenu(tr("&K4750 Communications"));
+    m_k4750 = bar->addMenu(QStringLiteral("&K4750 Communications"));
     m_k4750->setObjectName(QStringLiteral("K4750"));
-    m_abort = addItem(m_k4750, "Abort", tr("&Abort Communications with K4750"));
-    m_retrieve = addItem(m_k4750, "Retrieve", tr("&Upload Ticket Block from K4750"));
-    m_transmit = addItem(m_k4750, "Transmit", tr("&Download Ticket Block to K4750"));
-    m_serial = addItem(m_k4750, "Serial", tr("&Serial Port Configuration"));
+    m_abort = addItem(m_k4750, "Abort", QStringLiteral("&Abort Communications with K4750"));
+    m_retrieve = addItem(m_k4750, "Retrieve", QStringLiteral("&Upload Ticket Block from K4750"));
+    m_transmit = addItem(m_k4750, "Transmit", QStringLiteral("&Download Ticket Block to K4750"));
+    m_serial = addItem(m_k4750, "Serial", QStringLiteral("&Serial Port Configuration"));
     m_abort->setVisible(false);
 
-    m_controlCodes = addBarCommand(bar, "ControlCodes", tr("&Control Codes"));
-    m_printCodes = addBarCommand(bar, "PrintCodes", tr("&Print Codes"));
-    m_ascii = addBarCommand(bar, "ascii", tr("&ASCII Codes"));
-    m_openTerminalWindow = addBarCommand(bar, "OpenTerminalWindow", tr("&Terminal Window"));
+    m_controlCodes = addBarCommand(bar, "ControlCodes", QStringLiteral("&Control Codes"));
+    m_printCodes = addBarCommand(bar, "PrintCodes", QStringLiteral("&Print Codes"));
+    m_ascii = addBarCommand(bar, "ascii", QStringLiteral("&ASCII Codes"));
+    m_openTerminalWindow = addBarCommand(bar, "OpenTerminalWindow", QStringLiteral("&Terminal Window"));
 
-    QMenu* help = bar->addMenu(tr("&Help"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
-    m_tutorial = addItem(help, "ShowTutorial", tr("&Tutorial"));
-    m_about = addItem(help, "about", tr("&About"));
+    m_tutorial = addItem(help, "ShowTutorial", QStringLiteral("&Tutorial"));
+    m_about = addItem(help, "about", QStringLiteral("&About"));
 }
 
 void Form1::createReportMenuItems()
@@ -107,6 +108,10 @@ void Form1::createControls()
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
     m_message->setPalette(palette);
     m_message->hide();
+    // Its font is chosen for the longest prompt of a transfer, the upload's, at the table's width.
+    m_message->setText(QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)"));
+    CaptionFit::fitCaption(m_message);
+    m_message->clear();
 
     m_ticketName = place(new QLabel(m_central), "TicketName", 180, 360, 1245, 195);
     m_richText = place(new TicketEditor(m_central), "RichText", 120, 600, 4395, 4275);
@@ -128,12 +133,13 @@ void Form1::createControls()
     const char* captions[4] = {"Print", "Start", "In", "Out"};
     const char* names[4] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
     for (int k = 0; k < 4; ++k) {
+        // Each box reaches to the frame's right edge, free space that its caption needs.
         m_keyAssignment[k] =
-            place(new QCheckBox(QLatin1String(captions[k]), m_frame2), names[k], 60, 720 + 240 * k, 675, 195);
+            place(new QCheckBox(QLatin1String(captions[k]), m_frame2), names[k], 60, 720 + 240 * k, 735, 195);
         m_keyAssignment[k]->setEnabled(false);
-        m_keyAssignment[k]->setProperty("keyIndex", k);
     }
-    m_deleteButton = place(new WrappingButton(tr("Delete"), m_frame2), "DeleteButton", 60, 1740, 675, 555);
+    m_deleteButton =
+        place(new WrappingButton(QStringLiteral("Delete"), m_frame2), "DeleteButton", 60, 1740, 675, 555);
     m_editButton->setEnabled(false);
     m_deleteButton->setEnabled(false);
 
@@ -147,10 +153,18 @@ void Form1::createControls()
     m_ticketList->setFont(listFont);
 
     m_uploadButton =
-        place(new WrappingButton(tr("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
-    m_downloadButton =
-        place(new WrappingButton(tr("Down load"), m_central), "DownloadButton", 5940, 4200, 555, 675);
+        place(new WrappingButton(QStringLiteral("Up load"), m_central), "UploadButton", 5340, 4200, 555, 675);
+    m_downloadButton = place(new WrappingButton(QStringLiteral("Down load"), m_central), "DownloadButton",
+                             5940, 4200, 555, 675);
     m_downloadButton->setEnabled(false);
+    CaptionFit::fitCaptions(m_central);
+    // The four key boxes read as one group: all take the font the longest caption needed.
+    QFont keyFont = m_keyAssignment[0]->font();
+    for (QCheckBox* box : m_keyAssignment)
+        if (box->font().pointSizeF() < keyFont.pointSizeF())
+            keyFont = box->font();
+    for (QCheckBox* box : m_keyAssignment)
+        box->setFont(keyFont);
 
     setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
                    Twips::toPixels(MinimumHeightTwips - FrameHeightTwips));

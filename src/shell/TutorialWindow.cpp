@@ -1,5 +1,6 @@
 #include "TutorialWindow.h"
 
+#include "CaptionFit.h"
 #include "DataFiles.h"
 #include "Dialogs.h"
 #include "RichTextBox.h"
@@ -76,6 +77,7 @@ TutorialWindow::TutorialWindow(QWidget* parent)
                    Twips::toPixels(MinimumOuterHeightTwips - FrameHeightTwips));
     resize(Twips::toPixels(ClientWidthTwips), Twips::toPixels(ClientHeightTwips));
     applyLayout();
+    CaptionFit::fitCaptions(this);
 }
 
 bool TutorialWindow::loadDocument(const QString& path, QString* error)

@@ -488,4 +488,4 @@ void TestPickers::asciiCancelAlwaysGivesNothing()
 }
 
 QTEST_MAIN(TestPickers)
-#include "tst_pickers.moc"
+#include "tst_Pickers.moc"

@@ -317,4 +317,4 @@ void TestLinkVerbs::settingsWrittenByHand()
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)
-#include "tst_linkverbs.moc"
+#include "tst_LinkVerbs.moc"

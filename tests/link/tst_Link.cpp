@@ -768,4 +768,4 @@ void TestLink::terminalLosingItsPortSaysSoOnce()
 }
 
 QTEST_MAIN(TestLink)
-#include "tst_link.moc"
+#include "tst_Link.moc"

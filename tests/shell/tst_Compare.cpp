@@ -289,4 +289,4 @@ void CompareWindowTest::printPreviewOfTheTicket()
 }
 
 QTEST_MAIN(CompareWindowTest)
-#include "tst_compare.moc"
+#include "tst_Compare.moc"

@@ -578,4 +578,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDesktop)
-#include "tst_desktop.moc"
+#include "tst_Desktop.moc"

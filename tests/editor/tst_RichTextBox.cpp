@@ -323,4 +323,4 @@ void TestRichTextBox::setRunsOfALongTicket()
 }
 
 QTEST_MAIN(TestRichTextBox)
-#include "tst_richtextbox.moc"
+#include "tst_RichTextBox.moc"

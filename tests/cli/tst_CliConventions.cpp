@@ -361,4 +361,4 @@ void CliConventionsTest::putFromStandardInputStoresTheSameBlock()
 }
 
 QTEST_GUILESS_MAIN(CliConventionsTest)
-#include "tst_cli.moc"
+#include "tst_CliConventions.moc"

@@ -191,4 +191,4 @@ void TestSim::linkNeverReplacesAFile()
 }
 
 QTEST_GUILESS_MAIN(TestSim)
-#include "tst_sim.moc"
+#include "tst_Sim.moc"

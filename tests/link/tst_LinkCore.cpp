@@ -490,4 +490,4 @@ void TestLinkCore::uploadCollectorRules()
 }
 
 QTEST_GUILESS_MAIN(TestLinkCore)
-#include "tst_linkcore.moc"
+#include "tst_LinkCore.moc"

@@ -391,4 +391,4 @@ void TestDataFiles::tutorialLookedUpLikeTheLists()
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)
-#include "tst_datafiles.moc"
+#include "tst_DataFiles.moc"

@@ -369,4 +369,4 @@ std::unique_ptr<QObject> makeTicketFilesTests()
 {
     return std::make_unique<TestTicketFiles>();
 }
-#include "tst_ticketfiles.moc"
+#include "tst_TicketFiles.moc"

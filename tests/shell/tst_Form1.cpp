@@ -775,4 +775,4 @@ std::unique_ptr<QObject> makeForm1Tests()
 {
     return std::make_unique<TestForm1>();
 }
-#include "tst_form1.moc"
+#include "tst_Form1.moc"

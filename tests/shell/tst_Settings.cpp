@@ -218,4 +218,4 @@ void TestSettings::minimumSizeIsStoredAsTheMinimum()
 }
 
 QTEST_MAIN(TestSettings)
-#include "tst_settings.moc"
+#include "tst_Settings.moc"

@@ -892,4 +892,4 @@ void TestTicketEditor::randomTypingPastingAndUndoPrintWhatIsShown()
 }
 
 QTEST_MAIN(TestTicketEditor)
-#include "tst_ticketeditor.moc"
+#include "tst_TicketEditor.moc"

@@ -459,4 +459,4 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_terminal.moc"
+#include "tst_Terminal.moc"

@@ -561,4 +561,4 @@ void TestRtf::readLargeDocument()
 }
 
 QTEST_GUILESS_MAIN(TestRtf)
-#include "tst_rtf.moc"
+#include "tst_Rtf.moc"

@@ -274,4 +274,4 @@ void TestTutorial::aboutBoxIsPlainOkBox()
 }
 
 QTEST_MAIN(TestTutorial)
-#include "tst_tutorial.moc"
+#include "tst_Tutorial.moc"

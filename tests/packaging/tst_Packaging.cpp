@@ -503,4 +503,4 @@ void TestPackaging::completion()
 }
 
 QTEST_MAIN(TestPackaging)
-#include "tst_packaging.moc"
+#include "tst_Packaging.moc"
