@@ -28,7 +28,7 @@ void CompareCommands::CompareWithFile()
     if (!path)
         return;
     const QString name = m_files.listName().trimmed();
-    compareWith(*path, name.isEmpty() ? tr("Ticket block") : name);
+    compareWith(*path, name.isEmpty() ? QStringLiteral("Ticket block") : name);
 }
 
 void CompareCommands::uploadCompleted()
@@ -43,12 +43,13 @@ void CompareCommands::uploadCompleted()
 void CompareCommands::offerAfterUpload(const QString& file)
 {
     const QString title = QFileInfo(file).fileName();
-    if (dialogs().ask(m_dialogParent, QStringLiteral("Compare Ticket Block"),
-                      tr("The ticket block from the K4750 has replaced the block of \"%1\".\r\n\r\n"
-                         "Compare the two?")
-                          .arg(title),
-                      QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        compareWith(file, tr("K4750"));
+    if (dialogs().ask(
+            m_dialogParent, QStringLiteral("Compare Ticket Block"),
+            QStringLiteral("The ticket block from the K4750 has replaced the block of \"%1\".\r\n\r\n"
+                           "Compare the two?")
+                .arg(title),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        compareWith(file, QStringLiteral("K4750"));
 }
 
 void CompareCommands::compareWith(const QString& path, const QString& currentLabel)

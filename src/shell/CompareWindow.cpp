@@ -58,7 +58,7 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     : QDialog(parent), m_a(a), m_b(b), m_codes(codes), m_comparison(CompareBlocks(a.image, b.image, codes))
 {
     setObjectName(QStringLiteral("CompareWindow"));
-    setWindowTitle(tr("Compare Ticket Blocks"));
+    setWindowTitle(QStringLiteral("Compare Ticket Blocks"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_verdict = new QLabel(this);
@@ -82,28 +82,32 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     grid->setColumnStretch(2, 1);
 
     for (const TicketDifference& t : m_comparison.tickets) {
-        const QString what = t.kind == TicketDifference::Kind::Changed   ? tr("changed")
-                             : t.kind == TicketDifference::Kind::OnlyInA ? tr("only in %1").arg(a.label)
-                                                                         : tr("only in %1").arg(b.label);
-        m_list->addItem(tr("Ticket %1: %2").arg(t.number).arg(what));
+        const QString what = t.kind == TicketDifference::Kind::Changed ? QStringLiteral("changed")
+                             : t.kind == TicketDifference::Kind::OnlyInA
+                                 ? QStringLiteral("only in %1").arg(a.label)
+                                 : QStringLiteral("only in %1").arg(b.label);
+        m_list->addItem(QStringLiteral("Ticket %1: %2").arg(t.number).arg(what));
     }
     for (const KeyDifference& k : m_comparison.keys)
-        m_list->addItem(tr("%1 key: %2 / %3")
+        m_list->addItem(QStringLiteral("%1 key: %2 / %3")
                             .arg(QLatin1String(KeyNames[k.key]))
-                            .arg(k.inA ? QString::number(k.inA) : tr("none"))
-                            .arg(k.inB ? QString::number(k.inB) : tr("none")));
+                            .arg(k.inA ? QString::number(k.inA) : QStringLiteral("none"))
+                            .arg(k.inB ? QString::number(k.inB) : QStringLiteral("none")));
 
     // Wide enough for its longest entry.
     m_list->setFixedWidth(std::max(m_list->sizeHintForColumn(0), 120) + 2 * m_list->frameWidth() + 24);
 
     if (m_comparison.same())
-        m_verdict->setText(m_comparison.imagesDiffer
-                               ? tr("The blocks hold the same tickets and keys. Their images differ only in "
-                                    "the order of the tickets or in the free area after the key words.")
-                               : tr("The blocks hold the same tickets and keys."));
-    else
         m_verdict->setText(
-            tr("%1 and %2 differ in %n place(s).", nullptr, m_list->count()).arg(a.label, b.label));
+            m_comparison.imagesDiffer
+                ? QStringLiteral("The blocks hold the same tickets and keys. Their images differ only in "
+                                 "the order of the tickets or in the free area after the key words.")
+                : QStringLiteral("The blocks hold the same tickets and keys."));
+    else
+        m_verdict->setText(QStringLiteral("%1 and %2 differ in %3.")
+                               .arg(a.label, b.label,
+                                    m_list->count() == 1 ? QStringLiteral("1 place")
+                                                         : QStringLiteral("%1 places").arg(m_list->count())));
 
     connect(m_list, &QListWidget::currentRowChanged, this, &CompareWindow::showEntry);
     if (m_list->count() > 0)
@@ -122,8 +126,8 @@ void CompareWindow::showEntry(int row)
         return;
     }
     const KeyDifference& k = m_comparison.keys[row - m_comparison.tickets.size()];
-    m_sideA->setPlainText(tr("%1 key: %2").arg(QLatin1String(KeyNames[k.key]), ticketOn(k.inA)));
-    m_sideB->setPlainText(tr("%1 key: %2").arg(QLatin1String(KeyNames[k.key]), ticketOn(k.inB)));
+    m_sideA->setPlainText(QStringLiteral("%1 key: %2").arg(QLatin1String(KeyNames[k.key]), ticketOn(k.inA)));
+    m_sideB->setPlainText(QStringLiteral("%1 key: %2").arg(QLatin1String(KeyNames[k.key]), ticketOn(k.inB)));
 }
 
 void CompareWindow::showTicket(const TicketDifference& t)
@@ -135,7 +139,7 @@ void CompareWindow::showTicket(const TicketDifference& t)
         for (const RunList& line :
              SplitLines(RenderTicketRuns(inA ? m_a.image : m_b.image, t.number, m_codes)))
             appendLine(there, line, inA ? OnlyInATint : OnlyInBTint);
-        (inA ? m_sideB : m_sideA)->setPlainText(tr("No ticket %1").arg(t.number));
+        (inA ? m_sideB : m_sideA)->setPlainText(QStringLiteral("No ticket %1").arg(t.number));
         return;
     }
     // Side by side: a run of differing lines on one side faces the other side's run, the shorter

@@ -83,11 +83,11 @@ void Form1::createMenus()
 
 void Form1::createReportMenuItems()
 {
-    m_compareWithFile = new QAction(tr("Compare Ticket Block with File ..."), m_fileMenu);
+    m_compareWithFile = new QAction(QStringLiteral("Compare Ticket Block with File ..."), m_fileMenu);
     m_compareWithFile->setObjectName(QStringLiteral("CompareWithFile"));
-    m_printTicket = new QAction(tr("Print Ticket ..."), m_fileMenu);
+    m_printTicket = new QAction(QStringLiteral("Print Ticket ..."), m_fileMenu);
     m_printTicket->setObjectName(QStringLiteral("PrintTicket"));
-    m_printTicketBlock = new QAction(tr("Print Ticket Block ..."), m_fileMenu);
+    m_printTicketBlock = new QAction(QStringLiteral("Print Ticket Block ..."), m_fileMenu);
     m_printTicketBlock->setObjectName(QStringLiteral("PrintTicketBlock"));
     m_fileMenu->insertActions(m_exit, {m_compareWithFile, m_printTicket, m_printTicketBlock});
     m_fileMenu->insertSeparator(m_exit)->setObjectName(QStringLiteral("divider4"));

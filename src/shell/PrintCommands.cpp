@@ -35,13 +35,13 @@ QString PrintCommands::ticketReportHtml(const QString& fixedFamilies) const
 void PrintCommands::PrintTicketBlock()
 {
     const QString name = m_files.listName().trimmed();
-    preview(blockReportHtml(ReportFixedFamilies()), name.isEmpty() ? tr("Ticket block") : name);
+    preview(blockReportHtml(ReportFixedFamilies()), name.isEmpty() ? QStringLiteral("Ticket block") : name);
 }
 
 void PrintCommands::PrintTicket()
 {
     const QString name = m_files.ticketName();
-    preview(ticketReportHtml(ReportFixedFamilies()), name.isEmpty() ? tr("Ticket") : name);
+    preview(ticketReportHtml(ReportFixedFamilies()), name.isEmpty() ? QStringLiteral("Ticket") : name);
 }
 
 void PrintCommands::preview(const QString& html, const QString& title)
@@ -53,7 +53,7 @@ void PrintCommands::preview(const QString& html, const QString& title)
                            QPageLayout::Millimeter);
     QPrintPreviewDialog dialog(&printer, m_dialogParent);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
-    dialog.setWindowTitle(tr("Print %1").arg(title));
+    dialog.setWindowTitle(QStringLiteral("Print %1").arg(title));
     // Laid out afresh for every page setup the user picks in the preview.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [&html](QPrinter* target) { ReportPages(html, target).print(); });
