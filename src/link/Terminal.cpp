@@ -47,7 +47,7 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     connect(&TerminalComm, &SerialLink::lost, this, &Terminal::TerminalComm_Lost);
     createTools();
     loadToolSettings();
-    resize(4800 / TwipsPerPixel, 5610 / TwipsPerPixel);
+    resize(Twips::toPixels(4800), Twips::toPixels(5610));
 }
 
 Terminal::~Terminal()
@@ -204,13 +204,13 @@ void Terminal::changeEvent(QEvent* event)
 
 void Terminal::Form_Resize()
 {
-    const int outerWidth = width() * TwipsPerPixel + FrameWidthTwips;
-    const int outerHeight = height() * TwipsPerPixel + FrameHeightTwips;
+    const int outerWidth = Twips::fromPixels(width()) + FrameWidthTwips;
+    const int outerHeight = Twips::fromPixels(height()) + FrameHeightTwips;
     const std::optional<TerminalLayout> layout = LayoutTerminal(outerWidth, outerHeight);
     if (!layout || (windowState() & Qt::WindowMinimized)) {
         // Too small to use: back to normal, and closed as Exit does.
         setWindowState(Qt::WindowNoState);
-        resize(4800 / TwipsPerPixel, 5610 / TwipsPerPixel);
+        resize(Twips::toPixels(4800), Twips::toPixels(5610));
         if (isVisible())
             CloseTerminal();
         return;

@@ -1,4 +1,6 @@
 #pragma once
+#include "Twips.h"
+
 #include <QRect>
 #include <optional>
 
@@ -9,7 +11,7 @@ struct TerminalLayout {
     QRect command2; // Command2, "&Exit"
 };
 
-inline constexpr int TwipsPerPixel = 15;
+inline constexpr int TwipsPerPixel = Twips::PerPixel;
 // The sizable frame of the original window around its client area, so the rule gives the
 // same layout whatever frame the window manager draws.
 inline constexpr int FrameWidthTwips = 120;
@@ -29,6 +31,5 @@ inline std::optional<TerminalLayout> LayoutTerminal(int outerWidth, int outerHei
 
 inline QRect TwipsToPixels(const QRect& r)
 {
-    return QRect(r.x() / TwipsPerPixel, r.y() / TwipsPerPixel, r.width() / TwipsPerPixel,
-                 r.height() / TwipsPerPixel);
+    return Twips::rect(r.x(), r.y(), r.width(), r.height());
 }

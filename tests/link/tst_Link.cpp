@@ -8,6 +8,7 @@
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "Terminal.h"
+#include "Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -740,10 +741,11 @@ void TestLink::terminalTooSmallCloses()
     Terminal* terminal = f.controller.ensureTerminal();
     terminal->show();
     terminal->Form_Activate();
+    // Twips round to the nearest pixel, as everywhere in the program.
     QCOMPARE(terminal->text1()->geometry(),
-             QRect(8, 4, (320 * 15 + 120 - 345) / 15, (374 * 15 + 405 - 1140) / 15));
+             QRect(8, 4, Twips::toPixels(320 * 15 + 120 - 345), Twips::toPixels(374 * 15 + 405 - 1140)));
     terminal->resize(300, 300);
-    QCOMPARE(terminal->command2()->geometry().left(), (300 * 15 + 120 - 1100) / 15);
+    QCOMPARE(terminal->command2()->geometry().left(), Twips::toPixels(300 * 15 + 120 - 1100));
     QVERIFY(terminal->isVisible());
     terminal->resize(10, 300);
     QVERIFY(!terminal->isVisible());
