@@ -1,5 +1,5 @@
 #pragma once
-#include "RecentFiles.h"
+
 #include "TicketBlock.h"
 
 #include <QMainWindow>
@@ -12,6 +12,8 @@ class LinkBinding;
 class LinkController;
 class MainLinkHost;
 class PrintCommands;
+class RecentFiles;
+class RecentFilesMenu;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -53,7 +55,7 @@ public:
     void FileMenu_Click();
     // Opens an entry of the File menu's recent files; a file that is gone is reported and dropped.
     void OpenRecentFile(const QString& path);
-    const RecentFiles& recentFiles() const { return m_recent; }
+    const RecentFiles& recentFiles() const;
 
     bool ticketChanged() const;
     bool ticketBlockChanged() const { return m_block.changed(); }
@@ -74,12 +76,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The desktop's conventions (Form1Desktop.cpp): shortcuts, dropped files.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     // Building the window (Form1Layout.cpp).
@@ -91,9 +87,6 @@ private:
     // Compare and print, below the recent files (Form1Layout.cpp).
     void createReportMenuItems();
     void connectReports();
-    void refreshRecentFiles();
-    QAction* shortcutCommand(const QKeyEvent& event) const;
-    QString refusalOfDrop(const QMimeData& data) const;
 
     void Form_Unload();
     void applyStoredPlacement();
@@ -109,9 +102,7 @@ private:
     LinkBinding* m_linkBinding = nullptr;
     Qt::WindowStates m_storedState = Qt::WindowNoState;
     bool m_unloaded = false;
-    RecentFiles m_recent;
-    QList<QAction*> m_recentActions;
-    QAction* m_recentDivider = nullptr;
+    RecentFilesMenu* m_recentMenu = nullptr;
 
     // Controls.
     QWidget* m_central = nullptr;
