@@ -1,4 +1,5 @@
 #include "BlockTestSupport.h"
+#include "ProgramRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,15 +51,8 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 BlockVerbsTest::Run BlockVerbsTest::cli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUILLET_CLI), args);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args);
+    return {ran.status, ran.outText(), ran.errText()};
 }
 
 QString BlockVerbsTest::copyOf(const char* name)

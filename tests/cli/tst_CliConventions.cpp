@@ -1,4 +1,5 @@
 #include "BlockImage.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,23 +59,16 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 // Runs quillet-cli in the folder with the bytes on its standard input.
 Run cli(const QString& folder, const QStringList& args, const QByteArray& input = NoInput)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder); // no settings of the user's
-    env.remove(QStringLiteral("NO_COLOR"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(QUILLET_CLI), args);
+    ProgramRunOptions options;
+    options.input = input;
+    options.folder = folder;
+    options.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder); // no settings of the user's
+    options.environment.remove(QStringLiteral("NO_COLOR"));
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
     Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.status = ran.status;
+    run.out = ran.out;
+    run.err = ran.errText();
     return run;
 }
 } // namespace

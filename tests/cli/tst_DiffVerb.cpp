@@ -2,6 +2,7 @@
 // says and its exit status.
 #include "BlockImage.h"
 #include "CodeWords.h"
+#include "ProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -19,16 +20,10 @@ struct Run {
 
 Run cli(const QStringList& args, const QByteArray& input = QByteArray())
 {
-    QProcess p;
-    p.start(QStringLiteral(QUILLET_CLI), args);
-    p.write(input);
-    p.closeWriteChannel();
-    Run r;
-    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit)
-        r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    ProgramRunOptions options;
+    options.input = input;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.outText(), ran.errText()};
 }
 
 QString words(const QString& text)

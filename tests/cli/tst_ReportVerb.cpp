@@ -1,6 +1,7 @@
 // quillet-cli report: the block as a document for the records, written without a display.
 #include "BlockFile.h"
 #include "BlockImage.h"
+#include "ProgramRun.h"
 #include "TicketBlock.h"
 
 #include <QFile>
@@ -21,19 +22,13 @@ struct Run {
 // As from a console without any display: no X, no Wayland, and a platform that cannot start.
 Run cli(const QStringList& args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUILLET_CLI), args);
-    Run r;
-    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit)
-        r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    // No display at all, and a platform that would need one: report must not care.
+    ProgramRunOptions options;
+    options.environment.remove(QStringLiteral("DISPLAY"));
+    options.environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.outText(), ran.errText()};
 }
 
 QString pdfText(const QString& path)

@@ -1,4 +1,5 @@
 #include "BlockFile.h"
+#include "ProgramRun.h"
 #include "Render.h"
 
 #include <QProcess>
@@ -30,15 +31,8 @@ struct Result {
 
 Result cli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUILLET_CLI), args);
-    Result r;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.status = process.exitCode();
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args);
+    return {ran.status, ran.outText(), ran.errText()};
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// One run of a built program as a user runs it: its exit status (-1 when it did not end
+// normally within the time), its standard output and its standard error.
+struct ProgramRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QString outText() const { return QString::fromUtf8(out); }
+    QString errText() const { return QString::fromUtf8(err); }
+};
+
+struct ProgramRunOptions {
+    QByteArray input; // fed to standard input, which is then closed
+    QString folder;   // working folder; the test's own when empty
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    int timeoutMs = 30000;
+};
+
+ProgramRun RunProgram(const QString& program, const QStringList& args, const ProgramRunOptions& options = {});
