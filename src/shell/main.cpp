@@ -1,3 +1,4 @@
+#include "AppIcon.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet")));
+    QApplication::setWindowIcon(QuilletIcon());
 
     // Everything after the program name is one path, as the user typed it.
     const QString commandLine = QCoreApplication::arguments().mid(1).join(u' ');

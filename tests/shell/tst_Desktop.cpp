@@ -1,5 +1,6 @@
 // The main window by the desktop's conventions, driven by real key, menu and drop events:
 // standard shortcuts, recent files, dropped files, names for screen readers.
+#include "AppIcon.h"
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "Colours.h"
@@ -530,6 +531,15 @@ private slots:
     }
 
     // Names for screen readers.
+
+    void iconFromTheBuildTree()
+    {
+        // No icon theme knows the program here: its own renderings serve.
+        const QIcon icon = QuilletIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
+        QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    }
 
     void accessibleNames_data()
     {
