@@ -20,6 +20,8 @@ public:
     // The description files the control-code and print-code pickers list. Changing them
     // discards pickers that were loaded from the old ones.
     void setCodeFiles(const CodeDescriptionFiles& files);
+    // Looks the description files up again; a kept picker of a file no longer in use goes.
+    void lookUpCodeFiles();
 
     // How many digit keys were pressed in a row without Shift; only "more than 3" matters.
     int DigitKeyRun = 0;
@@ -54,6 +56,9 @@ private:
 
     QList<const QEvent*> m_queuedKeystrokes; // posted and not yet arrived
     CodeDescriptionFiles m_codeFiles;
+    // The files are looked up afresh before each picker opens, unless a caller chose them, so
+    // that the printer's own list put in the user's folder is listed without a restart.
+    bool m_lookUpCodeFiles = true;
     QPointer<PickerDialog> m_asciiCodes;
     QPointer<PickerDialog> m_controlCodes;
     QPointer<PickerDialog> m_printCodes;

@@ -9,12 +9,29 @@
 
 void TicketEditor::setCodeFiles(const CodeDescriptionFiles& files)
 {
+    m_lookUpCodeFiles = false;
     m_codeFiles = files;
     for (QPointer<PickerDialog>* slot : {&m_controlCodes, &m_printCodes}) {
         if (*slot)
             (*slot)->deleteLater();
         *slot = nullptr;
     }
+}
+
+void TicketEditor::lookUpCodeFiles()
+{
+    if (!m_lookUpCodeFiles)
+        return;
+    const CodeDescriptionFiles now = CodeDescriptionFiles::standard();
+    const auto retire = [](QPointer<PickerDialog>& slot, const DataFile& was, const DataFile& is) {
+        if (slot && was.path != is.path) {
+            slot->deleteLater();
+            slot = nullptr;
+        }
+    };
+    retire(m_controlCodes, m_codeFiles.controlCodes, now.controlCodes);
+    retire(m_printCodes, m_codeFiles.printCodes, now.printCodes);
+    m_codeFiles = now;
 }
 
 QString TicketEditor::showPicker(QPointer<PickerDialog>& slot, const std::function<PickerDialog*()>& create)
@@ -55,6 +72,7 @@ void TicketEditor::InsertAsciiCode()
 
 void TicketEditor::InsertControlCode()
 {
+    lookUpCodeFiles();
     const QString choice =
         showPicker(m_controlCodes, [this] { return new ControlCodesList(m_codeFiles.controlCodes, this); });
     insertCodeLine(choice, false);
@@ -62,6 +80,7 @@ void TicketEditor::InsertControlCode()
 
 void TicketEditor::InsertPrintCode()
 {
+    lookUpCodeFiles();
     const QString choice =
         showPicker(m_printCodes, [this] { return new PrintCodesList(m_codeFiles.printCodes, this); });
     insertCodeLine(choice, true);

@@ -137,6 +137,7 @@ private slots:
     void insertControlAndPrintCode();
     void cancelledPickerLeavesTheSelection();
     void pickersAreKeptUntilClosed();
+    void pickerFindsTheUsersNewList();
     void aTicketTypedByHandCompiles();
     void whatIsTypedIsWhatPrints_data();
     void whatIsTypedIsWhatPrints();
@@ -483,6 +484,27 @@ void TestTicketEditor::cancelledPickerLeavesTheSelection()
         QCOMPARE(m_editor->Text(), QString("abcd"));
         QCOMPARE(m_editor->SelText(), QString("bc"));
     }
+}
+
+void TestTicketEditor::pickerFindsTheUsersNewList()
+{
+    // The printer's own list put in the user's folder while the program runs is the one listed
+    // the next time the picker opens.
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    TicketEditor editor;
+    answerCancel();
+    editor.InsertControlCode();
+    QVERIFY(QDir().mkpath(home.filePath("quillet")));
+    QFile own(home.filePath("quillet/K4750 Control Codes.txt"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("The printer's own control codes\r\n\r\n042 cut from the user's list\r\n");
+    own.close();
+    answerCode("042");
+    editor.InsertControlCode();
+    qputenv("XDG_DATA_HOME", before);
+    QCOMPARE(editor.Text(), QString("C042 CUT FROM THE USER'S LIST\r\n"));
 }
 
 void TestTicketEditor::pickersAreKeptUntilClosed()
