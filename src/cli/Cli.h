@@ -2,6 +2,7 @@
 #include "TextRun.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,18 @@ struct Verb {
 QList<Option> linkOptions();
 
 enum class Progress { Quiet, Normal, Verbose };
+
+// A block received from the printer: its image, the line it came on, when the wait began.
+struct ReceivedBlock {
+    QString image;
+    QString from;
+    QElapsedTimer clock;
+};
+// Opens the line that --port/--device/--settings name (the program's own settings otherwise)
+// and waits, up to --timeout seconds, for a whole block. Returns 0, or the exit status after
+// saying why and what that means (consequence, as "Nothing was saved").
+int receiveBlock(const QCommandLineParser& options, Progress progress, const QString& consequence,
+                 ReceivedBlock* received);
 // -q and -v as given to the verb; a usage error in *problem when both are.
 bool progressOf(const QCommandLineParser& options, Progress* progress, QString* problem);
 

@@ -4,17 +4,11 @@
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "BlockReport.h"
-#include "SerialLink.h"
-#include "StoredSettings.h"
-#include "UploadCollector.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -76,62 +70,15 @@ bool readSide(const QString& argument, Side* side, QString* error)
     return read.ok();
 }
 
-struct PrinterOptions {
-    QString port, device, settings, timeout;
-    bool wanted() const { return !port.isEmpty() || !device.isEmpty(); }
-};
-
 // Receives the printer's block as `upload` does, with the program's own port settings.
-// Returns 0, or the exit status to give.
-int uploadSide(const PrinterOptions& options, Side* side)
+// Returns 0, or the exit status to give: any failure is trouble, as diff's own are.
+int uploadSide(const QCommandLineParser& options, Side* side)
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("quillet"));
-    QCoreApplication::setApplicationName(QStringLiteral("quillet"));
-    const QSettings stored;
-    // --device names the port itself, so the stored number only matters without it.
-    int number = options.device.isEmpty() ? StoredPortNumber(stored) : 1;
-    if (!options.port.isEmpty() && !Cli::parseNumber(options.port, &number))
-        return Cli::usage(QStringLiteral("--port needs a whole number, not '%1'").arg(options.port));
-    int timeout = 0;
-    if (!options.timeout.isEmpty() && (!Cli::parseNumber(options.timeout, &timeout) || timeout <= 0))
-        return Cli::usage(QStringLiteral("--timeout needs a positive whole number of seconds, not '%1'")
-                              .arg(options.timeout));
-    const QString settings = options.settings.isEmpty() ? StoredPortSettings(stored) : options.settings;
-
-    SerialLink link(8092);
-    QString problem;
-    if (!link.setPortNumber(number, &problem) || !link.setSettings(settings, &problem))
-        return trouble(problem);
-    link.setDevice(options.device);
-    if (!link.open(&problem))
-        return trouble(problem);
-    Cli::err() << "Waiting for the block on " << link.label()
-               << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
-    Cli::err().flush();
-
-    UploadCollector collector;
-    QString failure;
-    QObject::connect(&link, &SerialLink::received, [&] {
-        collector.feed(link.session()->readAll());
-        if (collector.complete())
-            QCoreApplication::exit(0);
-    });
-    QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
-        failure = message;
-        QCoreApplication::exit(1);
-    });
-    if (timeout > 0)
-        QTimer::singleShot(timeout * 1000, [&] {
-            failure = collector.receiving()
-                          ? QStringLiteral("The block was incomplete after %1 s.").arg(timeout)
-                          : QStringLiteral("No block arrived within %1 s.").arg(timeout);
-            QCoreApplication::exit(1);
-        });
-    if (QCoreApplication::exec() != 0)
-        return trouble(failure);
-    link.close();
+    Cli::ReceivedBlock received;
+    if (Cli::receiveBlock(options, Cli::Progress::Normal, QStringLiteral("Nothing was compared"), &received))
+        return Trouble;
     side->label = QStringLiteral("the K4750");
-    side->image = collector.image();
+    side->image = received.image;
     if (const QString damage = BlockImageProblem(side->image); !damage.isEmpty())
         return trouble(QStringLiteral("The block from the K4750 is not a whole block: %1.").arg(damage));
     return 0;
@@ -201,23 +148,17 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
     const QString codesFolder = options.value(QStringLiteral("codes"));
     const QString colourChoice = options.value(QStringLiteral("color"));
     QString problem;
-    PrinterOptions printer;
-    printer.port = options.value(QStringLiteral("port"));
-    printer.device = options.value(QStringLiteral("device"));
-    printer.settings = options.value(QStringLiteral("settings"));
-    printer.timeout = options.value(QStringLiteral("timeout"));
+    const bool fromPrinter = options.isSet(QStringLiteral("port")) || options.isSet(QStringLiteral("device"));
     if (colourChoice != QLatin1String("auto") && colourChoice != QLatin1String("always") &&
         colourChoice != QLatin1String("never"))
         return Cli::usage(QStringLiteral("--color takes auto, always or never, not '%1'").arg(colourChoice));
-    if (!printer.port.isEmpty() && !printer.device.isEmpty())
-        return Cli::usage(QStringLiteral("give --port or --device, not both"));
-    if (!printer.wanted() && (!printer.settings.isEmpty() || !printer.timeout.isEmpty()))
+    if (!fromPrinter &&
+        (options.isSet(QStringLiteral("settings")) || options.isSet(QStringLiteral("timeout"))))
         return Cli::usage(QStringLiteral("--settings and --timeout need --port or --device"));
-    const int files = printer.wanted() ? 1 : 2;
+    const int files = fromPrinter ? 1 : 2;
     if (args.size() != files)
-        return Cli::usage(printer.wanted()
-                              ? QStringLiteral("diff takes one block file with --port or --device")
-                              : QStringLiteral("diff takes two block files"));
+        return Cli::usage(fromPrinter ? QStringLiteral("diff takes one block file with --port or --device")
+                                      : QStringLiteral("diff takes two block files"));
     if (files == 2 && args[0] == QLatin1String("-") && args[1] == QLatin1String("-"))
         return Cli::usage(QStringLiteral("only one side can be standard input"));
     if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
@@ -227,8 +168,8 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
     for (int i = 0; i < files; ++i)
         if (!readSide(args[i], i == 0 ? &a : &b, &problem))
             return trouble(problem);
-    if (printer.wanted())
-        if (const int status = uploadSide(printer, &b); status != 0)
+    if (fromPrinter)
+        if (const int status = uploadSide(options, &b); status != 0)
             return status;
     warnIfDamaged(a);
     warnIfDamaged(b);

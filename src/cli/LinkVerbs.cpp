@@ -194,53 +194,47 @@ int saveUploaded(const QString& path, const QString& image, const QString& from,
     return 0;
 }
 
-int timedOut(const UploadCollector& collector, int seconds)
+int timedOut(const UploadCollector& collector, int seconds, const QString& consequence)
 {
     if (!collector.receiving())
-        return Cli::fail(
-            QStringLiteral("no block arrived within %1 s (nothing began with \":\"); nothing was saved")
-                .arg(seconds));
-    return Cli::fail(
-        QStringLiteral("the block was incomplete after %1 s (%2 of %3 characters); nothing was saved")
-            .arg(seconds)
-            .arg(collector.image().size())
-            .arg(UploadCollector::ImageLength));
+        return Cli::fail(QStringLiteral("no block arrived within %1 s (nothing began with \":\"); %2")
+                             .arg(seconds)
+                             .arg(consequence));
+    return Cli::fail(QStringLiteral("the block was incomplete after %1 s (%2 of %3 characters); %4")
+                         .arg(seconds)
+                         .arg(collector.image().size())
+                         .arg(UploadCollector::ImageLength)
+                         .arg(consequence));
 }
 } // namespace
 
-int verbUpload(const QCommandLineParser& options, const QStringList& args)
+namespace Cli {
+int receiveBlock(const QCommandLineParser& options, Progress progress, const QString& consequence,
+                 ReceivedBlock* received)
 {
     useProgramSettings();
     SerialLink link(8092);
     QString problem;
-    Cli::Progress progress = Cli::Progress::Normal;
-    if (!Cli::progressOf(options, &progress, &problem))
-        return Cli::usage(problem);
     const QString timeoutText = options.value(QStringLiteral("timeout"));
     int timeout = 0;
-    if (options.isSet(QStringLiteral("timeout")) &&
-        (!Cli::parseNumber(timeoutText, &timeout) || timeout <= 0))
-        return Cli::usage(
+    if (options.isSet(QStringLiteral("timeout")) && (!parseNumber(timeoutText, &timeout) || timeout <= 0))
+        return usage(
             QStringLiteral("--timeout needs a positive whole number of seconds, not '%1'").arg(timeoutText));
     bool usageProblem = false;
     if (!configureLink(options, link, &problem, &usageProblem))
-        return usageProblem ? Cli::usage(problem) : Cli::fail(problem);
-    if (args.size() != 1)
-        return Cli::usage(args.isEmpty() ? QStringLiteral("no output file given")
-                                         : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+        return usageProblem ? usage(problem) : fail(problem);
     if (!link.open(&problem))
-        return Cli::fail(problem);
+        return fail(problem);
     reportLine(link, progress);
-    if (progress != Cli::Progress::Quiet) {
-        Cli::err() << "Waiting for the block on " << link.label()
-                   << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
-        Cli::err().flush();
+    if (progress != Progress::Quiet) {
+        err() << "Waiting for the block on " << link.label()
+              << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
+        err().flush();
     }
 
     UploadCollector collector;
     int status = 0;
-    QElapsedTimer clock;
-    clock.start();
+    received->clock.start();
     ProgressReport report(QStringLiteral("receiving"), progress);
     QObject::connect(&link, &SerialLink::received, [&] {
         collector.feed(link.session()->readAll());
@@ -251,18 +245,37 @@ int verbUpload(const QCommandLineParser& options, const QStringList& args)
     });
     QObject::connect(&link, &SerialLink::lost, [&](const QString& message) {
         report.end();
-        status = Cli::fail(message + QStringLiteral(" Nothing was saved."));
+        status = fail(message + u' ' + consequence + u'.');
         QCoreApplication::exit(1);
     });
     if (timeout > 0)
         QTimer::singleShot(timeout * 1000, [&] {
             report.end();
-            status = timedOut(collector, timeout);
+            status = timedOut(collector, timeout, consequence.toLower());
             QCoreApplication::exit(1);
         });
     if (QCoreApplication::exec() != 0)
         return status ? status : 1;
     link.close();
     report.end();
-    return saveUploaded(args.first(), collector.image(), link.label(), clock, progress);
+    received->image = collector.image();
+    received->from = link.label();
+    return 0;
+}
+} // namespace Cli
+
+int verbUpload(const QCommandLineParser& options, const QStringList& args)
+{
+    QString problem;
+    Cli::Progress progress = Cli::Progress::Normal;
+    if (!Cli::progressOf(options, &progress, &problem))
+        return Cli::usage(problem);
+    if (args.size() != 1)
+        return Cli::usage(args.isEmpty() ? QStringLiteral("no output file given")
+                                         : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+    Cli::ReceivedBlock received;
+    if (const int status =
+            Cli::receiveBlock(options, progress, QStringLiteral("Nothing was saved"), &received))
+        return status;
+    return saveUploaded(args.first(), received.image, received.from, received.clock, progress);
 }
