@@ -1,4 +1,6 @@
 #pragma once
+#include "TestSettings.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QString>
@@ -8,10 +10,7 @@
 inline void useTemporarySettings(const QTemporaryDir& dir)
 {
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("quillet-tests"));
-    QCoreApplication::setApplicationName(QStringLiteral("quillet-tests"));
+    KeepSettingsIn(dir.path(), QStringLiteral("quillet-tests"));
 }
 
 // A well-formed block image of 8007 characters whose digits vary, so that a misplaced

@@ -8,6 +8,7 @@
 #include "LinkController.h"
 #include "ScriptedDialogs.h"
 #include "Terminal.h"
+#include "TestSettings.h"
 #include "TutorialWindow.h"
 #include "WrappingButton.h"
 
@@ -183,10 +184,7 @@ private slots:
     void initTestCase()
     {
         m_desktopFont = QApplication::font();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("tst_captions"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_captions"));
+        KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_captions"));
     }
 
     void mainWindow_data()

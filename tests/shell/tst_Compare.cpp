@@ -12,6 +12,7 @@
 #include "PortMap.h"
 #include "PrintCommands.h"
 #include "ScriptedDialogs.h"
+#include "TestSettings.h"
 #include "TicketEditor.h"
 
 #include <QLabel>
@@ -107,13 +108,7 @@ class CompareWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("tst_compare"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_compare"));
-    }
+    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_compare")); }
     void init()
     {
         QSettings().clear();

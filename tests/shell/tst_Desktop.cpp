@@ -7,6 +7,7 @@
 #include "Form1.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
+#include "TestSettings.h"
 #include "TicketEditor.h"
 
 #include <QAccessible>
@@ -138,13 +139,7 @@ class TestDesktop : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("tst_desktop"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_desktop"));
-    }
+    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_desktop")); }
 
     void init()
     {

@@ -7,6 +7,7 @@
 #include "LinkController.h"
 #include "ScriptedDialogs.h"
 #include "Terminal.h"
+#include "TestSettings.h"
 #include "TicketEditor.h"
 
 #include <QCheckBox>
@@ -142,10 +143,7 @@ class TestForm1 : public QObject {
 private slots:
     void initTestCase()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("tst_shell"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_shell"));
+        KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_shell"));
     }
 
     void init()

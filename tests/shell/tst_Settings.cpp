@@ -4,6 +4,7 @@
 #include "LinkController.h"
 #include "MainSettings.h"
 #include "ScriptedDialogs.h"
+#include "TestSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,13 +51,7 @@ class TestSettings : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("tst_settings"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_settings"));
-    }
+    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_settings")); }
     void init()
     {
         QFile::remove(QSettings().fileName());
