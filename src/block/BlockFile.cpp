@@ -1,5 +1,6 @@
 #include "BlockFile.h"
 #include "BlockImage.h"
+#include "CodeWords.h"
 
 #include "SafeFile.h"
 
@@ -30,10 +31,6 @@ QString firstField(const QByteArray& line)
     return QString::fromLatin1(line.mid(i, end - i));
 }
 
-bool isHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
 } // namespace
 
 QString BlockFieldProblem(const QString& field)
@@ -46,7 +43,7 @@ QString BlockFieldProblem(const QString& field)
             return QStringLiteral("it holds %1 hexadecimal digits after the \":\" instead of %2")
                 .arg(i - 1)
                 .arg(digits);
-        if (!isHexDigit(field.at(i)))
+        if (!IsHexDigit(field.at(i)))
             return QStringLiteral("character %1 is '%2', not a hexadecimal digit")
                 .arg(i + 1)
                 .arg(field.at(i));

@@ -147,7 +147,7 @@ QString BlockImageProblem(const QString& image)
             .arg(BlockImageLength);
     for (int i = 1; i < BlockImageLength; ++i) {
         const QChar c = image[i];
-        if (!(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'F') && !(c >= u'a' && c <= u'f'))
+        if (!IsHexDigit(c))
             return QStringLiteral("character %1 is '%2', not a hexadecimal digit").arg(i + 1).arg(c);
     }
     if (image.mid(DataAreaLength + 1, 2) != QLatin1String("00"))

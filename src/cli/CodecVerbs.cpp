@@ -8,10 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-bool isHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
 
 QString colourName(Rgb colour)
 {
@@ -118,7 +114,7 @@ int verbCrc(const QCommandLineParser&, const QStringList& args)
         return Cli::usage(QStringLiteral("crc takes one hex text"));
     const QString& text = args.first();
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (!isHexDigit(text[i]))
+        if (!IsHexDigit(text[i]))
             return Cli::fail(QStringLiteral("not a hex text: '%1' at character %2").arg(text[i]).arg(i + 1));
     Cli::out() << Crc16OfHex(text) << '\n';
     return 0;

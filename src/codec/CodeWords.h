@@ -20,5 +20,10 @@ int CodeWordKind(const QString& text, int position);
 int CodeWordValue(const QString& text, int position);
 // CRC-16/MODBUS over the bytes the hex text spells, as four upper-case digits.
 QString Crc16OfHex(const QString& hexText);
+// A hexadecimal digit in either case, as the block's text is read.
+inline bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
 // A word (0..65535) as four upper-case hexadecimal digits.
 QString WordHex(int word);
