@@ -3,6 +3,7 @@
 #include "BlockImage.h"
 #include "CodeWords.h"
 #include "ProgramRun.h"
+#include "SimulatorRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -56,18 +57,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-struct Simulator {
-    QProcess process;
-    QString device;
-    bool start(const QStringList& args)
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(K4750_SIM), args + QStringList{QStringLiteral("--settings"), Fast});
-        while (!process.canReadLine() && process.waitForReadyRead(5000)) {
-        }
-        device = QString::fromLocal8Bit(process.readLine()).trimmed();
-        return device.startsWith(QLatin1String("/dev/"));
-    }
+// The simulator of these tests, at their fast line rate.
+struct Simulator : SimulatorRun {
+    bool start(const QStringList& args) { return SimulatorRun::start(QStringLiteral(K4750_SIM), args, Fast); }
 };
 } // namespace
 

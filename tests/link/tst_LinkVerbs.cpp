@@ -1,5 +1,6 @@
 // quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
 #include "BlockImage.h"
+#include "SimulatorRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,9 @@
 namespace {
 const QString Fast = QStringLiteral("921600,n,8,1");
 
-struct Simulator {
-    QProcess process;
-    QString device;
-    bool start(const QStringList& args)
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(K4750_SIM), args + QStringList{QStringLiteral("--settings"), Fast});
-        while (!process.canReadLine() && process.waitForReadyRead(5000)) {
-        }
-        device = QString::fromLocal8Bit(process.readLine()).trimmed();
-        return device.startsWith(QLatin1String("/dev/"));
-    }
+// The simulator of these tests, at their fast line rate.
+struct Simulator : SimulatorRun {
+    bool start(const QStringList& args) { return SimulatorRun::start(QStringLiteral(K4750_SIM), args, Fast); }
 };
 
 struct Run {
