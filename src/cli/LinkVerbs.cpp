@@ -47,6 +47,7 @@ bool configureLink(const QCommandLineParser& options, SerialLink& link, QString*
     if (settings.isEmpty())
         settings = StoredPortSettings(stored);
     *usageProblem = false;
+    link.setAdvice(DeviceAdvice::CommandLine);
     if (!link.setPortNumber(number, problem) || !link.setSettings(settings, problem))
         return false;
     link.setDevice(device);

@@ -10,19 +10,32 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-QString missingText(const QString& label, const QList<FoundPort>& existing)
+QString MissingDeviceText(const QString& label, const QStringList& tried, const QList<FoundPort>& existing,
+                          DeviceAdvice advice)
 {
-    QString text = QStringLiteral("Cannot open %1: the device does not exist.").arg(label);
+    QString text = QStringLiteral("Cannot open %1: the device does not exist").arg(label);
+    if (tried.size() > 1 || (tried.size() == 1 && !label.contains(tried.first()))) {
+        QStringList paths = tried;
+        const QString last = paths.takeLast();
+        text += QStringLiteral(" (looked for %1)")
+                    .arg(paths.isEmpty() ? last
+                                         : paths.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+    }
+    text += u'.';
     const QString list = DescribePorts(existing);
     if (list.isEmpty())
         text += QStringLiteral("\nNo serial ports were found on this computer.");
     else
         text += QStringLiteral("\nSerial ports on this computer:\n") + list;
-    text += QStringLiteral("\nName the right device in Quillet with Serial Port Configuration (for example "
-                           "/dev/ttyUSB0:9600,n,8,1), or on the command line with --device.");
+    if (advice == DeviceAdvice::Window)
+        text += QStringLiteral("\nName the right device with Serial Port Configuration (for example "
+                               "/dev/ttyUSB0:9600,n,8,1).");
+    else
+        text += QStringLiteral("\nName the right device with --device (for example --device /dev/ttyUSB0).");
     return text;
 }
+
+namespace {
 
 QString groupName(gid_t gid)
 {
@@ -114,26 +127,29 @@ QString PermissionText(const QString& label, const QString& device)
                .arg(modeText(st.st_mode), userName(st.st_uid), groupName(st.st_gid), device);
 }
 
-namespace {
-QString busyText(const QString& label)
+QString BusyText(const QString& label, const PortHolder& holder)
 {
-    return QStringLiteral("Cannot open %1: the port is in use by another program. Close that program (a "
-                          "terminal, another Quillet) and try again.")
-        .arg(label);
+    const QString who = holder.description();
+    if (who.isEmpty())
+        return QStringLiteral("Cannot open %1: the port is in use by another program. Close that program (a "
+                              "terminal, another Quillet) and try again.")
+            .arg(label);
+    return QStringLiteral("Cannot open %1: the port is in use by another program (%2). Close that program "
+                          "and try again.")
+        .arg(label, who);
 }
-} // namespace
 
 QString OpenErrorText(const QString& label, const QString& device, QSerialPort::SerialPortError error,
-                      const QString& errorString, const QList<FoundPort>& existing)
+                      const QString& errorString, const QList<FoundPort>& existing, DeviceAdvice advice)
 {
     const QByteArray path = QFile::encodeName(device);
     struct stat st {};
     if (error == QSerialPort::DeviceNotFoundError || ::stat(path.constData(), &st) != 0)
-        return missingText(label, existing);
+        return MissingDeviceText(label, {device}, existing, advice);
     if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)
         return PermissionText(label, device);
     if (error == QSerialPort::PermissionError)
-        return busyText(label); // readable and writable, so the lock or TIOCEXCL refused us
+        return BusyText(label); // readable and writable, so the lock or TIOCEXCL refused us
     // A regular file, /dev/null and the like open but take no serial line settings.
     if (!S_ISCHR(st.st_mode) || error == QSerialPort::UnsupportedOperationError)
         return QStringLiteral("Cannot open %1: %2 is not a serial port (%3).")
@@ -145,10 +161,11 @@ QString OpenErrorText(const QString& label, const QString& device, QSerialPort::
     return QStringLiteral("Cannot open %1: %2.").arg(label, errorString);
 }
 
-QString OpenErrorText(const QString& label, const QString& device, const QSerialPort& port)
+QString OpenErrorText(const QString& label, const QString& device, const QSerialPort& port,
+                      DeviceAdvice advice)
 {
     QList<FoundPort> existing;
     if (port.error() == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(device))
         existing = FindSerialPorts();
-    return OpenErrorText(label, device, port.error(), port.errorString(), existing);
+    return OpenErrorText(label, device, port.error(), port.errorString(), existing, advice);
 }

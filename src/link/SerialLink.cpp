@@ -1,5 +1,6 @@
 #include "SerialLink.h"
 
+#include "DevicePath.h"
 #include "OpenError.h"
 #include "PortMap.h"
 
@@ -55,7 +56,21 @@ bool SerialLink::open(QString* error)
                 QStringLiteral("Cannot open %1: the port is already open for another transfer.").arg(label());
         return false;
     }
-    const QString path = device();
+    const DevicePath found = ResolveDevicePath(device());
+    if (!found.exists) {
+        if (error)
+            *error = MissingDeviceText(label(), found.tried, FindSerialPorts(), m_advice);
+        return false;
+    }
+    const QString path = found.path;
+    // Locks go by the device itself: a by-id link and the name it points to are one port.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    PortHolder holder;
+    if (!m_lock.acquire(real, &holder)) {
+        if (error)
+            *error = BusyText(label(), holder);
+        return false;
+    }
     auto* port = new QSerialPort(this);
     port->setPortName(path);
     port->setReadBufferSize(m_receiveBufferSize);
@@ -72,11 +87,14 @@ bool SerialLink::open(QString* error)
                                           "without parity); choose settings the K4750 and the device "
                                           "both take, such as 9600,n,8,1.")
                                .arg(m_settingsText, label(), port->errorString())
-                         : OpenErrorText(label(), path, *port);
+                         : OpenErrorText(label(), path, *port, m_advice);
         port->close();
         port->deleteLater();
+        m_lock.release();
         return false;
     }
+    m_lock.announce();
+    m_openedPath = path;
     connect(port, &QSerialPort::readyRead, this, &SerialLink::received);
     connect(port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
     m_session = port;
@@ -95,6 +113,7 @@ void SerialLink::close()
         port->close();
     }
     port->deleteLater();
+    m_lock.release();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)
@@ -106,7 +125,7 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     close();
     // An adapter that is unplugged takes its device file with it; its last error
     // ("Inappropriate ioctl for device", "Input/output error") says nothing to the user.
-    if (!QFileInfo::exists(device())) {
+    if (!QFileInfo::exists(m_openedPath)) {
         emit lost(
             QStringLiteral("The connection to %1 was lost: the device was removed (unplugged or switched "
                            "off).")

@@ -1,4 +1,6 @@
 #pragma once
+#include "OpenError.h"
+#include "PortLock.h"
 #include "SerialSettings.h"
 
 #include <QObject>
@@ -29,7 +31,11 @@ public:
     QString deviceOverride() const { return m_device; }
     QString device() const;
     QString label() const; // "COM1 (/dev/ttyS0)"
+    // What an open failure advises: the window's Serial Port Configuration, or --device.
+    void setAdvice(DeviceAdvice advice) { m_advice = advice; }
 
+    // Opens the device only when no other program has it (its flock, its lock file, a tty's
+    // exclusive mode), and takes the same locks for us.
     bool open(QString* error);
     // Drops whatever is still queued, in the program and in the OS.
     void close();
@@ -49,5 +55,8 @@ private:
     QString m_settingsText = DefaultSerialSettings;
     SerialSettings m_settings;
     QString m_device;
+    DeviceAdvice m_advice = DeviceAdvice::Window;
+    QString m_openedPath; // the device as found, while open
     QPointer<QSerialPort> m_session;
+    PortLock m_lock;
 };

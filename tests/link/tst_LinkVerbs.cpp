@@ -1,12 +1,17 @@
 // quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
 #include "BlockImage.h"
+#include "HeldPort.h"
+#include "PtyPair.h"
 #include "SimulatorRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 const QString Fast = QStringLiteral("921600,n,8,1");
@@ -77,8 +82,9 @@ class TestLinkVerbs : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(m_home.isValid());
+        QVERIFY(m_home.isValid() && m_locks.isValid());
         qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
+        qputenv("QUILLET_LOCK_DIR", m_locks.path().toLocal8Bit());
     }
     void downloadReachesTheSimulator();
     void uploadSavesTheBlock();
@@ -90,9 +96,14 @@ private slots:
     void portsListsWhatTheChooserOffers();
     void settingsWrittenByHand_data();
     void settingsWrittenByHand();
+    void heldPortIsInUse_data();
+    void heldPortIsInUse();
+    void relativeDevicePaths_data();
+    void relativeDevicePaths();
 
 private:
     QTemporaryDir m_home;
+    QTemporaryDir m_locks;
 };
 
 void TestLinkVerbs::downloadReachesTheSimulator()
@@ -306,6 +317,178 @@ void TestLinkVerbs::settingsWrittenByHand()
     QVERIFY2(run.output.contains(("to " + sentTo).toUtf8()), run.output.constData());
     QVERIFY(sim.process.waitForFinished(10000));
     QCOMPARE(sim.process.exitCode(), 0);
+}
+
+// Every way another program may hold a port keeps the download off it, whatever name the
+// user gives the device; the message says so and names the holder where it is known. Once the
+// holder has gone, the same download goes through.
+void TestLinkVerbs::heldPortIsInUse_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("named"); // how the message names the holder; "-" when not in use
+    QTest::newRow("another program's flock") << "flock"
+                                             << "(flock, process %1)";
+    QTest::newRow("exclusive mode") << "exclusive"
+                                    << "";
+    QTest::newRow("a lock file") << "lock file"
+                                 << "(sleep, process %1)";
+    QTest::newRow("another quillet-cli") << "quillet-cli"
+                                         << "(quillet-cli, process %1)";
+    QTest::newRow("a stale lock file") << "stale lock file"
+                                       << "-";
+}
+
+void TestLinkVerbs::heldPortIsInUse()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QByteArray stream = image.toLatin1() + QByteArray("FF").repeated(181);
+    const QString block = writeBlock(dir, image);
+    PtyPair pty;
+    QVERIFY(pty.ok());
+    // The user names the device by a stable link as udev makes them; the holder by its own name.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("serial/by-id")));
+    const QString byId =
+        dir.filePath(QStringLiteral("serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3D4-if00-port0"));
+    QVERIFY(QFile::link(pty.slavePath(), byId));
+    const QString lockFile =
+        m_locks.filePath(QStringLiteral("LCK..") + pty.slavePath().mid(5).replace(u'/', u'_'));
+
+    QProcess other;
+    std::unique_ptr<ExclusiveHolder> exclusive;
+    qint64 pid = 0;
+    const auto writeLockFile = [&](qint64 owner) {
+        QFile lock(lockFile);
+        return lock.open(QIODevice::WriteOnly) &&
+               lock.write(QByteArray::number(owner).rightJustified(10) + "\n") == 11;
+    };
+    if (holder == QLatin1String("flock")) {
+        other.start(QStringLiteral("flock"), {QStringLiteral("-n"), pty.slavePath(), QStringLiteral("sh"),
+                                              QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        QVERIFY(other.waitForReadyRead(10000));
+        pid = other.processId();
+    } else if (holder == QLatin1String("exclusive")) {
+        exclusive = std::make_unique<ExclusiveHolder>(pty.slavePath());
+        QVERIFY(exclusive->ok());
+    } else if (holder == QLatin1String("lock file")) {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(other.waitForStarted(10000));
+        pid = other.processId();
+        QVERIFY(writeLockFile(pid));
+    } else if (holder == QLatin1String("stale lock file")) {
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted(10000));
+        const qint64 gonePid = gone.processId();
+        QVERIFY(gone.waitForFinished(10000));
+        QVERIFY(writeLockFile(gonePid));
+    } else {
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QStringLiteral(QUILLET_CLI),
+                    {QStringLiteral("upload"), dir.filePath(QStringLiteral("x.K4B")),
+                     QStringLiteral("--device"), pty.slavePath(), QStringLiteral("--settings"), Fast});
+        QVERIFY(other.waitForReadyRead(10000));
+        QVERIFY2(other.peek(4096).contains("Waiting for the block"), other.peek(4096).constData());
+        pid = other.processId();
+    }
+
+    const QStringList download{QStringLiteral("download"),   block, QStringLiteral("--device"), byId,
+                               QStringLiteral("--settings"), Fast};
+    if (named != QLatin1String("-")) {
+        const Run held = cli(download);
+        QCOMPARE(held.status, 1);
+        const QString said = QString::fromLocal8Bit(held.output);
+        QVERIFY2(
+            said.contains(QStringLiteral("Cannot open %1: the port is in use by another program").arg(byId)),
+            qPrintable(said));
+        if (!named.isEmpty())
+            QVERIFY2(said.contains(named.arg(pid)), qPrintable(said));
+        QCOMPARE(pty.read(), QByteArray());
+        // The holder goes: quillet-cli once its block is in, the others when they are ended.
+        if (holder == QLatin1String("quillet-cli")) {
+            QVERIFY(pty.write(stream));
+            QVERIFY(other.waitForFinished(10000));
+            QCOMPARE(other.exitCode(), 0);
+        } else if (other.state() != QProcess::NotRunning) {
+            other.kill(); // a lock file it leaves behind is stale now
+            QVERIFY(other.waitForFinished(10000));
+        }
+        exclusive.reset();
+    }
+    QProcess sent;
+    sent.setProcessChannelMode(QProcess::MergedChannels);
+    sent.start(QStringLiteral(QUILLET_CLI), download);
+    QByteArray arrived;
+    QTRY_VERIFY_WITH_TIMEOUT((arrived += pty.read(), sent.state() == QProcess::NotRunning), 20000);
+    arrived += pty.read();
+    QVERIFY2(sent.exitCode() == 0, sent.readAll().constData());
+    QCOMPARE(arrived, stream);
+    QVERIFY(!QFile::exists(lockFile)); // ours went with the port, a stale one before it
+}
+
+// A device named relative to the current folder is read from there, as any path is; a bare
+// name is looked for under /dev, then in the current folder, and the message names both.
+void TestLinkVerbs::relativeDevicePaths_data()
+{
+    QTest::addColumn<QString>("link");     // made in the working folder, to the simulator's device
+    QTest::addColumn<QString>("device");   // as given to --device
+    QTest::addColumn<QStringList>("said"); // parts of the refusal; empty when the download works
+    QTest::newRow("folder and name") << "dev/prog"
+                                     << "dev/prog" << QStringList{};
+    QTest::newRow("parent folder") << "prog"
+                                   << "../work/prog" << QStringList{};
+    QTest::newRow("bare name in the current folder") << "prog"
+                                                     << "prog" << QStringList{};
+    QTest::newRow("missing, folder and name")
+        << ""
+        << "dev/prog"
+        << QStringList{"Cannot open dev/prog: the device does not exist (looked for %1/dev/prog)."};
+    QTest::newRow("missing bare name")
+        << ""
+        << "ttyQuillet9"
+        << QStringList{"Cannot open ttyQuillet9: the device does not exist (looked for /dev/ttyQuillet9 and "
+                       "%1/ttyQuillet9).",
+                       "--device"};
+}
+
+void TestLinkVerbs::relativeDevicePaths()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, device);
+    QFETCH(QStringList, said);
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/dev")));
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QString captured = dir.filePath(QStringLiteral("captured.K4B"));
+    Simulator sim;
+    QVERIFY(sim.start({QStringLiteral("--capture"), captured}));
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(sim.device, work + u'/' + link));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(work);
+    p.start(QStringLiteral(QUILLET_CLI),
+            {QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--device"), device,
+             QStringLiteral("--settings"), Fast});
+    QVERIFY(p.waitForFinished(20000));
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    if (said.isEmpty()) {
+        QVERIFY2(p.exitCode() == 0, qPrintable(output));
+        QVERIFY(sim.process.waitForFinished(10000));
+        QCOMPARE(readAll(captured), image.toLatin1() + "\r\n");
+        return;
+    }
+    QCOMPARE(p.exitCode(), 1);
+    for (const QString& part : said)
+        QVERIFY2(
+            output.contains(QString(part).replace(QStringLiteral("%1"), QFileInfo(work).canonicalFilePath())),
+            qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("Serial Port Configuration")), qPrintable(output));
+    sim.process.terminate();
+    sim.process.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)
