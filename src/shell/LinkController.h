@@ -1,8 +1,8 @@
 #pragma once
-#include "DownloadEngine.h"
+#include "DialogTransferQuestions.h"
 #include "LinkHost.h"
 #include "SerialLink.h"
-#include "UploadCollector.h"
+#include "TransferSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,14 +11,14 @@
 class QKeyEvent;
 class Terminal;
 
-// The main window's link: the main port MSComm1, the transfer commands and their state,
-// the blink timer Timer1 of the status message, Esc, and the terminal window. It publishes
-// its state; the window's controls follow it (LinkBinding).
+// The main window's link: the transfer session on the main port MSComm1, answered with
+// message boxes, and what only the window has: the blink timer Timer1 of the status message,
+// Esc, the Serial Port Configuration command and the terminal window. It publishes the state
+// the window's controls follow (LinkBinding).
 class LinkController : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, Downloading, UploadWaiting, UploadReceiving };
-    Q_ENUM(State)
+    using State = TransferSession::State;
 
     explicit LinkController(LinkHost& host, QObject* parent = nullptr);
     ~LinkController() override;
@@ -39,9 +39,10 @@ public:
     void SerialPortConfiguration();
     void OpenTerminalWindow();
 
-    State state() const { return m_state; }
-    bool isUploading() const { return m_state == State::UploadWaiting || m_state == State::UploadReceiving; }
-    bool isTransferring() const { return m_state != State::Idle; }
+    // A download whose port would not open stays "running" until Abort, so that Abort shows.
+    State state() const;
+    bool isUploading() const { return m_session.isUploading(); }
+    bool isTransferring() const { return state() != State::Idle; }
     // The status message (Message) and whether it shows now; Timer1 makes it blink.
     QString message() const { return m_message; }
     bool messageVisible() const { return m_messageVisible; }
@@ -52,6 +53,7 @@ public:
 
     bool isPortOpen() const { return MSComm1.isOpen(); }
     QTimer& timer1() { return Timer1; }
+    TransferSession& session() { return m_session; }
     Terminal* terminal() const;
     // The terminal window, created on first use (OpenTerminalWindow shows it modally).
     Terminal* ensureTerminal();
@@ -68,29 +70,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setState(State state);
     void setMessage(const QString& message);
     void setMessageVisible(bool visible);
     void setProgress(int percent);
     void Timer1_Timer();
-    void showDownloadProgress(int percent);
-    void MSComm1_OnComm();
-    void completeUpload();
-    void reportLostPort(const QString& message);
-    void stopTransfers();
+    void onSessionState(State state);
+    void onSessionMessage(const QString& message);
+    void onBlockRestarted();
+    void onFinished(const TransferOutcome& outcome);
+    void completeUpload(const TransferOutcome& outcome);
+    void reportError(const QString& title, const QString& text);
+    QString cutOffText(const TransferOutcome& outcome) const;
     void applyConfigurationAnswer(const QString& answer);
     void applyDeviceAnswer(const QString& device, const QString& settings);
     bool isMainWindowKey(QObject* receiver) const;
     void yieldLineToTerminal();
 
     LinkHost& m_host;
-    SerialLink MSComm1;
+    DialogTransferQuestions m_questions;
+    TransferSession m_session;
+    SerialLink& MSComm1;
     QTimer Timer1;
-    QPointer<DownloadEngine> m_download;
-    UploadCollector m_upload;
     QPointer<Terminal> m_terminal;
     const QKeyEvent* m_lastEsc = nullptr;
-    State m_state = State::Idle;
+    bool m_abortOffered = false;
     QString m_message;
     bool m_messageVisible = false;
     int m_progress = 0;

@@ -116,32 +116,9 @@ Terminal* LinkController::ensureTerminal()
 void LinkController::yieldLineToTerminal()
 {
     // A block cut off by the terminal is ended as Abort ends it, and the user learns how much
-    // of it got through; an upload still waiting for its colon has lost nothing and waits on.
-    QString cutOff;
-    if (m_download && m_download->isRunning())
-        cutOff =
-            QStringLiteral("The Terminal Window took the serial line from the download: the K4750 received "
-                           "only %1 of %2 characters of the ticket block. Download the block again.")
-                .arg(m_download->deliveredCharacters())
-                .arg(m_download->totalCharacters());
-    else if (m_state == State::UploadReceiving)
-        cutOff = QStringLiteral(
-                     "The Terminal Window took the serial line from the upload: only %1 of %2 characters "
-                     "of the ticket block arrived. Upload the block again.")
-                     .arg(m_upload.image().size())
-                     .arg(UploadCollector::ImageLength);
-    if (!cutOff.isEmpty())
-        EndTransfer();
-    if (MSComm1.isOpen())
-        MSComm1.close();
-    if (cutOff.isEmpty())
-        return;
-    // Told once the terminal holds the line: a box shown now would reactivate the terminal
-    // before its port is open.
-    QTimer::singleShot(0, this, [this, cutOff] {
-        QWidget* parent = m_terminal && m_terminal->isVisible() ? m_terminal.data() : m_host.dialogParent();
-        dialogs().ask(parent, QStringLiteral("Error"), cutOff, QMessageBox::Critical, QMessageBox::Ok);
-    });
+    // of it got through (onFinished); an upload still waiting for its colon has lost nothing
+    // and waits on.
+    m_session.yieldLine();
 }
 
 void LinkController::OpenTerminalWindow()
