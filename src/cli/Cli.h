@@ -2,7 +2,6 @@
 #include "TextRun.h"
 
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,11 +51,13 @@ QList<Option> linkOptions();
 
 enum class Progress { Quiet, Normal, Verbose };
 
-// A block received from the printer: its image, the line it came on, when the wait began.
+// A block received from the printer: its image, what is wrong with it (empty when it is
+// sound), the line it came on, and how long it took from the port's opening.
 struct ReceivedBlock {
     QString image;
+    QString damage;
     QString from;
-    QElapsedTimer clock;
+    qint64 elapsedMs = 0;
 };
 // Opens the line that --port/--device/--settings name (the program's own settings otherwise)
 // and waits, up to --timeout seconds, for a whole block. Returns 0, or the exit status after

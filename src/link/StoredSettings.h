@@ -11,5 +11,6 @@ QString StoredText(const QSettings& settings, const QString& key, const QString&
 // The port number under Communications/COM as the window reads it: the leading number of the
 // text, rounded half to even; 1 when absent or when it names no port.
 int StoredPortNumber(const QSettings& settings);
-// Communications/Settings as stored (9600,n,8,1 when absent).
+// Communications/Settings as stored; 9600,n,8,1 when absent, empty or not a settings string,
+// as the window takes it.
 QString StoredPortSettings(const QSettings& settings);

@@ -143,11 +143,11 @@ void TransferSession::onReceived()
     if (step.restarted)
         emit blockRestarted();
     setState(State::UploadReceiving);
+    setProgress(m_upload.percent());
     if (step.complete) {
         finish(damageOf(m_upload.image()).isEmpty() ? Result::Done : Result::Damaged);
         return;
     }
-    setProgress(m_upload.percent());
     setMessage(QStringLiteral("Receiving ticket buffer from K4750 ... %1%").arg(m_upload.percent()));
 }
 
@@ -211,8 +211,8 @@ void TransferSession::finish(Result result, const QString& message)
     outcome.timeoutSeconds = m_timeoutSeconds;
     stopWork();
     m_port.close();
+    setState(State::Idle);
     setMessage(QString());
     setProgress(0);
-    setState(State::Idle);
     emit finished(outcome);
 }

@@ -100,6 +100,10 @@ private slots:
     void heldPortIsInUse();
     void relativeDevicePaths_data();
     void relativeDevicePaths();
+    void downloadToSeveralPrinters_data();
+    void downloadToSeveralPrinters();
+    void damagedUploadIsKeptApart_data();
+    void damagedUploadIsKeptApart();
 
 private:
     QTemporaryDir m_home;
@@ -489,6 +493,157 @@ void TestLinkVerbs::relativeDevicePaths()
     QVERIFY2(!output.contains(QStringLiteral("Serial Port Configuration")), qPrintable(output));
     sim.process.terminate();
     sim.process.waitForFinished(5000);
+}
+
+// A row of printers on a hub: one download verb sends the block to each at once, draws one
+// progress line a printer on a terminal, and ends with a table; it succeeds only when every
+// printer got the whole block.
+void TestLinkVerbs::downloadToSeveralPrinters_data()
+{
+    QTest::addColumn<bool>("byNumber"); // --port 1,2,3 with the devices in the settings, else --device
+    QTest::addColumn<bool>("oneMissing");
+    QTest::newRow("three devices") << false << false;
+    QTest::newRow("port numbers") << true << false;
+    QTest::newRow("one device missing") << false << true;
+}
+
+void TestLinkVerbs::downloadToSeveralPrinters()
+{
+    QFETCH(bool, byNumber);
+    QFETCH(bool, oneMissing);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QString block = writeBlock(dir, image);
+    Simulator sims[3];
+    QStringList devices;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(sims[i].start(
+            {QStringLiteral("--capture"), dir.filePath(QStringLiteral("captured%1.K4B").arg(i))}));
+        devices << sims[i].device;
+    }
+    const QString missing = dir.filePath(QStringLiteral("ttyUSB9"));
+    QStringList args{QStringLiteral("download"), block, QStringLiteral("--settings"), Fast};
+    QStringList labels;
+    if (byNumber) {
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
+        QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(QStringLiteral("[Ports]\nCOM1=%1\nCOM2=%2\nCOM3=%3\n")
+                       .arg(devices[0], devices[1], devices[2])
+                       .toUtf8());
+        conf.close();
+        args << QStringLiteral("--port") << QStringLiteral("1,2") << QStringLiteral("--port")
+             << QStringLiteral("3");
+        for (int i = 0; i < 3; ++i)
+            labels << QStringLiteral("COM%1 (%2)").arg(i + 1).arg(devices[i]);
+    } else {
+        labels = devices;
+        if (oneMissing)
+            labels.insert(1, missing);
+        for (const QString& device : labels)
+            args << QStringLiteral("--device") << device;
+    }
+
+    // Standard error is a terminal, as for a technician at the keyboard.
+    PtyPair terminal;
+    QVERIFY(terminal.ok());
+    QProcess p;
+    p.setStandardErrorFile(terminal.slavePath());
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += terminal.read(), p.state() == QProcess::NotRunning), 20000);
+    shown += terminal.read();
+    QFile(m_home.filePath(QStringLiteral("quillet/quillet.conf"))).remove();
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(shown);
+    QCOMPARE(p.exitCode(), oneMissing ? 1 : 0);
+
+    // One line a port, each at 100% in the end; the missing one never started.
+    const QString full = QStringLiteral("sending [%1] 100%").arg(QString(40, u'#'));
+    QCOMPARE(err.count(full), 3);
+    for (const QString& label : labels)
+        QVERIFY2(err.contains(label), qPrintable(err));
+    QVERIFY2(err.count(u'\n') >= labels.size(), qPrintable(err));
+    const QStringList table = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(table.size(), labels.size() + 1);
+    QVERIFY2(table[0].simplified() == QStringLiteral("port result bytes time"), qPrintable(out));
+    for (int i = 0; i < labels.size(); ++i) {
+        const bool gone = labels[i] == missing;
+        const QString row = table[i + 1].simplified();
+        QVERIFY2(row.startsWith(labels[i] +
+                                (gone ? QStringLiteral(" not opened 0 ") : QStringLiteral(" sent 8369 "))),
+                 qPrintable(out));
+        QVERIFY2(row.endsWith(QStringLiteral(" s")), qPrintable(out));
+    }
+    if (oneMissing)
+        QVERIFY2(err.contains(
+                     QStringLiteral("quillet-cli: Cannot open %1: the device does not exist").arg(missing)),
+                 qPrintable(err));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(sims[i].process.waitForFinished(10000));
+        QCOMPARE(sims[i].process.exitCode(), 0);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("captured%1.K4B").arg(i))), image.toLatin1() + "\r\n");
+    }
+}
+
+// A received block that fails its check is not written under the user's name: the verb fails
+// with the reason and keeps what arrived in a file whose name says it is damaged.
+void TestLinkVerbs::damagedUploadIsKeptApart_data()
+{
+    QTest::addColumn<int>("at");       // the character the printer sends wrong, 0 for none
+    QTest::addColumn<char>("instead"); // what it sends there
+    QTest::addColumn<QString>("said"); // part of the reason
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::newRow("noise inside the image")
+        << 300 << 'x' << "character 300 is 'x', not a hexadecimal digit" << false;
+    QTest::newRow("a digit changed") << 300 << '0' << "check word mismatch: the block says" << false;
+    QTest::newRow("noise, to standard output") << 300 << 'x' << "not a hexadecimal digit" << true;
+    QTest::newRow("sound") << 0 << ' ' << "" << false;
+}
+
+void TestLinkVerbs::damagedUploadIsKeptApart()
+{
+    QFETCH(int, at);
+    QFETCH(char, instead);
+    QFETCH(QString, said);
+    QFETCH(bool, toStandardOutput);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    QByteArray sent = image.toLatin1();
+    if (at > 0)
+        sent[at - 1] = sent[at - 1] == instead ? '1' : instead;
+    const QString out = dir.filePath(QStringLiteral("back.K4B"));
+    PtyPair printer;
+    QVERIFY(printer.ok());
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(QUILLET_CLI),
+            {QStringLiteral("upload"), toStandardOutput ? QStringLiteral("-") : out,
+             QStringLiteral("--device"), printer.slavePath(), QStringLiteral("--settings"), Fast,
+             QStringLiteral("--timeout"), QStringLiteral("15")});
+    QVERIFY(p.waitForStarted(10000));
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += p.readAllStandardError()).contains("Waiting for the block"), 10000);
+    QVERIFY(printer.write(sent + QByteArray("FF").repeated(181)));
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(errors + p.readAllStandardError());
+    const QByteArray written = p.readAllStandardOutput();
+    const QString kept = dir.filePath(
+        (toStandardOutput ? QStringLiteral("upload.damaged.K4B") : QStringLiteral("back.damaged.K4B")));
+    if (said.isEmpty()) {
+        QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        QCOMPARE(readAll(out), sent + "\r\n");
+        QVERIFY(!QFile::exists(kept));
+        return;
+    }
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(said) && err.contains(QStringLiteral("damaged")) &&
+                 err.contains(toStandardOutput ? QFileInfo(kept).fileName() : kept),
+             qPrintable(err));
+    QVERIFY(!QFile::exists(out));
+    if (toStandardOutput)
+        QCOMPARE(written, QByteArray());
+    QCOMPARE(readAll(kept), sent + "\r\n"); // what arrived, for the technician to look at
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)
