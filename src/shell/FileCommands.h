@@ -52,6 +52,9 @@ public:
     void offerToSaveBlock();
     // Warns when a block's check word does not match its data.
     void warnIfCheckWordMismatch();
+    // The list no longer holds the block of a file (an upload has replaced it): ListName is
+    // emptied.
+    void forgetBlockFile() { setListName(QString()); }
 
 signals:
     void ticketNameChanged(const QString& name);

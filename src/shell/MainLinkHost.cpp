@@ -24,6 +24,8 @@ int MainLinkHost::ticketCount() const
 void MainLinkHost::clearTicketList()
 {
     m_block.holdUnlistedImage(m_block.image());
+    // The caption says what the list holds: no longer the block of the file it named.
+    m_files.forgetBlockFile();
 }
 
 void MainLinkHost::fillTicketListFromImage()

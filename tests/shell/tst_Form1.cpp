@@ -767,6 +767,82 @@ private slots:
         finishSimulator(sim);
 #endif
     }
+
+    // However an upload ends before its block is whole (Esc, Abort, a printer that vanishes,
+    // the terminal taking the line), the window is left the same: the list empty, the block
+    // holding what came, and the list's caption no longer naming the file it replaced.
+    void uploadEndsTheSameWayWhateverEndsIt_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("told"); // part of the one box that says why, "" for none
+        QTest::newRow("Esc") << "Esc"
+                             << "";
+        QTest::newRow("Abort") << "Abort"
+                               << "";
+        QTest::newRow("the printer vanishes") << "vanish"
+                                              << "lost";
+        QTest::newRow("the terminal takes the line") << "terminal"
+                                                     << "took the serial line from the upload";
+    }
+    void uploadEndsTheSameWayWhateverEndsIt()
+    {
+#ifndef K4750_SIM
+        QSKIP("built without k4750-sim");
+#else
+        QFETCH(QString, end);
+        QFETCH(QString, told);
+        QString error;
+        QVERIFY(WriteBlockFile(path("Morning.K4B"), exampleImage(), &error));
+        const QString image =
+            SealBlockImage(QStringLiteral("0A58004410000BE80045100008C90046100080000000000000000A58"));
+        QVERIFY(WriteBlockFile(path("printer.K4B"), image, &error));
+        QProcess sim;
+        // At 9600 baud the block takes nine seconds: it is ended well before that.
+        const QString link = path(QStringLiteral("tty"));
+        sim.setProcessChannelMode(QProcess::MergedChannels);
+        sim.start(QStringLiteral(K4750_SIM), {"--transmit", path("printer.K4B"), "--link", link});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
+        QSettings().setValue(QStringLiteral("Ports/COM1"), link);
+        Form1& w = start(path("Morning.K4B"));
+        auto* listName = child<QLabel>("ListName");
+        QCOMPARE(listName->text(), QStringLiteral("Morning"));
+        m_dialogs->answers << QMessageBox::Ok; // the list will be lost
+        chooseFromMenu("Retrieve");
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->progress() >= 5, 10000);
+        QVERIFY(entries().isEmpty());
+        m_dialogs->answers << QMessageBox::Ok;
+        if (end == QLatin1String("Esc")) {
+            QTest::keyClick(child<QListView>("TicketList"), Qt::Key_Escape);
+        } else if (end == QLatin1String("Abort")) {
+            m_window->findChild<QAction*>(QStringLiteral("Abort"))->trigger();
+        } else if (end == QLatin1String("vanish")) {
+            sim.kill();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.link()->isTransferring(), 10000);
+        } else {
+            Terminal* terminal = w.link()->ensureTerminal();
+            terminal->show();
+            terminal->Form_Activate();
+            QTRY_COMPARE(m_dialogs->asked.size(), 2);
+            terminal->CloseTerminal();
+        }
+        QVERIFY(!w.link()->isTransferring());
+        QVERIFY(!w.link()->isPortOpen());
+        QVERIFY(entries().isEmpty());
+        const QString held = w.blockImage();
+        QVERIFY2(held.size() > 300 && held.size() < image.size() && image.startsWith(held),
+                 qPrintable(held.left(40)));
+        QCOMPARE(listName->text().trimmed(), QString());
+        QCOMPARE(w.editor()->Text(), QString());
+        QVERIFY(child<QPushButton>("UploadButton")->isEnabled());
+        QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
+        // The warning, then at most the one box that says what happened.
+        QCOMPARE(m_dialogs->asked.size(), told.isEmpty() ? 1 : 2);
+        if (!told.isEmpty())
+            QVERIFY2(m_dialogs->asked[1].text.contains(told), qPrintable(m_dialogs->asked[1].text));
+        sim.kill();
+        sim.waitForFinished(5000);
+#endif
+    }
 };
 
 std::unique_ptr<QObject> makeForm1Tests()
