@@ -1,7 +1,10 @@
 #include "DevicePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 DevicePath ResolveDevicePath(const QString& name)
 {
@@ -24,4 +27,22 @@ DevicePath ResolveDevicePath(const QString& name)
         }
     }
     return result;
+}
+
+QString DeviceWarning(const QString& name)
+{
+    const DevicePath found = ResolveDevicePath(name);
+    if (!found.exists) {
+        QString text = QStringLiteral("%1 does not exist").arg(name);
+        if (found.tried.size() > 1 || (found.tried.size() == 1 && found.tried.first() != name))
+            text += QStringLiteral(" (looked for %1)").arg(found.tried.join(QStringLiteral(" and ")));
+        return text;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(found.path).constData(), &st) != 0 || S_ISCHR(st.st_mode))
+        return {};
+    return QStringLiteral("%1 is not a serial port (%2)")
+        .arg(name, S_ISREG(st.st_mode)   ? QStringLiteral("it is a regular file")
+                   : S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder")
+                                         : QStringLiteral("it is not a device"));
 }

@@ -13,3 +13,7 @@ struct DevicePath {
 };
 
 DevicePath ResolveDevicePath(const QString& name);
+
+// Why a device name given as a serial port cannot be one as it stands ("/dev/ttyUSB3 does not
+// exist", "/tmp/x is not a serial port (it is a regular file)"); empty for a character device.
+QString DeviceWarning(const QString& name);

@@ -6,6 +6,23 @@
 
 #include <QFileInfo>
 
+#include <termios.h>
+
+namespace {
+// Qt reads the other settings back from the device; mark and space parity it takes on trust,
+// and a device without them (a pseudo-terminal, some adapters) quietly sends none.
+bool parityTook(const QSerialPort& port, QSerialPort::Parity parity)
+{
+    if (parity != QSerialPort::MarkParity && parity != QSerialPort::SpaceParity)
+        return true;
+    termios t{};
+    if (::tcgetattr(int(port.handle()), &t) != 0)
+        return false;
+    const bool odd = (t.c_cflag & PARODD) != 0;
+    return (t.c_cflag & PARENB) && (t.c_cflag & CMSPAR) && odd == (parity == QSerialPort::MarkParity);
+}
+} // namespace
+
 SerialLink::SerialLink(qint64 receiveBufferSize, QObject* parent)
     : QObject(parent), m_receiveBufferSize(receiveBufferSize)
 {
@@ -75,9 +92,10 @@ bool SerialLink::open(QString* error)
     port->setPortName(path);
     port->setReadBufferSize(m_receiveBufferSize);
     bool ok = port->open(QIODevice::ReadWrite);
-    ok = ok && port->setBaudRate(m_settings.baudRate) && port->setParity(m_settings.parity) &&
-         port->setDataBits(m_settings.dataBits) && port->setStopBits(m_settings.stopBits) &&
-         port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool taken = ok && port->setBaudRate(m_settings.baudRate) && port->setParity(m_settings.parity) &&
+                       port->setDataBits(m_settings.dataBits) && port->setStopBits(m_settings.stopBits) &&
+                       port->setFlowControl(QSerialPort::NoFlowControl);
+    ok = taken && parityTook(*port, m_settings.parity);
     if (!ok) {
         if (error)
             *error = port->isOpen()
@@ -86,7 +104,9 @@ bool SerialLink::open(QString* error)
                                           "bits or stop bits (a pseudo-terminal takes only 8 data bits "
                                           "without parity); choose settings the K4750 and the device "
                                           "both take, such as 9600,n,8,1.")
-                               .arg(m_settingsText, label(), port->errorString())
+                               .arg(m_settingsText, label(),
+                                    taken ? QStringLiteral("it keeps no mark or space parity")
+                                          : port->errorString())
                          : OpenErrorText(label(), path, *port, m_advice);
         port->close();
         port->deleteLater();

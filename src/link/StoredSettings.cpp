@@ -26,7 +26,8 @@ int StoredPortNumber(const QSettings& settings)
 
 QString StoredPortSettings(const QSettings& settings)
 {
-    const QString stored = StoredText(settings, QStringLiteral("Communications/Settings"), DefaultSerialSettings);
+    const QString stored =
+        StoredText(settings, QStringLiteral("Communications/Settings"), DefaultSerialSettings);
     SerialSettings parsed;
     QString error;
     return ParseSerialSettings(stored, &parsed, &error) ? stored : DefaultSerialSettings;

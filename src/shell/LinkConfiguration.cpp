@@ -3,6 +3,7 @@
 #include "LinkController.h"
 
 #include "ConfigurationAnswer.h"
+#include "DevicePath.h"
 #include "LeadingNumber.h"
 #include "PortMap.h"
 #include "Terminal.h"
@@ -80,6 +81,16 @@ void LinkController::applyDeviceAnswer(const QString& device, const QString& set
     // Kept in the store at once: the terminal and quillet-cli find a port's device there.
     SetDeviceForPort(MSComm1.portNumber(), device);
     MSComm1.setSettings(settings);
+    // The answer stands (the adapter may be plugged in later), but the user hears of it now
+    // rather than at the next transfer.
+    if (const QString problem = DeviceWarning(device); !problem.isEmpty())
+        dialogs().ask(
+            parent, QStringLiteral("Warning"),
+            QStringLiteral("%1. COM%2 names it all the same; a transfer on it cannot begin until it "
+                           "names a serial device that is there.")
+                .arg(problem)
+                .arg(MSComm1.portNumber()),
+            QMessageBox::Warning, QMessageBox::Ok);
 }
 
 bool LinkController::isMainWindowKey(QObject* receiver) const

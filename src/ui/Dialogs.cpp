@@ -93,6 +93,9 @@ std::unique_ptr<QDialog> QtDialogs::choiceBox(QWidget* parent, const QString& ti
     answer->setObjectName(QStringLiteral("Answer"));
     answer->setEditable(true);
     answer->setInsertPolicy(QComboBox::NoInsert);
+    // Completing from the entries would put a description into the answer, and take the
+    // Return meant for OK.
+    answer->setCompleter(nullptr);
     answer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     answer->setMinimumContentsLength(32);
     for (const InputChoice& choice : choices)

@@ -88,6 +88,8 @@ private slots:
     void deviceNamesWithColons();
     void portChooserOffersEveryPort();
     void choiceBoxFillsTheAnswerAndTakesTyping();
+    void choiceBoxTakesTheFirstReturn();
+    void cannotOpenAdvisesWhatTheWindowOffers();
     void errorBoxesStayOnTheScreen();
 
     void terminalSendsKeysAndShowsWhatArrives();
@@ -374,37 +376,48 @@ void TestLink::serialPortConfiguration_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("device"); // of COM1 afterwards
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("warning"); // part of the warning about the device; "" for none
 
     const QString ttyS0 = QStringLiteral("/dev/ttyS0");
-    QTest::newRow("port and settings")
-        << QVariant(QStringLiteral("2:19200,e,7,1")) << 2 << "19200,e,7,1" << ttyS0 << QStringList();
+    QTest::newRow("port and settings") << QVariant(QStringLiteral("2:19200,e,7,1")) << 2 << "19200,e,7,1"
+                                       << ttyS0 << QStringList() << QString();
     QTest::newRow("no colon") << QVariant(QStringLiteral("4800,n,8,1")) << 1 << "4800,n,8,1" << ttyS0
-                              << QStringList{QStringLiteral("Invalid argument")};
+                              << QStringList{QStringLiteral("Invalid argument")} << QString();
     QTest::newRow("COM2 is port 0") << QVariant(QStringLiteral("COM2:9600,n,8,2")) << 1 << "9600,n,8,2"
-                                    << ttyS0 << QStringList{QStringLiteral("there is no serial port 0")};
-    QTest::newRow("rounded half to even")
-        << QVariant(QStringLiteral(" 2.5 :9600,n,8,1")) << 2 << "9600,n,8,1" << ttyS0 << QStringList();
+                                    << ttyS0 << QStringList{QStringLiteral("there is no serial port 0")}
+                                    << QString();
+    QTest::newRow("rounded half to even") << QVariant(QStringLiteral(" 2.5 :9600,n,8,1")) << 2 << "9600,n,8,1"
+                                          << ttyS0 << QStringList() << QString();
     QTest::newRow("bad settings keep the old")
         << QVariant(QStringLiteral("3:9600,z,8,1")) << 3 << "9600,n,8,1" << ttyS0
-        << QStringList{QStringLiteral("parity")};
+        << QStringList{QStringLiteral("parity")} << QString();
     QTest::newRow("both refused") << QVariant(QStringLiteral("0:fast")) << 1 << "9600,n,8,1" << ttyS0
                                   << QStringList{QStringLiteral("there is no serial port 0"),
-                                                 QStringLiteral("separated by commas")};
+                                                 QStringLiteral("separated by commas")}
+                                  << QString();
     QTest::newRow("device path") << QVariant(QStringLiteral("/dev/serial/by-id/usb-X-if00:38400,n,8,1")) << 1
                                  << "38400,n,8,1"
-                                 << "/dev/serial/by-id/usb-X-if00" << QStringList();
+                                 << "/dev/serial/by-id/usb-X-if00" << QStringList()
+                                 << "/dev/serial/by-id/usb-X-if00 does not exist. COM1 names it all the same";
     const QString byPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
     QTest::newRow("device path with colons")
-        << QVariant(byPath + QStringLiteral(":38400,n,8,1")) << 1 << "38400,n,8,1" << byPath << QStringList();
-    QTest::newRow("device path without settings") << QVariant(byPath) << 1 << "9600,n,8,1" << ttyS0
-                                                  << QStringList{QStringLiteral("Invalid port settings")};
+        << QVariant(byPath + QStringLiteral(":38400,n,8,1")) << 1 << "38400,n,8,1" << byPath << QStringList()
+        << byPath + QStringLiteral(" does not exist");
+    QTest::newRow("device path without settings")
+        << QVariant(byPath) << 1 << "9600,n,8,1" << ttyS0
+        << QStringList{QStringLiteral("Invalid port settings")} << QString();
     QTest::newRow("device path, bad settings")
         << QVariant(byPath + QStringLiteral(":9600,n,9,1")) << 1 << "9600,n,8,1" << ttyS0
-        << QStringList{QStringLiteral("data bits")};
-    QTest::newRow("device path, no colon") << QVariant(QStringLiteral("/dev/ttyUSB0")) << 1 << "9600,n,8,1"
-                                           << ttyS0 << QStringList{QStringLiteral("Invalid argument")};
-    QTest::newRow("empty") << QVariant(QString()) << 1 << "9600,n,8,1" << ttyS0 << QStringList();
-    QTest::newRow("cancel") << QVariant() << 1 << "9600,n,8,1" << ttyS0 << QStringList();
+        << QStringList{QStringLiteral("data bits")} << QString();
+    QTest::newRow("device path, no colon")
+        << QVariant(QStringLiteral("/dev/ttyUSB0")) << 1 << "9600,n,8,1" << ttyS0
+        << QStringList{QStringLiteral("Invalid argument")} << QString();
+    const QString file = QDir::temp().filePath(QStringLiteral("quillet-not-a-port.txt"));
+    QTest::newRow("a regular file") << QVariant(file + QStringLiteral(":9600,n,8,1")) << 1 << "9600,n,8,1"
+                                    << file << QStringList()
+                                    << file + QStringLiteral(" is not a serial port (it is a regular file)");
+    QTest::newRow("empty") << QVariant(QString()) << 1 << "9600,n,8,1" << ttyS0 << QStringList() << QString();
+    QTest::newRow("cancel") << QVariant() << 1 << "9600,n,8,1" << ttyS0 << QStringList() << QString();
 }
 
 void TestLink::serialPortConfiguration()
@@ -414,6 +427,9 @@ void TestLink::serialPortConfiguration()
     QFETCH(QString, settings);
     QFETCH(QString, device);
     QFETCH(QStringList, errors);
+    QFETCH(QString, warning);
+    QFile regular(QDir::temp().filePath(QStringLiteral("quillet-not-a-port.txt")));
+    QVERIFY(regular.open(QIODevice::WriteOnly));
     ScriptedDialogs dialogs;
     FakeLinkHost host;
     LinkController controller(host);
@@ -430,7 +446,7 @@ void TestLink::serialPortConfiguration()
     QCOMPARE(controller.portNumber(), port);
     QCOMPARE(controller.portSettings(), settings);
     QCOMPARE(DeviceForPort(1), device);
-    QCOMPARE(dialogs.asked.size(), 1 + errors.size());
+    QCOMPARE(dialogs.asked.size(), 1 + errors.size() + (warning.isEmpty() ? 0 : 1));
     for (int i = 0; i < errors.size(); ++i) {
         const ScriptedDialogs::Asked& e = dialogs.asked[1 + i];
         QCOMPARE(e.title, QStringLiteral("ERROR"));
@@ -438,6 +454,14 @@ void TestLink::serialPortConfiguration()
         QCOMPARE(e.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY2(e.text.contains(errors[i]), qPrintable(e.text));
     }
+    // A device that is missing or no serial port is kept, and said at once.
+    if (!warning.isEmpty()) {
+        const ScriptedDialogs::Asked& w = dialogs.asked.last();
+        QCOMPARE(w.title, QStringLiteral("Warning"));
+        QCOMPARE(w.icon, QMessageBox::Warning);
+        QVERIFY2(w.text.contains(warning), qPrintable(w.text));
+    }
+    regular.remove();
     SetDeviceForPort(1, QString());
 }
 
@@ -578,6 +602,53 @@ void TestLink::choiceBoxFillsTheAnswerAndTakesTyping()
     QCOMPARE(box->result(), int(QDialog::Accepted));
     QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
     QCOMPARE(answer->count(), 2); // nothing typed joins the list
+}
+
+void TestLink::choiceBoxTakesTheFirstReturn()
+{
+    // An answer typed in full that begins like an entry is taken by the first Return.
+    const QList<InputChoice> choices{
+        {QStringLiteral("3:9600,n,8,1    COM3  /dev/ttyUSB0  FTDI, FT232R USB UART, serial A1"),
+         QStringLiteral("3:9600,n,8,1")},
+    };
+    std::unique_ptr<QDialog> box =
+        QtDialogs::choiceBox(nullptr, QStringLiteral("COM Port Parameters"), QStringLiteral("prompt"),
+                             QStringLiteral("1:9600,n,8,1"), choices);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto* answer = box->findChild<QComboBox*>(QStringLiteral("Answer"));
+    QVERIFY(answer);
+    answer->lineEdit()->selectAll();
+    QTest::keyClicks(answer->lineEdit(), QStringLiteral("3:9600,n,8,1"));
+    QTest::keyClick(answer->lineEdit(), Qt::Key_Return);
+    QCOMPARE(box->result(), int(QDialog::Accepted));
+    QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("3:9600,n,8,1"));
+}
+
+void TestLink::cannotOpenAdvisesWhatTheWindowOffers()
+{
+    ScriptedDialogs dialogs;
+    FakeLinkHost host;
+    LinkController controller(host);
+    LinkBinding binding(controller, host, host.controls());
+    SetDeviceForPort(1, QStringLiteral("/nonexistent/ttyQ2"));
+    host.image = sampleImage();
+    host.tickets = 1;
+    dialogs.answers << QMessageBox::Ok << QMessageBox::Ok << QMessageBox::Ok << QMessageBox::Ok;
+    controller.Download();
+    controller.Abort();
+    controller.Upload();
+    QCOMPARE(dialogs.titles(),
+             (QStringList{QString(), QString(), QStringLiteral("Warning"), QStringLiteral("Error")}));
+    for (int i : {1, 3}) {
+        const QString& text = dialogs.asked[i].text;
+        QVERIFY2(text.contains(QStringLiteral("/nonexistent/ttyQ2")) &&
+                     text.contains(QStringLiteral("does not exist")) &&
+                     text.contains(QStringLiteral("Serial Port Configuration")) &&
+                     !text.contains(QStringLiteral("--device")),
+                 qPrintable(text));
+    }
+    SetDeviceForPort(1, QString());
 }
 
 void TestLink::errorBoxesStayOnTheScreen()

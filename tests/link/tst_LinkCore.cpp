@@ -41,6 +41,7 @@ private slots:
     void farEndClosingEndsTheSession();
     void notASerialPort_data();
     void notASerialPort();
+    void refusedLineSettingsSaySo_data();
     void refusedLineSettingsSaySo();
     void unpluggedAdapterWasRemoved();
 
@@ -375,19 +376,33 @@ void TestLinkCore::notASerialPort()
     QVERIFY2(error.contains(device + QStringLiteral(" is not a serial port")), qPrintable(error));
 }
 
+// Settings the device does not keep are refused, also mark and space parity, which a
+// pseudo-terminal accepts and then quietly drops.
+void TestLinkCore::refusedLineSettingsSaySo_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("even parity, 7 data bits") << "19200,e,7,1";
+    QTest::newRow("mark parity") << "9600,m,8,1";
+    QTest::newRow("space parity") << "9600,s,8,1";
+}
+
 void TestLinkCore::refusedLineSettingsSaySo()
 {
+    QFETCH(QString, settings);
     PtyPair pty;
     SerialLink port(1024);
     port.setDevice(pty.slavePath());
-    QVERIFY(port.setSettings(QStringLiteral("19200,e,7,1")));
+    QVERIFY(port.setSettings(settings));
     QString error;
     if (port.open(&error))
-        QSKIP("this kernel's pseudo-terminals take even parity and 7 data bits");
-    QVERIFY2(error.contains(QStringLiteral("Cannot use the settings 19200,e,7,1")) &&
+        QSKIP("this kernel's pseudo-terminals keep these settings");
+    QVERIFY2(error.contains(QStringLiteral("Cannot use the settings %1").arg(settings)) &&
                  error.contains(QStringLiteral("the device refused them")),
              qPrintable(error));
     QVERIFY(!port.isOpen());
+    // The line is free again at once for settings it does keep.
+    QVERIFY(port.setSettings(QStringLiteral("9600,n,8,1")));
+    QVERIFY2(port.open(&error), qPrintable(error));
 }
 
 void TestLinkCore::unpluggedAdapterWasRemoved()

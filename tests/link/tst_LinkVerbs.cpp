@@ -94,6 +94,8 @@ private slots:
     void refusals_data();
     void refusals();
     void portsListsWhatTheChooserOffers();
+    void portsOffersUsableSettings_data();
+    void portsOffersUsableSettings();
     void settingsWrittenByHand_data();
     void settingsWrittenByHand();
     void heldPortIsInUse_data();
@@ -278,6 +280,30 @@ void TestLinkVerbs::portsListsWhatTheChooserOffers()
              run.output.constData());
     sim.process.terminate();
     sim.process.waitForFinished(5000);
+}
+
+// Stored settings the window could not use (empty, mistyped) are offered as the window then
+// uses them: the default.
+void TestLinkVerbs::portsOffersUsableSettings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty") << "Settings=\n";
+    QTest::newRow("not settings") << "Settings=fast\n";
+    QTest::newRow("absent") << "";
+}
+
+void TestLinkVerbs::portsOffersUsableSettings()
+{
+    QFETCH(QString, stored);
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
+    QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write(QStringLiteral("[Communications]\n%1[Ports]\nCOM5=/dev/ttyUSB7\n").arg(stored).toUtf8());
+    conf.close();
+    const Run run = cli({QStringLiteral("ports")});
+    conf.remove();
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.output.contains("  5:9600,n,8,1    COM5  /dev/ttyUSB7\n"), run.output.constData());
 }
 
 void TestLinkVerbs::settingsWrittenByHand_data()
