@@ -52,8 +52,8 @@ const QList<Cli::Verb>& verbs()
          {},
          verbKey},
         {"ports", "ports", "list the serial ports and the COM numbers that name them", {}, verbPorts},
-        {"download", "download [--port N | --device PATH] [--settings S] [-q | -v] BLOCK.K4B",
-         "send a block to the printer", Cli::linkOptions(), verbDownload},
+        {"download", "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] BLOCK.K4B",
+         "send a block to the printer, or to several at once", Cli::linkOptions(), verbDownload},
         {"upload", "upload [--port N | --device PATH] [--settings S] [--timeout SECONDS] [-q | -v] OUT.K4B",
          "receive a block from the printer and save it",
          Cli::linkOptions() +
@@ -254,8 +254,12 @@ bool parseNumber(const QString& text, int* value)
 QList<Option> linkOptions()
 {
     return {
-        {{QStringLiteral("port")}, QStringLiteral("N"), QStringLiteral("use serial port N (COM N)")},
-        {{QStringLiteral("device")}, QStringLiteral("PATH"), QStringLiteral("use the serial device PATH")},
+        {{QStringLiteral("port")},
+         QStringLiteral("N"),
+         QStringLiteral("use serial port N (COM N); download takes several, as 1,2,3")},
+        {{QStringLiteral("device")},
+         QStringLiteral("PATH"),
+         QStringLiteral("use the serial device PATH; download takes one for each printer")},
         {{QStringLiteral("settings")},
          QStringLiteral("S"),
          QStringLiteral("line settings such as 9600,n,8,1")},
