@@ -1,11 +1,13 @@
 // The serial layer without widgets: settings strings, port mapping, open errors, and the
 // download and upload engines against a real pseudo-terminal.
+#include "BlockImage.h"
 #include "DownloadEngine.h"
 #include "LinkTestSupport.h"
 #include "OpenError.h"
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "SerialLink.h"
+#include "TransferSession.h"
 #include "UploadCollector.h"
 
 #include <QFile>
@@ -49,6 +51,9 @@ private slots:
     void uploadBatches();
     void uploadCollectorRules_data();
     void uploadCollectorRules();
+
+    void sessionTellsHowItEnded_data();
+    void sessionTellsHowItEnded();
 };
 
 void TestLinkCore::settingsStrings_data()
@@ -502,6 +507,102 @@ void TestLinkCore::uploadCollectorRules()
     QCOMPARE(collector.image(), image);
     QCOMPARE(collector.complete(), complete);
     QCOMPARE(collector.receiving(), !image.isEmpty());
+}
+
+namespace {
+// Answers as given, and counts what was asked.
+struct Answers : TransferQuestions {
+    bool yes = true;
+    int asked = 0;
+    bool startCapture() override { return ++asked, yes; }
+    bool startUpload() override { return ++asked, yes; }
+};
+} // namespace
+
+// One session for both front ends: it asks before it touches the line, runs the transfer,
+// checks what arrived, and tells how it ended with what the front ends report.
+void TestLinkCore::sessionTellsHowItEnded_data()
+{
+    using R = TransferOutcome::Result;
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QByteArray>("peer"); // what the printer sends for an upload
+    QTest::addColumn<QString>("end");     // "", "abort", "vanish" or "timeout" once the peer has sent
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("characters");
+    const QByteArray whole = SealBlockImage(QStringLiteral("08C8004110008000")).toLatin1();
+    QByteArray noisy = whole;
+    noisy[500] = 'g';
+    QTest::newRow("download cancelled") << true << false << QByteArray() << "" << int(R::Cancelled) << 0;
+    QTest::newRow("download") << true << true << QByteArray() << "" << int(R::Done) << 8369;
+    QTest::newRow("upload cancelled") << false << false << QByteArray() << "" << int(R::Cancelled) << 0;
+    QTest::newRow("upload") << false << true << "noise" + whole + trailer() << "" << int(R::Done) << 8007;
+    QTest::newRow("upload damaged") << false << true << noisy << "" << int(R::Damaged) << 8007;
+    QTest::newRow("upload aborted") << false << true << QByteArray(":0123") << "abort" << int(R::Aborted)
+                                    << 5;
+    QTest::newRow("upload, printer vanishes")
+        << false << true << QByteArray(":0123") << "vanish" << int(R::Lost) << 5;
+    QTest::newRow("upload times out waiting")
+        << false << true << QByteArray("noise") << "timeout" << int(R::TimedOut) << 0;
+}
+
+void TestLinkCore::sessionTellsHowItEnded()
+{
+    QFETCH(bool, download);
+    QFETCH(bool, yes);
+    QFETCH(QByteArray, peer);
+    QFETCH(QString, end);
+    QFETCH(int, result);
+    QFETCH(int, characters);
+    PtyPair pty;
+    Answers answers;
+    answers.yes = yes;
+    TransferSession session(answers);
+    session.port().setDevice(pty.slavePath());
+    QVERIFY(session.port().setSettings(FastSettings));
+    session.setTimeout(end == QLatin1String("timeout") ? 1 : 0);
+    QList<TransferOutcome> outcomes;
+    connect(&session, &TransferSession::finished, this, [&](const TransferOutcome& o) { outcomes << o; });
+    const bool started = download ? session.download(sampleImage()) : session.upload();
+    QCOMPARE(answers.asked, 1);
+    QCOMPARE(started, yes);
+    QCOMPARE(session.port().isOpen(), yes);
+    if (yes && !download) {
+        QCOMPARE(session.state(), TransferSession::State::UploadWaiting);
+        QVERIFY(pty.write(peer));
+        if (end == QLatin1String("abort") || end == QLatin1String("vanish")) {
+            QTRY_COMPARE(session.state(), TransferSession::State::UploadReceiving);
+            QTRY_COMPARE(session.characters(), qint64(characters));
+            if (end == QLatin1String("abort"))
+                session.abort();
+            else
+                pty.closeMaster();
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((pty.read(), !outcomes.isEmpty()), 10000);
+    QCOMPARE(outcomes.size(), 1);
+    const TransferOutcome& o = outcomes.first();
+    QCOMPARE(int(o.result), result);
+    QCOMPARE(o.characters, qint64(characters));
+    QCOMPARE(o.ok(), o.result == TransferOutcome::Result::Done);
+    QVERIFY(!session.isBusy());
+    QVERIFY(!session.port().isOpen());
+    QCOMPARE(session.message(), QString());
+    if (download) {
+        pty.read();
+        QCOMPARE(pty.received(), yes ? sampleImage().toLatin1() + trailer() : QByteArray());
+        return;
+    }
+    if (!yes)
+        return;
+    QCOMPARE(o.blockBegan, characters > 0);
+    QCOMPARE(o.image, QString::fromLatin1(peer.mid(peer.indexOf(':'), characters)));
+    if (o.result == TransferOutcome::Result::Damaged)
+        QVERIFY2(o.damage.contains(QStringLiteral("character 501 is 'g'")), qPrintable(o.damage));
+    if (o.result == TransferOutcome::Result::Lost)
+        QVERIFY2(o.message.contains(QStringLiteral("lost")), qPrintable(o.message));
+    if (o.result == TransferOutcome::Result::TimedOut)
+        QCOMPARE(o.timeoutSeconds, 1);
 }
 
 QTEST_GUILESS_MAIN(TestLinkCore)
