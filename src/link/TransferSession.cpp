@@ -1,5 +1,6 @@
 #include "TransferSession.h"
 
+#include "BlockImage.h"
 #include "DownloadEngine.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #pragma once
-#include "BlockImage.h"
 #include "SerialLink.h"
 #include "TransferQuestions.h"
 #include "UploadCollector.h"

@@ -1,5 +1,6 @@
 #include "LinkController.h"
 
+#include "BlockImage.h"
 #include "Terminal.h"
 
 #include <Dialogs.h>

@@ -251,6 +251,17 @@ void TestLinkVerbs::refusals_data()
     QTest::newRow("bad timeout") << QStringList{QStringLiteral("upload"), QStringLiteral("x.K4B"),
                                                 QStringLiteral("--timeout"), QStringLiteral("-3")}
                                  << 2 << "--timeout";
+    QTest::newRow("upload from two ports") << QStringList{QStringLiteral("upload"), QStringLiteral("x.K4B"),
+                                                          QStringLiteral("--port"), QStringLiteral("1,2")}
+                                           << 2 << "a block comes from one port";
+    // Two names of one device, as a by-id link and its target would be.
+    QTest::newRow("one port twice") << QStringList{QStringLiteral("download"),
+                                                   QStringLiteral("x.K4B"),
+                                                   QStringLiteral("--device"),
+                                                   QStringLiteral("/dev/null"),
+                                                   QStringLiteral("--device"),
+                                                   QStringLiteral("/dev/../dev/null")}
+                                    << 2 << "/dev/null and /dev/../dev/null are the same port";
 }
 
 void TestLinkVerbs::refusals()
