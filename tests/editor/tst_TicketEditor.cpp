@@ -148,6 +148,8 @@ private slots:
     void copyAndPasteInsideKeepsColours();
     void undoAndRedoTakeWholeSteps_data();
     void undoAndRedoTakeWholeSteps();
+    void typingAfterUndoAndRedoGoesOnWhereTheChangeWas_data();
+    void typingAfterUndoAndRedoGoesOnWhereTheChangeWas();
     void anInsertionCommandIsOneUndoStep();
     void loadingStartsAFreshHistory_data();
     void loadingStartsAFreshHistory();
@@ -750,6 +752,55 @@ void TestTicketEditor::undoAndRedoTakeWholeSteps()
     QVERIFY(m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
 }
 
+void TestTicketEditor::typingAfterUndoAndRedoGoesOnWhereTheChangeWas_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("clipboard"); // what another program copied, for <C-v>
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("an undone letter") << "" << 0 << ""
+                                      << "HELLO WORLD<C-z>X"
+                                      << "p{HELLO÷WORLX}";
+    QTest::newRow("a redone letter") << "" << 0 << ""
+                                     << "ab<C-z><C-z><C-y>X"
+                                     << "p{aX}";
+    QTest::newRow("an undone delete in the middle") << "p{abcd}" << 1 << ""
+                                                    << "<Del><C-z>X"
+                                                    << "p{abXcd}";
+    QTest::newRow("an undone backspace of a marked line") << "p{ab¬⏎cd}" << 5 << ""
+                                                          << "<BS><C-z>X"
+                                                          << "p{ab¬⏎Xcd}";
+    QTest::newRow("an undone enter") << "p{ab}" << 1 << ""
+                                     << "<Enter><C-z>X"
+                                     << "p{aXb}";
+    QTest::newRow("a redone enter") << "p{ab}" << 1 << ""
+                                    << "<Enter><C-z><CS-z>X"
+                                    << "p{a¬⏎Xb}";
+    QTest::newRow("an undone paste") << "p{ab}" << 1 << "x y"
+                                     << "<C-v><C-z>X"
+                                     << "p{aXb}";
+    QTest::newRow("a redone paste") << "p{ab}" << 1 << "x y"
+                                    << "<C-v><C-z><C-y>X"
+                                    << "p{ax÷yXb}";
+}
+
+void TestTicketEditor::typingAfterUndoAndRedoGoesOnWhereTheChangeWas()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    m_editor->SetRuns(parseNotation(initial));
+    m_editor->SetSelStart(caret);
+    if (!clipboard.isEmpty())
+        putForeignText(clipboard);
+    KeyScript::type(m_editor, keys);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+}
+
 void TestTicketEditor::anInsertionCommandIsOneUndoStep()
 {
     m_editor->SetRuns(parseNotation("p{abcd}"));
@@ -761,6 +812,9 @@ void TestTicketEditor::anInsertionCommandIsOneUndoStep()
     QCOMPARE(notation(m_editor->Runs()), QString("p{abcd}"));
     KeyScript::type(m_editor, "<C-y>");
     QCOMPARE(notation(m_editor->Runs()), QString("p{ab⏎}c{C007}g{ CUT THE PAPER}p{⏎cd}"));
+    // Typing goes on where the code was.
+    KeyScript::type(m_editor, "<C-z>X");
+    QCOMPARE(notation(m_editor->Runs()), QString("p{abXcd}"));
 
     m_editor->SetRuns(parseNotation("p{ab}"));
     answerAscii("27");

@@ -5,12 +5,15 @@
 #include "BlockImage.h"
 #include "Colours.h"
 #include "Form1.h"
+#include "KeyScript.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -253,6 +256,77 @@ private slots:
         QCOMPARE(runs[0].colour, ControlTokenColour);
         QCOMPARE(runs[1].text, QStringLiteral("3"));
         QCOMPARE(runs[1].colour, PlainColour);
+    }
+
+    // A selection that starts just after a line-break mark: the mark stays whole, and window
+    // commands and caret movement still work.
+    void keysGetOutOfASelectionAfterALineBreakMark_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Ctrl+S") << "<C-s>"
+                                << "save";
+        QTest::newRow("Ctrl+O") << "<C-o>"
+                                << "open";
+        QTest::newRow("Ctrl+Shift+S") << "<CS-s>"
+                                      << "save";
+        QTest::newRow("Alt+F") << "<A-f>"
+                               << "menu";
+        QTest::newRow("Left") << "<Left>"
+                              << "moved";
+        QTest::newRow("Down") << "<Down>"
+                              << "moved";
+        QTest::newRow("Home") << "<Home>"
+                              << "moved";
+        QTest::newRow("Shift+Right") << "<S-Right>"
+                                     << "moved";
+        QTest::newRow("a letter") << "x"
+                                  << "kept";
+        QTest::newRow("Delete") << "<Del>"
+                                << "kept";
+        QTest::newRow("Enter") << "<Enter>"
+                               << "kept";
+        QTest::newRow("Ctrl+X") << "<C-x>"
+                                << "kept";
+        QTest::newRow("Ctrl+V") << "<C-v>"
+                                << "kept";
+        QTest::newRow("Backspace takes the mark with its line break") << "<BS>"
+                                                                      << "both gone";
+    }
+    void keysGetOutOfASelectionAfterALineBreakMark()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, effect);
+        start();
+        TicketEditor* editor = focusedEditor();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        KeyScript::type(editor, QStringLiteral("a<Enter><S-Left>"));
+        const QString text = QStringLiteral("a\u00AC\r\n");
+        QCOMPARE(editor->Text(), text);
+        QCOMPARE(editor->SelStart(), 2);
+        QCOMPARE(editor->SelLength(), 2);
+        m_dialogs->answers = {QMessageBox::No};
+        m_dialogs->files = {std::nullopt};
+        KeyScript::type(editor, keys);
+        QCOMPARE(editor->Text(), effect == QLatin1String("both gone") ? QStringLiteral("a") : text);
+        if (effect == QLatin1String("save") || effect == QLatin1String("open")) {
+            QVERIFY(!m_dialogs->asked.isEmpty());
+            QCOMPARE(m_dialogs->asked.last().kind, effect);
+        } else {
+            QVERIFY(m_dialogs->asked.isEmpty());
+        }
+        if (effect == QLatin1String("menu")) {
+            QTRY_VERIFY(fileMenu()->isVisible());
+            QTest::keyClick(fileMenu(), Qt::Key_Escape);
+        } else if (effect == QLatin1String("moved")) {
+            QVERIFY(editor->SelStart() != 2 || editor->SelLength() != 2);
+        } else if (effect == QLatin1String("kept")) {
+            QCOMPARE(editor->SelStart(), 2);
+            QCOMPARE(editor->SelLength(), 2);
+        }
+        // The caret never rests just after the mark.
+        if (editor->SelLength() == 0)
+            QVERIFY(editor->CharAt(editor->SelStart() - 1) != u'\u00AC');
     }
 
     void shortcutsWorkOutsideTheEditor()
