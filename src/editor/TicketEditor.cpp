@@ -427,3 +427,8 @@ void TicketEditor::insertForeignText(const QString& text)
     if (!inComment)
         InsertPlainText(QString());
 }
+
+void TicketEditor::nothingPasted(const QString& reason)
+{
+    dialogs().ask(this, QStringLiteral("Paste"), reason, QMessageBox::Information, QMessageBox::Ok);
+}

@@ -36,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void insertForeignText(const QString& text) override;
+    void nothingPasted(const QString& reason) override;
 
 private:
     void RichText_Change();

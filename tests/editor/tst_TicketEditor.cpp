@@ -145,6 +145,8 @@ private slots:
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
     void pasteOfACharacterThePrinterLacksIsRefused();
+    void pasteOfRichTextOnly_data();
+    void pasteOfRichTextOnly();
     void copyAndPasteInsideKeepsColours();
     void undoAndRedoTakeWholeSteps_data();
     void undoAndRedoTakeWholeSteps();
@@ -698,6 +700,68 @@ void TestTicketEditor::pasteOfACharacterThePrinterLacksIsRefused()
     QCOMPARE(dialogs.asked.first().title, QString("Error"));
     QCOMPARE(dialogs.asked.first().text,
              QString("The character \"→\" (U+2192) cannot be sent to the printer. Nothing was pasted."));
+}
+
+void TestTicketEditor::pasteOfRichTextOnly_data()
+{
+    // What a program offers under each type, as its bytes; what the editor then holds, or the
+    // start of what it says.
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QList<QByteArray>>("data");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("said");
+
+    const QByteArray browserHtml = "<html><head><meta http-equiv=\"content-type\" content=\"text/html; "
+                                   "charset=utf-8\"></head><body><!--StartFragment--><b>Hello</b> World<br>"
+                                   "caf\xc3\xa9 <span style=\"color:red\">C007</span><!--EndFragment-->"
+                                   "</body></html>";
+    const QByteArray wordpadRtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 "
+        "Courier New;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\pard\\f0\\fs20 "
+        "Hello World\\par\r\ncaf\\'e9 \\cf1 C007\\cf0\\par\r\n}\r\n";
+    QTest::newRow("HTML only, as a browser copies")
+        << QStringList{"text/html"} << QList<QByteArray>{browserHtml} << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    QTest::newRow("Rich Text Format only, as WordPad copies")
+        << QStringList{"text/rtf"} << QList<QByteArray>{wordpadRtf} << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    QTest::newRow("application/rtf and HTML: the RTF")
+        << QStringList{"application/rtf", "text/html"} << QList<QByteArray>{wordpadRtf, "<p>other</p>"}
+        << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    QTest::newRow("HTML of a character the printer lacks")
+        << QStringList{"text/html"} << QList<QByteArray>{"<meta charset=\"utf-8\">x \xe2\x86\x92 y"} << ""
+        << "The character \"→\"";
+    QTest::newRow("HTML of an image alone")
+        << QStringList{"text/html"} << QList<QByteArray>{"<img src=\"file:///nowhere.png\">"} << ""
+        << "Nothing was pasted: what was copied holds no text.";
+    QTest::newRow("an image") << QStringList{"image/png"}
+                              << QList<QByteArray>{QByteArray("\x89PNG\r\n\x1a\n", 8)} << ""
+                              << "Nothing was pasted: what was copied is not text (it is image/png).";
+}
+
+void TestTicketEditor::pasteOfRichTextOnly()
+{
+    QFETCH(QStringList, types);
+    QFETCH(QList<QByteArray>, data);
+    QFETCH(QString, expected);
+    QFETCH(QString, said);
+    ScriptedDialogs dialogs;
+    auto* mime = new QMimeData;
+    for (qsizetype i = 0; i < types.size(); ++i)
+        mime->setData(types.at(i), data.at(i));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+    if (said.isEmpty()) {
+        QVERIFY(dialogs.asked.isEmpty());
+        // Typing goes on plain behind it.
+        QTest::keyClick(m_editor, 'z');
+        QCOMPARE(notation(m_editor->Runs()), expected.left(expected.size() - 1) + "z}");
+    } else {
+        QCOMPARE(dialogs.asked.size(), 1);
+        QVERIFY2(dialogs.asked.first().text.startsWith(said), qPrintable(dialogs.asked.first().text));
+    }
 }
 
 void TestTicketEditor::copyAndPasteInsideKeepsColours()
