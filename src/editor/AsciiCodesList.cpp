@@ -6,6 +6,7 @@
 #include "PickerGeometry.h"
 
 #include "Fonts.h"
+#include "LightPage.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +21,8 @@ const char* const RowNames[32] = {"NU", "SO", "ST", "ET", "EO", "EN", "AC", "BE"
 
 void setTextColour(QWidget* widget, Rgb colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, QColor::fromRgb(QRgb(0xFF000000u | colour)));
     // The editor colours were chosen for a light page: it stays light in a dark theme.
-    palette.setColor(QPalette::Base, Qt::white);
-    widget->setPalette(palette);
+    KeepLightPage(widget, QColor::fromRgb(QRgb(0xFF000000u | colour)));
 }
 } // namespace
 

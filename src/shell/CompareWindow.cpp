@@ -2,6 +2,7 @@
 
 #include "BlockReport.h"
 #include "Fonts.h"
+#include "LightPage.h"
 #include "Render.h"
 
 #include <QGridLayout>
@@ -41,10 +42,7 @@ QTextEdit* pane(const char* name, QWidget* parent)
     edit->setFont(CourierFont());
     edit->setLineWrapMode(QTextEdit::NoWrap);
     // The editor's colours are meant for white paper, also under a dark desktop theme.
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    edit->setPalette(palette);
+    KeepLightPage(edit);
     return edit;
 }
 

@@ -15,11 +15,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 using namespace EditorTest;
@@ -155,6 +157,7 @@ private slots:
     void anInsertionCommandIsOneUndoStep();
     void loadingStartsAFreshHistory_data();
     void loadingStartsAFreshHistory();
+    void darkThemeKeepsThePageLight_data();
     void darkThemeKeepsThePageLight();
     void randomTypingPastingAndUndoPrintWhatIsShown();
 
@@ -926,23 +929,45 @@ void TestTicketEditor::loadingStartsAFreshHistory()
     QCOMPARE(changed.count(), 0);
 }
 
+void TestTicketEditor::darkThemeKeepsThePageLight_data()
+{
+    QTest::addColumn<QString>("styleSheet"); // empty: a dark palette
+    QTest::newRow("dark palette") << "";
+    QTest::newRow("dark application style sheet") << "QWidget { background-color: #202020; color: #f0f0f0; }";
+    QTest::newRow("style sheet naming the editor")
+        << "QWidget { background: #202020; color: white; } QTextEdit, #RichText, QListWidget, QLineEdit "
+           "{ background: black; color: #e0e0e0; }";
+}
+
 void TestTicketEditor::darkThemeKeepsThePageLight()
 {
+    QFETCH(QString, styleSheet);
     QStyle* oldStyle = QApplication::style()->name() == "fusion" ? nullptr : QApplication::style();
     const QPalette oldPalette = QApplication::palette();
-    QApplication::setStyle("Fusion");
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 45));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(45, 45, 45));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    QApplication::setPalette(dark);
+    if (styleSheet.isEmpty()) {
+        QApplication::setStyle("Fusion");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(45, 45, 45));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+    } else {
+        qApp->setStyleSheet(styleSheet);
+    }
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(oldPalette);
+        if (oldStyle)
+            QApplication::setStyle(QStyleFactory::create(oldStyle->name()));
+    });
 
     auto lightness = [](QRgb pixel) { return QColor(pixel).lightness(); };
     TicketEditor editor;
+    editor.setObjectName("RichText");
     editor.resize(400, 200);
     editor.SetRuns(parseNotation("p{H÷¬⏎}b{P012}g{ DOUBLE WIDTH}p{⏎}"));
     editor.show();
@@ -950,13 +975,28 @@ void TestTicketEditor::darkThemeKeepsThePageLight()
     const QImage shot = editor.viewport()->grab().toImage();
     // The page far from any text.
     QVERIFY2(lightness(shot.pixel(shot.width() - 10, shot.height() - 10)) > 200, "the page went dark");
-    // The first line holds black text and marks: its darkest pixels are dark.
-    const QRect firstLine = editor.cursorRect(QTextCursor(editor.document())).adjusted(0, 0, 60, 0);
-    int darkest = 255;
-    for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
-        for (int x = qMax(0, firstLine.left()); x <= firstLine.right() && x < shot.width(); ++x)
-            darkest = qMin(darkest, lightness(shot.pixel(x, y)));
-    QVERIFY2(darkest < 80, qPrintable(QString("darkest text pixel %1").arg(darkest)));
+    // The first line holds black text and marks: its darkest pixels are dark. Text typed at the
+    // end is dark too.
+    KeyScript::type(&editor, "<C-End>W");
+    const QImage typed = editor.viewport()->grab().toImage();
+    for (const QRect line : {editor.cursorRect(QTextCursor(editor.document())).adjusted(0, 0, 60, 0),
+                             editor.cursorRect().adjusted(-20, 0, 0, 0)}) {
+        int darkest = 255;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = qMax(0, line.left()); x <= line.right() && x < typed.width(); ++x)
+                darkest = qMin(darkest, lightness(typed.pixel(x, y)));
+        QVERIFY2(darkest < 80, qPrintable(QString("darkest text pixel %1").arg(darkest)));
+    }
+    // The blue print code on the second line stays blue on white.
+    QTextCursor second(editor.document()->findBlockByNumber(1));
+    const QRect code = editor.cursorRect(second).adjusted(0, 0, 30, 0);
+    bool blue = false;
+    for (int y = code.top(); y <= code.bottom(); ++y)
+        for (int x = qMax(0, code.left()); x <= code.right() && x < typed.width(); ++x) {
+            const QColor c(typed.pixel(x, y));
+            blue = blue || (c.blue() > 150 && c.red() < 100 && c.green() < 100);
+        }
+    QVERIFY2(blue, "the print code is not blue");
 
     // The pickers' lists keep the page too; the rest of the window follows the theme.
     AsciiCodesList ascii;
@@ -966,10 +1006,6 @@ void TestTicketEditor::darkThemeKeepsThePageLight()
     const QImage listShot = list->viewport()->grab().toImage();
     QVERIFY(lightness(listShot.pixel(listShot.width() - 5, listShot.height() - 5)) > 200);
     QVERIFY(lightness(ascii.grab().toImage().pixel(2, 2)) < 100);
-
-    QApplication::setPalette(oldPalette);
-    if (oldStyle)
-        QApplication::setStyle(QStyleFactory::create(oldStyle->name()));
 }
 
 // Random keys, pastes from another program, undos and redos: after every action the words the
