@@ -4,6 +4,7 @@
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "Colours.h"
+#include "FileCommands.h"
 #include "Form1.h"
 #include "KeyScript.h"
 #include "RecentFiles.h"
@@ -17,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -153,6 +156,8 @@ private slots:
 
     void cleanup()
     {
+        if (!m_dialogs)
+            m_dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs->answers.clear();
         m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
         stop();
@@ -173,10 +178,10 @@ private slots:
         QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "open"
                                 << "*.K4T" << QStringList{"Ticket changed", QString()};
         QTest::newRow("Ctrl+S, no file yet") << int(Qt::Key_S) << int(Qt::ControlModifier) << "save"
-                                             << ".K4T" << QStringList{QString()};
+                                             << "Untitled.K4T" << QStringList{QString()};
         QTest::newRow("Ctrl+Shift+S")
             << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << "save"
-            << ".K4T" << QStringList{QString()};
+            << "Untitled.K4T" << QStringList{QString()};
     }
     void shortcutsRunTheirCommands()
     {
@@ -327,6 +332,58 @@ private slots:
         // The caret never rests just after the mark.
         if (editor->SelLength() == 0)
             QVERIFY(editor->CharAt(editor->SelStart() - 1) != u'\u00AC');
+    }
+
+    // The real save dialog, answered with Return as the user would: a new ticket or block is
+    // saved under a visible name.
+    void returnInTheSaveDialogSavesAVisibleFile_data()
+    {
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("ticket") << false << "Untitled.K4T";
+        QTest::newRow("block") << true << "Untitled.K4B";
+    }
+    void returnInTheSaveDialogSavesAVisibleFile()
+    {
+        QFETCH(bool, block);
+        QFETCH(QString, saved);
+        m_dialogs.reset(); // the program's own dialogs
+        start();
+        FileFolders folders;
+        folders.saveTicket = folders.saveList = filesFolder();
+        m_window->files()->setFolders(folders);
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClicks(editor, QStringLiteral("Hi"));
+        QString boxText;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            answer.stop();
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            boxText = box ? box->text() : QString();
+            QTest::keyClick(box ? static_cast<QWidget*>(box) : dialog, Qt::Key_Return);
+        });
+        answer.start();
+        if (block) {
+            child<QLineEdit>("TicketNumber")->setText(QStringLiteral("300"));
+            m_window->Put();
+            m_window->SaveList();
+        } else {
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(boxText, saved);
+        QCOMPARE(QDir(m_filesDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+        if (block) {
+            QCOMPARE(ReadBlockFile(path(saved)).image, m_window->blockImage());
+        } else {
+            TicketEditor reader;
+            QString error;
+            QVERIFY2(reader.LoadFile(path(saved), &error), qPrintable(error));
+            QCOMPARE(reader.Text(), QStringLiteral("Hi"));
+        }
     }
 
     void shortcutsWorkOutsideTheEditor()
