@@ -76,6 +76,9 @@ void AsciiCodesList::createControls()
     m_command1->setGeometry(PickerGeometry::rect(1560, 3900, 2175, 495));
     m_command1->setDefault(true);
     m_command1->setEnabled(false);
+    m_list1->setAccessibleName(QStringLiteral("ASCII codes"));
+    m_text1->setAccessibleName(QStringLiteral("ASCII code"));
+    m_text1->setAccessibleDescription(QStringLiteral("The decimal code to insert, 0 to 999."));
     QWidget::setTabOrder(m_list1, m_command1);
     QWidget::setTabOrder(m_command1, m_command2);
     QWidget::setTabOrder(m_command2, m_text1);

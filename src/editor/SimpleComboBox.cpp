@@ -63,6 +63,12 @@ void SimpleComboBox::setTextColour(Rgb colour)
         KeepLightPage(w, qcolour);
 }
 
+void SimpleComboBox::setAccessibleNames(const QString& field, const QString& list)
+{
+    m_edit->setAccessibleName(field);
+    m_list->setAccessibleName(list);
+}
+
 void SimpleComboBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -68,6 +68,9 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     m_labelB = new QLabel(b.label, this);
     m_sideA = pane("SideA", this);
     m_sideB = pane("SideB", this);
+    m_list->setAccessibleName(QStringLiteral("Differences"));
+    m_sideA->setAccessibleName(QStringLiteral("Ticket in %1").arg(a.label));
+    m_sideB->setAccessibleName(QStringLiteral("Ticket in %1").arg(b.label));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_verdict, 0, 0, 1, 3);

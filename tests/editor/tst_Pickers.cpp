@@ -1,4 +1,5 @@
 // The control-code, print-code and ASCII code pickers, driven directly from the keyboard and mouse.
+#include "Accessibility.h"
 #include "AsciiCodesList.h"
 #include "CodesList.h"
 #include "EditorTestSupport.h"
@@ -87,6 +88,7 @@ private slots:
     void reopeningKeepsTheBoxes();
     void missingFileIsReportedOnceAndOpensEmpty();
     void twinDifferences();
+    void everyControlHasAName();
     void toolTipNamesTheListedFile_data();
     void toolTipNamesTheListedFile();
 
@@ -329,6 +331,28 @@ void TestPickers::twinDifferences()
     QCOMPARE(QApplication::focusWidget(), p.code->lineEdit());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.cancel));
+}
+
+void TestPickers::everyControlHasAName()
+{
+    ControlCodesList control(controlFile());
+    PrintCodesList print(printFile());
+    AsciiCodesList ascii;
+    for (QDialog* picker :
+         {static_cast<QDialog*>(&control), static_cast<QDialog*>(&print), static_cast<QDialog*>(&ascii)}) {
+        open(*picker);
+        QCOMPARE(Accessibility::unnamedControls(picker), QStringList());
+        picker->hide();
+    }
+    // The comment box sorted alphabetically, too, and what the boxes are called.
+    CodePicker c(&control), p(&print);
+    open(control);
+    c.sortCheck->click();
+    QCOMPARE(Accessibility::unnamedControls(&control), QStringList());
+    QCOMPARE(c.code->lineEdit()->accessibleName(), QString("Control code"));
+    QCOMPARE(p.code->listWidget()->accessibleName(), QString("Print codes"));
+    QCOMPARE(c.sorted->listWidget()->accessibleName(), QString("Comments, sorted alphabetically"));
+    QCOMPARE(ascii.findChild<QListWidget*>("List1")->accessibleName(), QString("ASCII codes"));
 }
 
 // The user must see whether the printer's own list or a sample is in use: hovering over the

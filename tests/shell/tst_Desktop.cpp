@@ -1,5 +1,6 @@
 // The main window by the desktop's conventions, driven by real key, menu and drop events:
 // standard shortcuts, recent files, dropped files, names for screen readers.
+#include "Accessibility.h"
 #include "AppIcon.h"
 #include "BlockFile.h"
 #include "BlockImage.h"
@@ -683,6 +684,16 @@ private slots:
                                 << "Ticket editor";
         QTest::newRow("list") << "TicketList"
                               << "Ticket list";
+        QTest::newRow("Up load") << "UploadButton"
+                                 << "Upload ticket block";
+        QTest::newRow("Down load") << "DownloadButton"
+                                   << "Download ticket block";
+        QTest::newRow("Delete") << "DeleteButton"
+                                << "Delete ticket";
+        QTest::newRow("Print") << "KeyAssignment0"
+                               << "Print key";
+        QTest::newRow("Out") << "KeyAssignment3"
+                             << "Out key";
     }
     void accessibleNames()
     {
@@ -699,6 +710,12 @@ private slots:
             QVERIFY(!widget->accessibleDescription().isEmpty());
             QCOMPARE(face->text(QAccessible::Description), widget->accessibleDescription());
         }
+    }
+
+    void everyControlOfTheWindowHasAName()
+    {
+        start();
+        QCOMPARE(Accessibility::unnamedControls(m_window.get()), QStringList());
     }
 
     void accessibleDescriptionOutlivesTheToolTip()
