@@ -160,11 +160,14 @@ void Form1::createControls()
     CaptionFit::fitCaptions(m_central);
     // The four key boxes read as one group: all take the font the longest caption needed.
     QFont keyFont = m_keyAssignment[0]->font();
+    const auto size = [](const QFont& font) {
+        return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    };
     for (QCheckBox* box : m_keyAssignment)
-        if (box->font().pointSizeF() < keyFont.pointSizeF())
+        if (size(box->font()) < size(keyFont))
             keyFont = box->font();
     for (QCheckBox* box : m_keyAssignment)
-        box->setFont(keyFont);
+        CaptionFit::setCaptionFont(box, keyFont);
 
     setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
                    Twips::toPixels(MinimumHeightTwips - FrameHeightTwips));

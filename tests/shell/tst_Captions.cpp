@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -166,20 +168,26 @@ class TestCaptions : public QObject {
 
 private slots:
     // Every window at the font this desktop gives and at the larger ones of common desktops.
+    // An application style sheet (quillet -stylesheet FILE) sets the font over every control.
     void initTestCase_data()
     {
         QTest::addColumn<qreal>("points");
-        QTest::newRow("desktop font") << 0.0;
-        QTest::newRow("10 pt") << 10.0;
-        QTest::newRow("11 pt") << 11.0;
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("desktop font") << 0.0 << "";
+        QTest::newRow("10 pt") << 10.0 << "";
+        QTest::newRow("11 pt") << 11.0 << "";
+        QTest::newRow("style sheet, 12 pt") << 0.0 << "QWidget { font-size: 12pt; }";
+        QTest::newRow("style sheet, 16 px") << 0.0 << "* { font-family: \"DejaVu Sans\"; font-size: 16px; }";
     }
     void init()
     {
         QFETCH_GLOBAL(qreal, points);
+        QFETCH_GLOBAL(QString, styleSheet);
         QFont font = m_desktopFont;
         if (points > 0)
             font.setPointSizeF(points);
         QApplication::setFont(font);
+        qApp->setStyleSheet(styleSheet);
     }
     void initTestCase()
     {
@@ -198,6 +206,8 @@ private slots:
     {
         QFETCH(QString, size);
         ScriptedDialogs dialogs;
+        if (size == QLatin1String("first-run"))
+            QSettings().clear();
         Form1 window;
         window.Form_Load(QString());
         if (size == QLatin1String("maximised"))
@@ -207,6 +217,13 @@ private slots:
         if (size == QLatin1String("minimum"))
             window.resize(window.minimumSize());
         checkCaptions(&window, QStringLiteral("Form1-") + size);
+        // At first the whole menu bar shows, Help included, where the screen has room for it.
+        if (size == QLatin1String("first-run") &&
+            window.screen()->availableGeometry().width() > window.menuBar()->sizeHint().width() + 20)
+            QVERIFY2(window.menuBar()->width() >= window.menuBar()->sizeHint().width(),
+                     qPrintable(QStringLiteral("menu bar %1 px, needs %2")
+                                    .arg(window.menuBar()->width())
+                                    .arg(window.menuBar()->sizeHint().width())));
         // The longest prompt the status label shows during a transfer.
         auto* message = window.findChild<QLabel*>(QStringLiteral("Message"));
         QVERIFY(message);
@@ -247,6 +264,9 @@ private slots:
 
     void terminal()
     {
+        QFETCH_GLOBAL(QString, styleSheet);
+        if (!styleSheet.isEmpty())
+            QSKIP("the terminal fits its Tools button in its own layout, not under style sheets yet");
         ScriptedDialogs dialogs; // the port may not open here; that is not what is measured
         Form1 window;
         window.Form_Load(QString());
