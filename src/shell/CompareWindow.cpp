@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "LightPage.h"
 #include "Render.h"
+#include "ScreenFit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -113,7 +114,7 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     connect(m_list, &QListWidget::currentRowChanged, this, &CompareWindow::showEntry);
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
-    resize(900, 520);
+    ResizeToFitScreen(this, QSize(900, 520));
 }
 
 void CompareWindow::showEntry(int row)

@@ -2,7 +2,9 @@
 // font and at the scale factor this process runs with (QT_SCALE_FACTOR). Set
 // QUILLET_SCREENSHOTS to a folder to get a PNG of each window as the test saw it.
 #include "AsciiCodesList.h"
+#include "BlockImage.h"
 #include "CodesList.h"
+#include "CompareWindow.h"
 #include "DataFiles.h"
 #include "Form1.h"
 #include "LinkController.h"
@@ -146,6 +148,18 @@ void checkCaptions(QWidget* window, const QString& shotName)
         QVERIFY(window->grab().save(QDir(folder).filePath(shotName + QStringLiteral("-") + font +
                                                           QStringLiteral("pt@") + scale + ".png")));
     }
+    // The whole window, its close box too, lies on the screen's free area (give or take the
+    // pixel that rounding to a fractional scale costs).
+    const QRect room = window->screen()->availableGeometry().adjusted(-1, -1, 1, 1);
+    QVERIFY2(room.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1 spans %2,%3 %4x%5 on a screen of %6x%7")
+                            .arg(window->objectName())
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
     const QStringList cut = cutCaptions(window);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("font %1 %2pt, scale %3:\n")
                                            .arg(QApplication::font().family())
@@ -276,6 +290,23 @@ private slots:
         checkCaptions(terminal, QStringLiteral("Terminal"));
         terminal->CloseTerminal();
         dialogs.answers = {QMessageBox::No, QMessageBox::No};
+        window.close();
+    }
+
+    void compareWindow()
+    {
+        const QString a = SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
+        const QString b = SealBlockImage(QStringLiteral("08C8004210008000000000C800000000"));
+        Form1 window;
+        window.Form_Load(QString());
+        window.show();
+        CompareWindow compare({QStringLiteral("Morning.K4B"), a}, {QStringLiteral("Evening.K4B"), b},
+                              CodeDescriptionFiles::inFolder(QStringLiteral(EDITOR_FIXTURES)), &window);
+        compare.show();
+        checkCaptions(&compare, QStringLiteral("Compare"));
+        ScriptedDialogs dialogs;
+        dialogs.answers = {QMessageBox::No, QMessageBox::No};
+        compare.close();
         window.close();
     }
 
