@@ -20,6 +20,7 @@ void Form1::connectDesktop()
     m_saveTicket->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveTicketAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_tutorial->setShortcut(QKeySequence::HelpContents);
     m_recentMenu = new RecentFilesMenu(*m_fileMenu, m_exit, *m_files, this, this);
     new WindowConventions(*this, *m_files, *m_richText, {m_richText->viewport(), m_ticketNumber},
                           {m_loadTicket, m_saveTicket, m_saveTicketAs, m_exit}, this);

@@ -136,6 +136,12 @@ class TestDesktop : public QObject {
         QCoreApplication::sendEvent(target, &enter);
         if (enterAccepted)
             *enterAccepted = enter.isAccepted();
+        // As the drag goes on over it; a drop comes only where the drag was taken.
+        QDragMoveEvent move(at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(target, &move);
+        if (!enter.isAccepted() || !move.isAccepted())
+            return Qt::IgnoreAction;
         QDropEvent drop(QPointF(at), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
         drop.setDropAction(Qt::MoveAction);
         QCoreApplication::sendEvent(target, &drop);
@@ -387,6 +393,113 @@ private slots:
         }
     }
 
+    // Keys people expect, pressed in the editor as a user does: what opened, or what changed.
+    void keysPeopleExpect_data()
+    {
+        QTest::addColumn<QString>("ticket"); // typed into the editor first
+        QTest::addColumn<QString>("number"); // typed into the # box, where the keys then go
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("F1 opens the tutorial") << "x"
+                                               << ""
+                                               << "<F1>"
+                                               << "window Tutorial";
+        QTest::newRow("Ctrl+P prints the ticket") << "x"
+                                                  << ""
+                                                  << "<C-p>"
+                                                  << "window PrintPreview";
+        QTest::newRow("Ctrl+P with an empty editor does nothing") << ""
+                                                                  << ""
+                                                                  << "<C-p>"
+                                                                  << "nothing";
+        QTest::newRow("Alt+F then C compares") << "x"
+                                               << ""
+                                               << "<A-f>c"
+                                               << "open *.K4B";
+        QTest::newRow("Alt+F then P prints the ticket") << "x"
+                                                        << ""
+                                                        << "<A-f>p"
+                                                        << "window PrintPreview";
+        QTest::newRow("Return in the # box puts the ticket") << "x"
+                                                             << "300"
+                                                             << "<Enter>"
+                                                             << "list 300";
+        QTest::newRow("Return in the # box with an empty editor") << ""
+                                                                  << "300"
+                                                                  << "<Enter>"
+                                                                  << "nothing";
+        QTest::newRow("Return in the # box with a bad number") << "x"
+                                                               << "12"
+                                                               << "<Enter>"
+                                                               << "ask Bad Ticket Number";
+    }
+    void keysPeopleExpect()
+    {
+        QFETCH(QString, ticket);
+        QFETCH(QString, number);
+        QFETCH(QString, keys);
+        QFETCH(QString, effect);
+        start();
+        TicketEditor* editor = focusedEditor();
+        KeyScript::type(editor, ticket);
+        QWidget* target = editor;
+        if (!number.isEmpty()) {
+            target = child<QLineEdit>("TicketNumber");
+            target->setFocus();
+            KeyScript::type(target, number);
+        }
+        // A modal window that opens is noted and closed, as the user would with Esc.
+        QString opened;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        closer.start();
+        m_dialogs->files = {std::nullopt};
+        if (keys.startsWith(QLatin1String("<A-f>"))) {
+            // The menu opens; the letter goes to it.
+            KeyScript::type(target, QStringLiteral("<A-f>"));
+            QTRY_VERIFY(fileMenu()->isVisible());
+            KeyScript::type(fileMenu(), keys.mid(5));
+        } else {
+            KeyScript::type(target, keys);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        closer.stop();
+        QString seen = QStringLiteral("nothing");
+        if (!opened.isEmpty())
+            seen = QStringLiteral("window ") + opened;
+        else if (!m_dialogs->asked.isEmpty())
+            seen = m_dialogs->asked.first().kind == QLatin1String("ask")
+                       ? QStringLiteral("ask ") + m_dialogs->asked.first().title
+                       : m_dialogs->asked.first().kind + u' ' + m_dialogs->asked.first().file.filterPattern;
+        else if (m_window->ticketCount() > 0)
+            seen = QStringLiteral("list ") + entries().join(u' ');
+        QCOMPARE(seen, effect);
+        QCOMPARE(editor->Text(), ticket);
+    }
+
+    // Each mnemonic of the File menu's compare and print items is a letter no other item has.
+    void compareAndPrintMnemonicsClashWithNone()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("Week.K4B"), exampleImage(), &error));
+        start(path("Week.K4B"));
+        QStringList letters;
+        for (QAction* a : fileMenu()->actions())
+            if (!a->isSeparator())
+                letters << QKeySequence::mnemonic(a->text()).toString();
+        for (const char* name : {"CompareWithFile", "PrintTicket", "PrintTicketBlock"}) {
+            const QString mnemonic = QKeySequence::mnemonic(child<QAction>(name)->text()).toString();
+            QVERIFY2(!mnemonic.isEmpty(), name);
+            QCOMPARE(letters.count(mnemonic), 1);
+        }
+    }
+
     void shortcutsWorkOutsideTheEditor()
     {
         start();
@@ -481,8 +594,8 @@ private slots:
         QCOMPARE(fileMenuCaptions(fileMenu()),
                  (QStringList{"&Open Ticket", "&Save Ticket", "Save Ticket &As ...", "-",
                               "&Open Ticket Block", "&Save Ticket Block As ...", "-", "&1 Week.K4B", "-",
-                              "Compare Ticket Block with File ...", "Print Ticket ...",
-                              "Print Ticket Block ...", "-", "E&xit"}));
+                              "&Compare Ticket Block with File ...", "&Print Ticket ...",
+                              "Print Ticket &Block ...", "-", "E&xit"}));
         m_dialogs->files = {path("Monday.K4T")};
         m_window->LoadTicket();
         m_dialogs->files = {path("Tuesday.K4T")};
@@ -594,19 +707,26 @@ private slots:
         start();
         bool entered = false;
         const Qt::DropAction action = dropOn(m_window.get(), paths, &entered);
-        QVERIFY(entered);
-        QTRY_VERIFY(!m_dialogs->asked.isEmpty() || !m_window->editor()->TextIsEmpty() ||
-                    m_window->ticketCount() > 0);
         if (opened.isEmpty()) {
+            // Refused while it is over the window, so the cursor says so; nothing to report.
+            QVERIFY(!entered);
             QCOMPARE(action, Qt::IgnoreAction);
-            QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
-            QVERIFY2(m_dialogs->asked[0].text.contains(QLatin1String(".K4T")),
-                     qPrintable(m_dialogs->asked[0].text));
-            if (paths.size() == 1)
-                QVERIFY(m_dialogs->asked[0].text.contains(QFileInfo(name).fileName()));
+            QCoreApplication::processEvents();
+            QVERIFY(m_dialogs->asked.isEmpty());
             QVERIFY(m_window->editor()->TextIsEmpty());
             QCOMPARE(m_window->ticketCount(), 0);
+            // Files over the editor and the number box as well (a link there is text).
+            if (!name.contains(QLatin1String("://"))) {
+                QVERIFY(!(dropOn(m_window->editor()->viewport(), paths, &entered), entered));
+                QVERIFY(!(dropOn(child<QLineEdit>("TicketNumber"), paths, &entered), entered));
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(m_dialogs->asked.isEmpty());
+            QVERIFY(m_window->editor()->TextIsEmpty());
         } else {
+            QVERIFY(entered);
+            QTRY_VERIFY(!m_dialogs->asked.isEmpty() || !m_window->editor()->TextIsEmpty() ||
+                        m_window->ticketCount() > 0);
             // Copied, never moved: the file manager must not delete the file.
             QCOMPARE(action, Qt::CopyAction);
             QVERIFY(m_dialogs->asked.isEmpty());
