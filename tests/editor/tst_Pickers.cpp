@@ -7,11 +7,13 @@
 #include "SimpleComboBox.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <memory>
@@ -87,6 +89,7 @@ private slots:
     void clickingACommentHandsBackItsOwnLine();
     void reopeningKeepsTheBoxes();
     void missingFileIsReportedOnceAndOpensEmpty();
+    void utf16FileIsRefusedWithAMessage();
     void twinDifferences();
     void everyControlHasAName();
     void toolTipNamesTheListedFile_data();
@@ -296,6 +299,24 @@ void TestPickers::missingFileIsReportedOnceAndOpensEmpty()
     QVERIFY(dialog.isVisible()); // OK stays disabled
     QTest::mouseClick(p.cancel, Qt::LeftButton);
     QCOMPARE(dialog.Choice, QString());
+}
+
+void TestPickers::utf16FileIsRefusedWithAMessage()
+{
+    // As Notepad saves "Unicode": UTF-16 little-endian with its mark.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("K4750 Control Codes.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString text = QStringLiteral("007 cut the paper\r\n");
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    file.close();
+    ScriptedDialogs scripted;
+    ControlCodesList dialog(path);
+    QCOMPARE(scripted.asked.size(), 1);
+    QVERIFY2(scripted.asked.first().text.contains("UTF-16"), qPrintable(scripted.asked.first().text));
+    QVERIFY(CodePicker(&dialog).code->entries().isEmpty());
 }
 
 void TestPickers::twinDifferences()
