@@ -301,9 +301,17 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("quillet") << QStringLiteral("quillet")
                              << QStringList{QStringLiteral("quillet - ticket editor"),
-                                            QStringLiteral("--help"), QStringLiteral("--version"),
+                                            QStringLiteral("--help"),
+                                            QStringLiteral("--version"),
                                             QStringLiteral("FILE.K4B | FILE.K4T"),
-                                            QStringLiteral("~/.config/quillet/quillet.conf")};
+                                            QStringLiteral("~/.config/quillet/quillet.conf"),
+                                            QStringLiteral("F1"),
+                                            QStringLiteral("Ctrl+P"),
+                                            QStringLiteral("\nENVIRONMENT\n"),
+                                            QStringLiteral("XDG_CONFIG_HOME"),
+                                            QStringLiteral("XDG_DATA_HOME"),
+                                            QStringLiteral("XDG_DATA_DIRS"),
+                                            QStringLiteral("QT_QPA_PLATFORM")};
     QStringList cli{QStringLiteral("quillet-cli - check and change"),
                     QStringLiteral("-h, --help"),
                     QStringLiteral("--version"),
@@ -316,7 +324,15 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
                     QStringLiteral("--timeout SECONDS"),
                     QStringLiteral("codes [--print]"),
                     QStringLiteral("key BLOCK.K4B print|start|in|out NUMBER"),
-                    QStringLiteral("EXIT STATUS")};
+                    QStringLiteral("EXIT STATUS"),
+                    QStringLiteral("--help VERB"),
+                    QStringLiteral("\nENVIRONMENT\n"),
+                    QStringLiteral("NO_COLOR"),
+                    QStringLiteral("dumb"),
+                    QStringLiteral("XDG_CONFIG_HOME"),
+                    QStringLiteral("XDG_DATA_HOME"),
+                    QStringLiteral("XDG_DATA_DIRS"),
+                    QStringLiteral("QT_QPA_PLATFORM")};
     for (const char* verb : {"crc", "show", "export", "compile", "list", "verify", "put", "delete", "key",
                              "ports", "codes", "download", "upload", "diff", "report"})
         cli << QStringLiteral("\n       %1").arg(QLatin1String(verb));
