@@ -147,8 +147,9 @@ private slots:
     void completion();
 };
 
-// Errors and warnings fail; lintian's informational tags (hardening flags the build does not
-// set, the data files the program reads from share/quillet) are accepted.
+// Errors and warnings fail; lintian's informational tags (the data files the program reads
+// from share/quillet) are accepted. A build with the distribution's hardening flags (every
+// build but Debug and sanitizer ones) shows no hardening tag at all.
 void TestPackaging::lintianFindsNoFault()
 {
     REQUIRE_PACKAGE();
@@ -158,7 +159,8 @@ void TestPackaging::lintianFindsNoFault()
     QVERIFY2(lintian.started, "lintian is missing; scripts/deps.sh installs it");
     QStringList faults;
     for (const QString& line : QString::fromUtf8(lintian.out).split(u'\n'))
-        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
+        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")) ||
+            (QUILLET_HARDENED && line.contains(QLatin1String(": hardening-"))))
             faults << line;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     // 0, or 2 with informational tags only; anything else is lintian itself failing.
