@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     libbenchmark-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream shared-mime-info   # validators; the desktop caches of an install
     poppler-utils                           # pdftotext: the tests read the printed report back
     dpkg-dev lintian man-db hicolor-icon-theme
     clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI

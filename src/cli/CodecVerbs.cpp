@@ -103,7 +103,9 @@ bool wantColour(const QString& choice)
         return true;
     if (choice == QLatin1String("never"))
         return false;
-    return Cli::stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR");
+    // A dumb terminal shows escape codes as text.
+    return Cli::stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR") &&
+           qgetenv("TERM") != QByteArrayLiteral("dumb");
 }
 
 } // namespace

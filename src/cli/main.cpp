@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -21,7 +22,10 @@ const QList<Cli::Verb>& verbs()
          "print a ticket of a block as the editor shows it",
          {CodesOption,
           {{"runs"}, "", "print one line a run (colour, tab, text) for scripts"},
-          {{"color"}, "WHEN", "colour the text: auto (on a terminal), always or never", "auto"}},
+          {{"color"},
+           "WHEN",
+           "colour the text: auto (on a terminal), always (also --color alone) or never",
+           "auto"}},
          verbShow},
         {"export",
          "export [--codes DIR] BLOCK.K4B NUMBER OUT.K4T",
@@ -65,7 +69,10 @@ const QList<Cli::Verb>& verbs()
          "say which tickets and keys differ between two blocks (- reads standard input; with a port, B is "
          "uploaded from the printer); exit status 0 same, 1 different, 2 trouble",
          {CodesOption,
-          {{"color"}, "WHEN", "colour the text: auto (on a terminal), always or never", "auto"},
+          {{"color"},
+           "WHEN",
+           "colour the text: auto (on a terminal), always (also --color alone) or never",
+           "auto"},
           {{"port"}, "N", "upload B from serial port N (COM N)"},
           {{"device"}, "PATH", "upload B from the serial device PATH"},
           {{"settings"}, "S", "line settings such as 9600,n,8,1"},
@@ -86,6 +93,44 @@ const Cli::Verb* findVerb(const QString& name)
         if (name == v.name)
             return &v;
     return nullptr;
+}
+
+// Edits between two words, a swap of neighbours counting as one ("shwo" is one from "show").
+int editDistance(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size(), m = b.size();
+    QList<QList<int>> d(n + 1, QList<int>(m + 1, 0));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+// "unknown verb 'shwo'; did you mean show?" when one verb is near enough to be meant.
+QString unknownVerb(const QString& name)
+{
+    QString message = QStringLiteral("unknown verb '%1'").arg(name);
+    const Cli::Verb* nearest = nullptr;
+    int best = 0;
+    for (const Cli::Verb& v : verbs()) {
+        const int distance = editDistance(name.toLower(), v.name);
+        if (!nearest || distance < best) {
+            nearest = &v;
+            best = distance;
+        }
+    }
+    // Within two edits, and fewer than the word has letters: "xyz" is no misspelt "key".
+    if (nearest && best <= 2 && best < name.size())
+        message += QStringLiteral("; did you mean %1?").arg(nearest->name);
+    return message;
 }
 
 const Cli::Verb* currentVerb = nullptr;
@@ -118,8 +163,9 @@ void printHelp(QTextStream& s)
         s << "  " << v.synopsis << "\n      " << v.summary << "\n";
     s << "\nOptions:\n";
     printOptions(s, {HelpOption, {{QStringLiteral("version")}, {}, QStringLiteral("print the version")}});
-    s << "\n'quillet-cli VERB --help' shows a verb's options. A file name of '-' is standard input or\n"
-         "output; '--' ends the options.\n"
+    s << "\n'quillet-cli VERB --help' (or 'quillet-cli --help VERB') shows a verb's options. A file name\n"
+         "of '-' is standard input or output; '--' ends the options.\n"
+         "Colour: --color=auto colours a terminal's output unless NO_COLOR is set or TERM is dumb.\n"
          "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
     s.flush();
 }
@@ -179,12 +225,49 @@ QString parseProblem(const QCommandLineParser& parser, const QStringList& args)
     return text;
 }
 
-int runVerb(const Cli::Verb& verb, const QStringList& args)
+bool hasOption(const Cli::Verb& verb, const QString& name)
+{
+    for (const Cli::Option& o : verb.options)
+        if (o.names.contains(name))
+            return true;
+    return false;
+}
+
+// --color takes WHEN as "--color=WHEN", or as the next word only when that is auto, always or
+// never: "show --color Morning.K4B 200" colours Morning.K4B's ticket, it does not read
+// "Morning.K4B" as WHEN. Alone, --color is always, as with ls and git.
+bool spellColourOption(QStringList* args, QString* problem)
+{
+    static const QStringList whens{QStringLiteral("auto"), QStringLiteral("always"), QStringLiteral("never")};
+    for (qsizetype i = 0; i < args->size(); ++i) {
+        const QString& a = args->at(i);
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--color")) {
+            if (i + 1 < args->size() && whens.contains(args->at(i + 1))) {
+                (*args)[i] += u'=' + args->at(i + 1);
+                args->removeAt(i + 1);
+            } else {
+                (*args)[i] = QStringLiteral("--color=always");
+            }
+        } else if (a.startsWith(QLatin1String("--color=")) && !whens.contains(a.mid(8))) {
+            *problem = QStringLiteral("--color takes auto, always or never, not '%1'").arg(a.mid(8));
+            return false;
+        }
+    }
+    return true;
+}
+
+int runVerb(const Cli::Verb& verb, QStringList args)
 {
     QCommandLineParser parser;
     const QCommandLineOption help = parserOptions({HelpOption}).first();
     parser.addOption(help);
     parser.addOptions(parserOptions(verb.options));
+    QString problem;
+    if (hasOption(verb, QStringLiteral("color")) && !spellColourOption(&args, &problem) &&
+        !args.contains(QStringLiteral("--help")) && !args.contains(QStringLiteral("-h")))
+        return Cli::usage(problem);
     if (!parser.parse(QStringList{QStringLiteral("quillet-cli")} + args))
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(help)) {
@@ -307,13 +390,15 @@ int main(int argc, char** argv)
     }
     QStringList words = parser.positionalArguments();
     if (parser.isSet(help) || (!words.isEmpty() && words.first() == QLatin1String("help"))) {
-        // "help VERB" is "VERB --help".
-        if (words.size() > 1 && words.first() == QLatin1String("help")) {
-            if (const Cli::Verb* verb = findVerb(words.at(1))) {
+        // "help VERB" and "--help VERB" are "VERB --help".
+        if (!parser.isSet(help))
+            words.removeFirst();
+        if (!words.isEmpty()) {
+            if (const Cli::Verb* verb = findVerb(words.first())) {
                 printVerbHelp(Cli::out(), *verb);
                 return 0;
             }
-            return Cli::usage(QStringLiteral("unknown verb '%1'").arg(words.at(1)));
+            return Cli::usage(unknownVerb(words.first()));
         }
         printHelp(Cli::out());
         return 0;
@@ -323,7 +408,7 @@ int main(int argc, char** argv)
     const QString name = words.takeFirst();
     currentVerb = findVerb(name);
     if (!currentVerb)
-        return Cli::usage(QStringLiteral("unknown verb '%1'").arg(name));
+        return Cli::usage(unknownVerb(name));
     const int status = runVerb(*currentVerb, words);
     Cli::out().flush();
     Cli::err().flush();

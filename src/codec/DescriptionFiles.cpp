@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <ctime>
@@ -14,21 +15,23 @@
 #include <unistd.h>
 
 namespace {
-// Calls visit(line) for each line: a line ends at CR or CR LF, a lone LF belongs to the line.
-// Stops early when visit returns false.
-template <typename Visit> void forEachLine(const QByteArray& bytes, Visit visit)
+// Calls visit(line) for each line of the text, by its line rule. Stops early when visit returns
+// false.
+template <typename Visit> void forEachLine(const DescriptionText& decoded, Visit visit)
 {
-    const qsizetype n = bytes.size();
+    const QString& text = decoded.text;
+    const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
-        const qsizetype cr = bytes.indexOf('\r', start);
-        const qsizetype end = cr < 0 ? n : cr;
-        if (!visit(QByteArrayView(bytes).sliced(start, end - start)))
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && (decoded.crLineEnds || text[end] != u'\n'))
+            ++end;
+        if (!visit(QStringView(text).sliced(start, end - start)))
             return;
-        if (cr < 0)
+        if (end == n)
             return;
-        start = cr + 1;
-        if (start < n && bytes[start] == '\n')
+        start = end + 1;
+        if (text[end] == u'\r' && start < n && text[start] == u'\n')
             ++start;
     }
 }
@@ -38,19 +41,18 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The key as the file spells it; nothing when it is not three characters of the code page.
-std::optional<QByteArray> keyBytes(const QString& key)
+// Upper case character by character, so that the length never changes. Within Windows-1252 a
+// character whose capital the code page lacks (such as "µ" or "ß") stays as it is; characters
+// beyond it, from a UTF-8 file, take their own capital.
+QString upper(QStringView text)
 {
-    if (key.size() != 3)
-        return std::nullopt;
-    QByteArray bytes;
-    for (QChar c : key) {
-        const std::optional<unsigned char> code = Cp1252::fromUnicode(c);
-        if (!code)
-            return std::nullopt;
-        bytes.append(char(*code));
+    QString result = text.toString();
+    for (QChar& c : result) {
+        const QChar capital = c.toUpper();
+        if (capital != c && (Cp1252::fromUnicode(capital) || !Cp1252::fromUnicode(c)))
+            c = capital;
     }
-    return bytes;
+    return result;
 }
 
 // What tells one state of a file from another without reading it.
@@ -96,9 +98,10 @@ struct KeptFile {
     FileStamp stamp;
     bool settled = false;
     QByteArray bytes;
-    // Where the first line of each three-character start goes on after them (offset, length);
-    // built at the first look-up.
-    QHash<QByteArray, std::pair<qsizetype, qsizetype>> firstByKey;
+    DescriptionText decoded;
+    // Where the first line of each three-character start goes on after them (offset, length in
+    // the text); built at the first look-up.
+    QHash<QString, std::pair<qsizetype, qsizetype>> firstByKey;
     bool indexed = false;
 };
 
@@ -161,6 +164,10 @@ KeptFile* readDescriptionFile(const QString& path, QString* error)
         return refuse(path, QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()), error);
     if (read.bytes.size() > DescriptionFileMaxBytes) // it grew while it was read
         return refuse(path, DataFileProblem(path, DescriptionFileMaxBytes), error);
+    read.decoded = DecodeDescriptionText(read.bytes);
+    if (!read.decoded.refusal.isEmpty())
+        return refuse(path, QStringLiteral("Cannot read %1: %2").arg(shown(path), read.decoded.refusal),
+                      error);
     error->clear();
     if (it != kept.end() && it->bytes == read.bytes) { // read again while young, not changed
         it->stamp = read.stamp;
@@ -174,10 +181,10 @@ KeptFile* readDescriptionFile(const QString& path, QString* error)
 
 void index(KeptFile& file)
 {
-    forEachLine(file.bytes, [&](QByteArrayView line) {
+    forEachLine(file.decoded, [&](QStringView line) {
         if (line.size() >= 3) {
-            const qsizetype start = line.data() - file.bytes.constData();
-            const QByteArray key = line.first(3).toByteArray();
+            const qsizetype start = line.data() - file.decoded.text.constData();
+            const QString key = line.first(3).toString();
             if (!file.firstByKey.contains(key))
                 file.firstByKey.insert(key, {start + 3, line.size() - 3});
         }
@@ -185,7 +192,35 @@ void index(KeptFile& file)
     });
     file.indexed = true;
 }
+
+bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size)
+{
+    return bytes.size() >= size && QByteArrayView(bytes).first(size) == QByteArrayView(mark, size);
+}
 } // namespace
+
+DescriptionText DecodeDescriptionText(const QByteArray& bytes)
+{
+    DescriptionText decoded;
+    // UTF-16 from Notepad carries its byte-order mark; without one, the first character of a
+    // code line (a digit) still comes with a zero byte beside it, which no 8-bit text has.
+    const bool utf16 = startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2) ||
+                       (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'));
+    if (utf16) {
+        decoded.refusal =
+            QStringLiteral("it is UTF-16 text, which cannot be read. Save it as UTF-8 or Windows-1252.");
+        return decoded;
+    }
+    const QByteArray body = startsWith(bytes, "\xEF\xBB\xBF", 3) ? bytes.mid(3) : bytes;
+    // Stateless: a sequence cut off at the end is an error, not something to wait for.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    decoded.text = utf8(body);
+    if (utf8.hasError())
+        decoded.text = Cp1252::decode(body);
+    decoded.crLineEnds = body.contains('\r');
+    return decoded;
+}
 
 QString DescriptionFileProblem(const DataFile& file)
 {
@@ -205,8 +240,8 @@ DescriptionListing ListDescriptionFile(const DataFile& file)
     if (!kept)
         return listing;
     listing.opened = true;
-    forEachLine(kept->bytes, [&](QByteArrayView raw) {
-        const QString line = Cp1252::toUpper(Cp1252::decode(raw.toByteArray()));
+    forEachLine(kept->decoded, [&](QStringView raw) {
+        const QString line = upper(raw);
         if (line.size() >= 4 && line[3] == u' ' && LeadingNumber(line.left(3)) > 0)
             listing.lines.append({line, line.left(3), line.mid(4)});
         return true;
@@ -216,8 +251,7 @@ DescriptionListing ListDescriptionFile(const DataFile& file)
 
 std::optional<QString> LookUpCodeComment(const QString& path, const QString& threeDigitKey)
 {
-    const std::optional<QByteArray> key = keyBytes(threeDigitKey);
-    if (!key)
+    if (threeDigitKey.size() != 3)
         return std::nullopt; // no line's first three characters can equal it
     QString error;
     KeptFile* kept = readDescriptionFile(path, &error);
@@ -225,10 +259,10 @@ std::optional<QString> LookUpCodeComment(const QString& path, const QString& thr
         return std::nullopt;
     if (!kept->indexed)
         index(*kept);
-    const auto found = kept->firstByKey.constFind(*key);
+    const auto found = kept->firstByKey.constFind(threeDigitKey);
     if (found == kept->firstByKey.constEnd())
         return std::nullopt;
-    return Cp1252::toUpper(Cp1252::decode(kept->bytes.mid(found->first, found->second)));
+    return upper(QStringView(kept->decoded.text).sliced(found->first, found->second));
 }
 
 std::optional<QString> LookUpCodeComment(const DataFile& file, const QString& threeDigitKey)

@@ -25,6 +25,18 @@ struct DescriptionListing {
     QList<DescriptionLine> lines;
 };
 
+// A description file's bytes as text. Windows programs write Windows-1252 with CR LF; Linux
+// editors write UTF-8 with LF, some with a byte-order mark. The mark is dropped; the text is
+// UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise. A file that holds a CR keeps its
+// old line rule (CR or CR LF ends a line, a lone LF belongs to the line); in a file without CR
+// an LF ends a line. UTF-16 is refused: the reason, without the file's name, is in refusal.
+struct DescriptionText {
+    QString text;
+    bool crLineEnds = true;
+    QString refusal;
+};
+DescriptionText DecodeDescriptionText(const QByteArray& bytes);
+
 // Why a description file cannot be read, without opening it: missing (naming the folders
 // searched), not a regular file, or larger than DescriptionFileMaxBytes. Empty when readable.
 QString DescriptionFileProblem(const DataFile& file);

@@ -6,6 +6,7 @@
 #include "PickerGeometry.h"
 
 #include "Fonts.h"
+#include "LightPage.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +21,8 @@ const char* const RowNames[32] = {"NU", "SO", "ST", "ET", "EO", "EN", "AC", "BE"
 
 void setTextColour(QWidget* widget, Rgb colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, QColor::fromRgb(QRgb(0xFF000000u | colour)));
     // The editor colours were chosen for a light page: it stays light in a dark theme.
-    palette.setColor(QPalette::Base, Qt::white);
-    widget->setPalette(palette);
+    KeepLightPage(widget, QColor::fromRgb(QRgb(0xFF000000u | colour)));
 }
 } // namespace
 
@@ -78,6 +76,9 @@ void AsciiCodesList::createControls()
     m_command1->setGeometry(PickerGeometry::rect(1560, 3900, 2175, 495));
     m_command1->setDefault(true);
     m_command1->setEnabled(false);
+    m_list1->setAccessibleName(QStringLiteral("ASCII codes"));
+    m_text1->setAccessibleName(QStringLiteral("ASCII code"));
+    m_text1->setAccessibleDescription(QStringLiteral("The decimal code to insert, 0 to 999."));
     QWidget::setTabOrder(m_list1, m_command1);
     QWidget::setTabOrder(m_command1, m_command2);
     QWidget::setTabOrder(m_command2, m_text1);

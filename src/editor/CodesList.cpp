@@ -76,6 +76,13 @@ void CodesList::createControls(const Twin& twin)
     m_okButton->setGeometry(PickerGeometry::rect(2760, 2760, 3735, 555));
     m_okButton->setDefault(true);
     m_okButton->setEnabled(false);
+    // Names a screen reader says: "Control code", "Control codes", "Comments".
+    const QString kind =
+        twin.codeColour == PrintTokenColour ? QStringLiteral("Print code") : QStringLiteral("Control code");
+    m_codeBox->setAccessibleNames(kind, kind + u's');
+    m_unsortedCommentBox->setAccessibleNames(QStringLiteral("Comment"), QStringLiteral("Comments"));
+    m_sortedCommentBox->setAccessibleNames(QStringLiteral("Comment"),
+                                           QStringLiteral("Comments, sorted alphabetically"));
     // Every accepted line, ordered by code and comment; never shown, its selection is the answer.
     m_list1 = new QListWidget(this);
     m_list1->setObjectName(QStringLiteral("List1"));

@@ -4,6 +4,7 @@
 #include "RunFormat.h"
 
 #include "Fonts.h"
+#include "LightPage.h"
 #include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
@@ -16,11 +17,8 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
     setAcceptRichText(false);
     setFont(CourierFont());
     // The page keeps the light background the text colours were chosen for, whatever the
-    // desktop theme; black text and marks stay readable on it.
-    QPalette page = palette();
-    page.setColor(QPalette::Base, Qt::white);
-    page.setColor(QPalette::Text, Qt::black);
-    setPalette(page);
+    // desktop theme or style sheet; black text and marks stay readable on it.
+    KeepLightPage(this);
     document()->setDefaultFont(CourierFont());
     // Only a real edit is a change: an edit step that changed nothing (a key whose rules only
     // moved the caret or switched the typing colour) must not mark the ticket changed.

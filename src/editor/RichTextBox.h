@@ -87,9 +87,12 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
 
-    // Text pasted or dropped from elsewhere arrives here, line breaks as CR LF and without
-    // formats; by default it takes the typing format.
+    // Text pasted or dropped from elsewhere arrives here (plain text, or the text of Rich Text
+    // Format or HTML), line breaks as CR LF and without formats; by default it takes the
+    // typing format.
     virtual void insertForeignText(const QString& text);
+    // A paste or drop that brought no text; by default nothing is said.
+    virtual void nothingPasted(const QString& reason);
 
 private:
     QTextCharFormat formatOfCharAt(int docPos) const;

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <optional>
 #include <vector>
 
@@ -166,9 +167,48 @@ QString RichTextBox::runsMimeType()
     return QStringLiteral("application/x-quillet-runs");
 }
 
+namespace {
+// What word processors put on the clipboard as Rich Text Format, on Linux and through Wine.
+const char* const RtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+bool offersRtf(const QMimeData& source)
+{
+    for (const char* type : RtfMimeTypes)
+        if (source.hasFormat(QLatin1String(type)))
+            return true;
+    return false;
+}
+
+// The text another program offered: its plain text, or else the text of its Rich Text Format
+// or HTML, formats left behind as they are for plain text. Nothing when it offered none.
+std::optional<QString> foreignTextOf(const QMimeData& source)
+{
+    if (source.hasText())
+        return source.text();
+    for (const char* type : RtfMimeTypes) {
+        if (!source.hasFormat(QLatin1String(type)))
+            continue;
+        const RtfReadResult read = ReadRtf(source.data(QLatin1String(type)));
+        if (!read.ok())
+            continue;
+        QString text;
+        for (const TextRun& run : read.runs)
+            text += run.text;
+        return text;
+    }
+    if (source.hasHtml()) {
+        // Images stand in the text as object marks; they are no text.
+        QString text = QTextDocumentFragment::fromHtml(source.html()).toPlainText();
+        text.remove(QChar::ObjectReplacementCharacter);
+        return text;
+    }
+    return std::nullopt;
+}
+} // namespace
+
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasFormat(runsMimeType()) || source->hasText();
+    return source->hasFormat(runsMimeType()) || source->hasText() || source->hasHtml() || offersRtf(*source);
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source)
@@ -184,9 +224,23 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
-    if (source->hasText())
-        insertForeignText(RunFormat::splitLines(source->text()).join(QLatin1String("\r\n")));
+    const std::optional<QString> text = foreignTextOf(*source);
+    if (text && !text->isEmpty()) {
+        insertForeignText(RunFormat::splitLines(*text).join(QLatin1String("\r\n")));
+        return;
+    }
+    // An empty clipboard pastes nothing, as everywhere; one that holds something else says so.
+    const QStringList offered = source->formats();
+    if (offered.isEmpty())
+        return;
+    if (text)
+        nothingPasted(QStringLiteral("Nothing was pasted: what was copied holds no text."));
+    else
+        nothingPasted(QStringLiteral("Nothing was pasted: what was copied is not text (it is %1).")
+                          .arg(offered.join(QLatin1String(", "))));
 }
+
+void RichTextBox::nothingPasted(const QString&) {}
 
 void RichTextBox::insertForeignText(const QString& text)
 {

@@ -1,5 +1,7 @@
 #include "SimpleComboBox.h"
 
+#include "LightPage.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -56,13 +58,15 @@ QStringList SimpleComboBox::entries() const
 void SimpleComboBox::setTextColour(Rgb colour)
 {
     const QColor qcolour = QColor::fromRgb(QRgb(0xFF000000u | colour));
-    for (QWidget* w : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_list)}) {
-        QPalette palette = w->palette();
-        palette.setColor(QPalette::Text, qcolour);
-        // The editor colours were chosen for a light page: it stays light in a dark theme.
-        palette.setColor(QPalette::Base, Qt::white);
-        w->setPalette(palette);
-    }
+    // The editor colours were chosen for a light page: it stays light in a dark theme.
+    for (QWidget* w : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_list)})
+        KeepLightPage(w, qcolour);
+}
+
+void SimpleComboBox::setAccessibleNames(const QString& field, const QString& list)
+{
+    m_edit->setAccessibleName(field);
+    m_list->setAccessibleName(list);
 }
 
 void SimpleComboBox::resizeEvent(QResizeEvent* event)

@@ -20,6 +20,8 @@ public:
     void setEntries(const QStringList& entries);
     QStringList entries() const;
     void setTextColour(Rgb colour);
+    // What a screen reader calls the edit field and the list.
+    void setAccessibleNames(const QString& field, const QString& list);
 
     QLineEdit* lineEdit() const { return m_edit; }
     QListWidget* listWidget() const { return m_list; }

@@ -216,8 +216,9 @@ void TicketEditor::keyPressEvent(QKeyEvent* event)
         return;
     }
     // One key is one undo step, however many edits its rules make; a queued keystroke belongs
-    // to the key that queued it.
-    QTextCursor step(document());
+    // to the key that queued it. The step is opened at the caret: the cursor that opens a step
+    // decides where undo and redo leave the caret.
+    QTextCursor step = textCursor();
     if (m_queuedKeystrokes.contains(event))
         step.joinPreviousEditBlock();
     else
@@ -228,7 +229,9 @@ void TicketEditor::keyPressEvent(QKeyEvent* event)
         InsertPlainText(QStringLiteral("\r\n"));
         cancelled = true;
     }
-    if (cancelled)
+    if (cancelled && m_heldAtMark && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        event->ignore(); // kept from the text, but a window command of that key still runs
+    else if (cancelled)
         event->accept();
     else
         RichTextBox::keyPressEvent(event);
@@ -253,8 +256,11 @@ bool TicketEditor::RichText_KeyDown(const QKeyEvent& event)
     if (isModifierKey(key))
         return false;
     bool cancel = false;
-    if (SelStart() > 0 && IsLineBreakMarkAt(0) && key != Qt::Key_Backspace) {
+    m_heldAtMark = false;
+    // Nothing may come between a mark and its line break; moving the caret away is no edit.
+    if (SelStart() > 0 && IsLineBreakMarkAt(0) && key != Qt::Key_Backspace && !isNavigationKey(key)) {
         cancel = true;
+        m_heldAtMark = true;
         key = 0;
     }
     const int shift = shiftStateOf(event.modifiers());
@@ -292,6 +298,12 @@ bool TicketEditor::keyRule(int key, int shift, bool keyTypesText)
         const int caret = SelStart();
         if (SelLength() == 0 && IsLineBreakMarkAt(-2) && CharAt(caret - 2) == u'\r')
             queueKeystroke(Qt::Key_Backspace);
+        // A selection that takes a mark's line break takes the mark with it.
+        if (SelLength() > 0 && IsLineBreakMarkAt(0) && CharAt(caret) == u'\r') {
+            const int end = caret + SelLength();
+            SetSelStart(caret - 1);
+            SetSelLength(end - (caret - 1));
+        }
         return false;
     }
     if (key == Qt::Key_Space) {
@@ -375,7 +387,7 @@ void TicketEditor::insertForeignText(const QString& text)
             QMessageBox::Critical, QMessageBox::Ok);
         return;
     }
-    QTextCursor step(document());
+    QTextCursor step = textCursor(); // at the caret, where undo leaves it
     step.beginEditBlock();
     const bool inComment = SelColor() == SeparatorColour;
     if (inComment) {
@@ -414,4 +426,9 @@ void TicketEditor::insertForeignText(const QString& text)
     // counts as the text's change.
     if (!inComment)
         InsertPlainText(QString());
+}
+
+void TicketEditor::nothingPasted(const QString& reason)
+{
+    dialogs().ask(this, QStringLiteral("Paste"), reason, QMessageBox::Information, QMessageBox::Ok);
 }

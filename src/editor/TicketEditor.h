@@ -36,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void insertForeignText(const QString& text) override;
+    void nothingPasted(const QString& reason) override;
 
 private:
     void RichText_Change();
@@ -54,6 +55,8 @@ private:
     QString showPicker(QPointer<PickerDialog>& slot, const std::function<PickerDialog*()>& create);
     void insertCodeLine(const QString& choice, bool print);
 
+    // The last key was held back because the caret or selection starts just after a mark.
+    bool m_heldAtMark = false;
     QList<const QEvent*> m_queuedKeystrokes; // posted and not yet arrived
     CodeDescriptionFiles m_codeFiles;
     // The files are looked up afresh before each picker opens, unless a caller chose them, so

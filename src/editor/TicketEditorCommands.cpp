@@ -55,7 +55,7 @@ void TicketEditor::InsertAsciiCode()
     if (choice.isEmpty())
         return;
     const double value = LeadingNumber(choice);
-    QTextCursor step(document()); // one undo step
+    QTextCursor step = textCursor(); // one undo step, undone to the caret
     step.beginEditBlock();
     if (value == 32) {
         InsertPlainText(QStringLiteral("\u00F7"));
@@ -91,7 +91,7 @@ void TicketEditor::insertCodeLine(const QString& choice, bool print)
 {
     if (choice.isEmpty())
         return;
-    QTextCursor step(document()); // one undo step
+    QTextCursor step = textCursor(); // one undo step, undone to the caret
     step.beginEditBlock();
     const int caret = SelStart();
     if (caret > 0 && !(CharAt(caret - 2) == u'\r' && CharAt(caret - 1) == u'\n'))

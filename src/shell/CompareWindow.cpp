@@ -2,7 +2,9 @@
 
 #include "BlockReport.h"
 #include "Fonts.h"
+#include "LightPage.h"
 #include "Render.h"
+#include "ScreenFit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -41,10 +43,7 @@ QTextEdit* pane(const char* name, QWidget* parent)
     edit->setFont(CourierFont());
     edit->setLineWrapMode(QTextEdit::NoWrap);
     // The editor's colours are meant for white paper, also under a dark desktop theme.
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    edit->setPalette(palette);
+    KeepLightPage(edit);
     return edit;
 }
 
@@ -70,6 +69,9 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     m_labelB = new QLabel(b.label, this);
     m_sideA = pane("SideA", this);
     m_sideB = pane("SideB", this);
+    m_list->setAccessibleName(QStringLiteral("Differences"));
+    m_sideA->setAccessibleName(QStringLiteral("Ticket in %1").arg(a.label));
+    m_sideB->setAccessibleName(QStringLiteral("Ticket in %1").arg(b.label));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_verdict, 0, 0, 1, 3);
@@ -112,7 +114,7 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     connect(m_list, &QListWidget::currentRowChanged, this, &CompareWindow::showEntry);
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
-    resize(900, 520);
+    ResizeToFitScreen(this, QSize(900, 520));
 }
 
 void CompareWindow::showEntry(int row)

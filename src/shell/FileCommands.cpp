@@ -13,6 +13,9 @@ const QString TicketExtension = QStringLiteral("K4T");
 const QString BlockExtension = QStringLiteral("K4B");
 const QString TicketFilter = QStringLiteral("K4750 Ticket");
 const QString BlockFilter = QStringLiteral("K4750 ticket block");
+// What a file without a name yet is offered as: Return in the dialog must not save a hidden
+// ".K4T".
+const QString UntitledName = QStringLiteral("Untitled");
 
 // The folder of a chosen file, with its trailing separator.
 QString folderOf(const QString& path)
@@ -196,10 +199,10 @@ std::optional<QString> FileCommands::chooseSavePath(const QString& fileName, con
                                                     const QString& extension,
                                                     const QString& filterDescription)
 {
+    const QString proposed = (fileName.isEmpty() ? UntitledName : fileName) + u'.' + extension;
     for (;;) {
-        const auto path =
-            dialogs().saveFile(m_dialogParent, {folder, fileName + u'.' + extension, extension,
-                                                filterDescription, QStringLiteral("*.") + extension});
+        const auto path = dialogs().saveFile(m_dialogParent, {folder, proposed, extension, filterDescription,
+                                                              QStringLiteral("*.") + extension});
         if (!path)
             return std::nullopt;
         if (!QFileInfo::exists(*path))

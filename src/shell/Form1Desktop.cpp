@@ -7,6 +7,7 @@
 #include "WindowConventions.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +20,7 @@ void Form1::connectDesktop()
     m_saveTicket->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveTicketAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_tutorial->setShortcut(QKeySequence::HelpContents);
     m_recentMenu = new RecentFilesMenu(*m_fileMenu, m_exit, *m_files, this, this);
     new WindowConventions(*this, *m_files, *m_richText, {m_richText->viewport(), m_ticketNumber},
                           {m_loadTicket, m_saveTicket, m_saveTicketAs, m_exit}, this);
@@ -38,6 +40,23 @@ void Form1::connectDesktop()
     m_richText->setAccessibleDescription(
         QStringLiteral("The ticket being edited. Codes show as coloured tokens such as A13, C007 and P012; "
                        "\u00F7 marks a blank and \u00AC a line end."));
+    m_deleteButton->setAccessibleName(QStringLiteral("Delete ticket"));
+    m_deleteButton->setAccessibleDescription(
+        QStringLiteral("Deletes the ticket selected in the list from the ticket block."));
+    for (QCheckBox* box : m_keyAssignment) {
+        box->setAccessibleName(box->text() + QStringLiteral(" key"));
+        box->setAccessibleDescription(
+            QStringLiteral("Puts the ticket selected in the list on the K4750's %1 key.").arg(box->text()));
+    }
+    // Their captions are split to fit the buttons; a screen reader says the words.
+    m_uploadButton->setAccessibleName(QStringLiteral("Upload ticket block"));
+    m_uploadButton->setAccessibleDescription(
+        QStringLiteral("Receives a ticket block from the K4750 (start ticket buffer transmission, parameter "
+                       "77, on the printer)."));
+    m_downloadButton->setAccessibleName(QStringLiteral("Download ticket block"));
+    m_downloadButton->setAccessibleDescription(QStringLiteral(
+        "Sends the ticket block to the K4750 (start ticket buffer capture, parameter 78, on the "
+        "printer first)."));
     m_ticketList->setAccessibleName(QStringLiteral("Ticket list"));
     m_ticketList->setAccessibleDescription(QStringLiteral(
         "The tickets of the block by number. A letter after the number names the ticket's key: "

@@ -83,11 +83,16 @@ void Form1::createMenus()
 
 void Form1::createReportMenuItems()
 {
-    m_compareWithFile = new QAction(QStringLiteral("Compare Ticket Block with File ..."), m_fileMenu);
+    // Their mnemonics are letters no other item of the File menu uses.
+    m_compareWithFile = new QAction(QStringLiteral("&Compare Ticket Block with File ..."), m_fileMenu);
     m_compareWithFile->setObjectName(QStringLiteral("CompareWithFile"));
-    m_printTicket = new QAction(QStringLiteral("Print Ticket ..."), m_fileMenu);
+    m_printTicket = new QAction(QStringLiteral("&Print Ticket ..."), m_fileMenu);
     m_printTicket->setObjectName(QStringLiteral("PrintTicket"));
-    m_printTicketBlock = new QAction(QStringLiteral("Print Ticket Block ..."), m_fileMenu);
+    m_printTicket->setShortcut(QKeySequence::Print);
+    // Ctrl+P must not print an empty editor: the item follows the text, as Save Ticket does.
+    m_printTicket->setEnabled(!m_richText->TextIsEmpty());
+    connect(m_richText, &TicketEditor::ticketTextChanged, m_printTicket, &QAction::setEnabled);
+    m_printTicketBlock = new QAction(QStringLiteral("Print Ticket &Block ..."), m_fileMenu);
     m_printTicketBlock->setObjectName(QStringLiteral("PrintTicketBlock"));
     m_fileMenu->insertActions(m_exit, {m_compareWithFile, m_printTicket, m_printTicketBlock});
     m_fileMenu->insertSeparator(m_exit)->setObjectName(QStringLiteral("divider4"));
@@ -160,11 +165,14 @@ void Form1::createControls()
     CaptionFit::fitCaptions(m_central);
     // The four key boxes read as one group: all take the font the longest caption needed.
     QFont keyFont = m_keyAssignment[0]->font();
+    const auto size = [](const QFont& font) {
+        return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    };
     for (QCheckBox* box : m_keyAssignment)
-        if (box->font().pointSizeF() < keyFont.pointSizeF())
+        if (size(box->font()) < size(keyFont))
             keyFont = box->font();
     for (QCheckBox* box : m_keyAssignment)
-        box->setFont(keyFont);
+        CaptionFit::setCaptionFont(box, keyFont);
 
     setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
                    Twips::toPixels(MinimumHeightTwips - FrameHeightTwips));

@@ -26,6 +26,11 @@ TicketListPanel::TicketListPanel(TicketBlock& block, TicketDocument& document, F
     connect(&editor, &TicketEditor::putRequested, this, &TicketListPanel::Put);
     connect(c.number, &QLineEdit::textChanged, this, &TicketListPanel::TicketNumber_Change);
     connect(c.put, &QPushButton::clicked, this, &TicketListPanel::Put);
+    // Return in the number box is the --> button, while it can be pressed.
+    connect(c.number, &QLineEdit::returnPressed, this, [this] {
+        if (m_controls.put->isEnabled())
+            Put();
+    });
     connect(c.edit, &QPushButton::clicked, this, &TicketListPanel::Edit);
     connect(c.remove, &QPushButton::clicked, this, &TicketListPanel::Delete);
     for (int k = 0; k < 4; ++k)

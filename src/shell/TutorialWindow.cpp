@@ -64,6 +64,7 @@ TutorialWindow::TutorialWindow(QWidget* parent)
     setSizeGripEnabled(true);
     m_richTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     m_richTextBox1->setReadOnly(true);
+    m_richTextBox1->setAccessibleName(QStringLiteral("Tutorial"));
     // The control starts with the ticket editor's fixed-pitch font; a document face that the
     // system lacks would then fall back to a fixed-pitch one too.
     m_richTextBox1->setFont(QApplication::font());

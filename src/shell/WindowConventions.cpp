@@ -96,11 +96,15 @@ bool WindowConventions::eventFilter(QObject* watched, QEvent* event)
 bool WindowConventions::handleDrag(QEvent* event)
 {
     auto* drop = static_cast<QDropEvent*>(event);
+    const QString refusal = refusalOfDrop(*drop->mimeData());
     if (event->type() != QEvent::Drop) {
-        acceptAsCopy(drop);
+        // What cannot be opened is refused while it is over the window: the cursor says so.
+        if (refusal.isEmpty())
+            acceptAsCopy(drop);
+        else
+            drop->ignore();
         return true;
     }
-    const QString refusal = refusalOfDrop(*drop->mimeData());
     if (refusal.isEmpty())
         acceptAsCopy(drop);
     else

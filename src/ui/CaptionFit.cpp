@@ -2,6 +2,7 @@
 
 #include "WrappingButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 namespace {
 constexpr qreal SmallestPoints = 6;
 constexpr qreal Step = 0.25;
+// Style sheets often size fonts in pixels; 8 px is about 6 points.
+constexpr int SmallestPixels = 8;
 constexpr int Unbounded = 100000;
 
 bool within(QSize need, QSize room)
@@ -83,24 +86,60 @@ bool fits(const QWidget* control, const QFont& font)
         return button->text().isEmpty() || pushButtonFits(button, font);
     return true;
 }
+// One step smaller, in the unit the font is sized in; false at the smallest.
+bool shrink(QFont& font)
+{
+    if (font.pointSizeF() > 0) {
+        if (font.pointSizeF() - Step < SmallestPoints)
+            return false;
+        font.setPointSizeF(font.pointSizeF() - Step);
+        return true;
+    }
+    if (font.pixelSize() - 1 < SmallestPixels)
+        return false;
+    font.setPixelSize(font.pixelSize() - 1);
+    return true;
+}
+
+bool underStyleSheet(const QWidget* control)
+{
+    if (!qApp->styleSheet().isEmpty())
+        return true;
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            return true;
+    return false;
+}
 } // namespace
 
 namespace CaptionFit {
+void setCaptionFont(QWidget* control, const QFont& font)
+{
+    // A style sheet's font wins over setFont; the control's own sheet wins over every other.
+    if (!underStyleSheet(control)) {
+        control->setFont(font);
+        return;
+    }
+    const QString size = font.pointSizeF() > 0 ? QString::number(font.pointSizeF()) + QLatin1String("pt")
+                                               : QString::number(font.pixelSize()) + QLatin1String("px");
+    control->setStyleSheet(QStringLiteral("font-size: %1;").arg(size));
+    control->ensurePolished();
+}
+
 bool fitCaption(QWidget* control)
 {
+    // The font the control will show with: an application style sheet applies on polishing.
+    control->ensurePolished();
     QFont font = control->font();
     if (fits(control, font))
         return true;
-    if (font.pointSizeF() <= 0) // sized in pixels: not ours to change
-        return false;
-    while (font.pointSizeF() - Step >= SmallestPoints) {
-        font.setPointSizeF(font.pointSizeF() - Step);
+    while (shrink(font)) {
         if (fits(control, font)) {
-            control->setFont(font);
+            setCaptionFont(control, font);
             return true;
         }
     }
-    control->setFont(font);
+    setCaptionFont(control, font);
     return false;
 }
 

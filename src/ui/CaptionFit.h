@@ -1,5 +1,6 @@
 #pragma once
 
+class QFont;
 class QWidget;
 
 // The layout keeps the original window's geometry, which was drawn for smaller fonts than a
@@ -11,4 +12,6 @@ namespace CaptionFit {
 void fitCaptions(QWidget* window);
 // One control; true when its caption fits (it may already have).
 bool fitCaption(QWidget* control);
+// Gives the control that font for its caption, also where a style sheet sets the fonts.
+void setCaptionFont(QWidget* control, const QFont& font);
 } // namespace CaptionFit

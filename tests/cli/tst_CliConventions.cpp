@@ -15,6 +15,9 @@ private slots:
     void initTestCase();
     void conventions_data();
     void conventions();
+    void habits_data();
+    void habits();
+    void readmeNamesEveryVerb();
     void everyVerbHasHelp_data();
     void everyVerbHasHelp();
     void unknownOptionsAreNamed_data();
@@ -211,6 +214,113 @@ void CliConventionsTest::conventions()
     else
         QVERIFY2(run.err.contains(err), qPrintable(run.err));
     QVERIFY(!QFile::exists(m_dir.filePath("-")));
+}
+
+// Habits of a command-line tool, in a pipe or in a terminal window: suggestions for a misspelt
+// verb, help for one verb, --color and the environment that turns colour off. Each row: the
+// arguments, changes to the environment ("NAME=value", or "-NAME" to remove it), whether it runs
+// on a terminal, the status, a part of what it says (standard error, or the terminal's output),
+// and whether the output is coloured (-1: either).
+void CliConventionsTest::habits_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("coloured");
+    const QStringList xterm{"TERM=xterm-256color", "-NO_COLOR"};
+
+    QTest::newRow("misspelt verb") << QStringList{"shwo", Sample, "200"} << xterm << false << 2
+                                   << "unknown verb 'shwo'; did you mean show?" << -1;
+    QTest::newRow("a letter left out") << QStringList{"dowload", "x.K4B"} << xterm << false << 2
+                                       << "unknown verb 'dowload'; did you mean download?" << -1;
+    QTest::newRow("letters swapped") << QStringList{"lsit", "x.K4B"} << xterm << false << 2
+                                     << "did you mean list?" << -1;
+    QTest::newRow("nothing near") << QStringList{"frob"} << xterm << false << 2 << "unknown verb 'frob'\n"
+                                  << -1;
+    QTest::newRow("help of a misspelt verb")
+        << QStringList{"help", "shwo"} << xterm << false << 2 << "did you mean show?" << -1;
+    QTest::newRow("--help VERB") << QStringList{"--help", "show"} << xterm << false << 0
+                                 << "usage: quillet-cli show [" << -1;
+    QTest::newRow("--help VERB, on a terminal")
+        << QStringList{"--help", "diff"} << xterm << true << 0 << "usage: quillet-cli diff [" << -1;
+    QTest::newRow("--help of a misspelt verb")
+        << QStringList{"--help", "repotr"} << xterm << false << 2 << "did you mean report?" << -1;
+
+    // --color takes auto, always or never, never a file name.
+    QTest::newRow("--color before the file")
+        << QStringList{"show", "--color", Sample, "200"} << xterm << false << 0 << "" << 1;
+    QTest::newRow("--color WHEN") << QStringList{"show", "--color", "never", Sample, "200"} << xterm << true
+                                  << 0 << "C007 FORM LENGTH" << 0;
+    QTest::newRow("--color WHEN after the file")
+        << QStringList{"show", Sample, "200", "--color", "always"} << xterm << false << 0 << "" << 1;
+    QTest::newRow("--color=WHEN") << QStringList{"show", "--color=always", Sample, "200"} << xterm << false
+                                  << 0 << "" << 1;
+    QTest::newRow("--color=FILE") << QStringList{"show", "--color=" + Sample, Sample, "200"} << xterm << false
+                                  << 2 << "--color takes auto, always or never, not '" << -1;
+    QTest::newRow("diff --color before the files")
+        << QStringList{"diff", "--color", Sample, Sample} << xterm << false << 0 << "" << -1;
+
+    // auto: colour on a terminal, unless NO_COLOR is set or the terminal is dumb.
+    QTest::newRow("auto in a pipe") << QStringList{"show", Sample, "200"} << xterm << false << 0 << "" << 0;
+    QTest::newRow("auto on a terminal")
+        << QStringList{"show", Sample, "200"} << xterm << true << 0 << " FORM LENGTH" << 1;
+    QTest::newRow("TERM=dumb") << QStringList{"show", Sample, "200"} << QStringList{"TERM=dumb", "-NO_COLOR"}
+                               << true << 0 << "C007 FORM LENGTH" << 0;
+    QTest::newRow("NO_COLOR") << QStringList{"show", Sample, "200"} << QStringList{"TERM=xterm", "NO_COLOR=1"}
+                              << true << 0 << "C007 FORM LENGTH" << 0;
+    QTest::newRow("TERM=dumb, --color=always")
+        << QStringList{"show", "--color=always", Sample, "200"} << QStringList{"TERM=dumb"} << true << 0
+        << " FORM LENGTH" << 1;
+}
+
+void CliConventionsTest::habits()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, terminal);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(int, coloured);
+    ProgramRunOptions options;
+    options.folder = m_dir.path();
+    options.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
+    for (const QString& change : environment) {
+        if (change.startsWith(u'-'))
+            options.environment.remove(change.mid(1));
+        else
+            options.environment.insert(change.section(u'=', 0, 0), change.section(u'=', 1));
+    }
+    const ProgramRun run = terminal ? RunProgramOnTerminal(QStringLiteral(QUILLET_CLI), args, options)
+                                    : RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    const QString shown = terminal ? run.outText().replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                   : (status == 0 ? run.outText() : run.errText());
+    QVERIFY2(run.status == status,
+             qPrintable(QStringLiteral("status %1: %2%3").arg(run.status).arg(run.outText(), run.errText())));
+    QVERIFY2(shown.contains(said), qPrintable(shown));
+    if (coloured >= 0)
+        QCOMPARE(run.out.contains("\x1b["), bool(coloured));
+}
+
+// The verbs --help lists are the verbs the README lists.
+void CliConventionsTest::readmeNamesEveryVerb()
+{
+    const Run help = cli(m_dir.path(), {"--help"});
+    QCOMPARE(help.status, 0);
+    QStringList listed;
+    static const QRegularExpression verbLine(QStringLiteral("^  ([a-z]+)( |$)"));
+    for (const QString& line : QString::fromUtf8(help.out).split(u'\n'))
+        if (const QRegularExpressionMatch m = verbLine.match(line); m.hasMatch())
+            listed << m.captured(1);
+    QCOMPARE(listed, Verbs);
+    const QString readme = QString::fromUtf8(bytesOf(QStringLiteral(QUILLET_README)));
+    const qsizetype from = readme.indexOf(QLatin1String("`quillet-cli --help` lists the verbs:"));
+    QVERIFY(from >= 0);
+    const QString sentence = readme.mid(from, readme.indexOf(u';', from) - from);
+    for (const QString& verb : Verbs)
+        QVERIFY2(sentence.contains(u'`' + verb + u'`'),
+                 qPrintable(verb + QLatin1String(" is not in: ") + sentence));
 }
 
 void CliConventionsTest::everyVerbHasHelp_data()

@@ -1,4 +1,5 @@
 #include "CodecTestSupport.h"
+#include "Cp1252.h"
 #include "DescriptionFiles.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,8 @@ private slots:
     void lookUp();
     void listingOfSmallFiles_data();
     void listingOfSmallFiles();
+    void encodingsAndLineEnds_data();
+    void encodingsAndLineEnds();
     void unreadableFiles();
     void editsShowAtOnce();
     void refusedFiles_data();
@@ -232,6 +235,75 @@ void TestDescriptionFiles::listingOfSmallFiles()
     for (const DescriptionLine& l : listing.lines)
         got << l.line;
     QCOMPARE(got, lines);
+}
+
+// The same list as each kind of editor saves it: Windows programs (Windows-1252, CR LF), Linux
+// editors (UTF-8, LF), Notepad's "UTF-8 with BOM" and "Unicode" (UTF-16), old Macs (CR).
+void TestDescriptionFiles::encodingsAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+
+    const QString text = QStringLiteral("001 first code\nCodes of my printer\n007 cut the paper\n"
+                                        "020 café € price\n050 выход\n999 last\n");
+    const auto withEnds = [](QString t, const char* end) { return t.replace(u'\n', QLatin1String(end)); };
+    const auto cp1252 = [](const QString& t) {
+        QByteArray b;
+        for (QChar c : t)
+            b.append(char(Cp1252::fromUnicode(c).value_or('?')));
+        return b;
+    };
+    const auto utf16 = [](const QString& t, bool bigEndian, bool mark) {
+        QByteArray b = mark ? (bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) : QByteArray();
+        for (QChar c : t) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            b.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return b;
+    };
+    // Windows-1252 has no Cyrillic: its file names the exit in Latin letters.
+    const QString latin = QString(text).replace(QStringLiteral("выход"), QStringLiteral("vyhod"));
+    for (const auto& [endName, end] :
+         {std::pair{"CR LF", "\r\n"}, std::pair{"LF", "\n"}, std::pair{"CR", "\r"}}) {
+        QTest::addRow("Windows-1252, %s", endName) << cp1252(withEnds(latin, end)) << true;
+        QTest::addRow("UTF-8, %s", endName) << withEnds(text, end).toUtf8() << true;
+        QTest::addRow("UTF-8 with byte-order mark, %s", endName)
+            << QByteArray("\xEF\xBB\xBF") + withEnds(text, end).toUtf8() << true;
+    }
+    QTest::newRow("UTF-8, LF, no line end at the end") << text.chopped(1).toUtf8() << true;
+    QTest::newRow("UTF-16 little-endian with mark") << utf16(withEnds(text, "\r\n"), false, true) << false;
+    QTest::newRow("UTF-16 big-endian with mark") << utf16(withEnds(text, "\r\n"), true, true) << false;
+    QTest::newRow("UTF-16 without mark") << utf16(withEnds(text, "\n"), false, false) << false;
+}
+
+void TestDescriptionFiles::encodingsAndLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    const QString path = writeFile(bytes);
+    const DescriptionListing listing = ListDescriptionFile(path);
+    if (!readable) {
+        QVERIFY(!listing.opened);
+        QVERIFY2(listing.error.contains(QLatin1String("UTF-16")) && listing.error.contains(path),
+                 qPrintable(listing.error));
+        QVERIFY(listing.lines.isEmpty());
+        QVERIFY(!LookUpCodeComment(path, QStringLiteral("007")));
+        return;
+    }
+    QVERIFY2(listing.opened, qPrintable(listing.error));
+    const bool latin = !QString::fromUtf8(bytes).contains(QStringLiteral("выход"));
+    const QString exit = latin ? QStringLiteral("050 VYHOD") : QStringLiteral("050 ВЫХОД");
+    QStringList lines;
+    for (const DescriptionLine& l : listing.lines)
+        lines << l.line;
+    QCOMPARE(lines, (QStringList{"001 FIRST CODE", "007 CUT THE PAPER", QStringLiteral("020 CAFÉ € PRICE"),
+                                 exit, "999 LAST"}));
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("001")), std::optional<QString>(" FIRST CODE"));
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(" CUT THE PAPER"));
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("020")),
+             std::optional<QString>(QStringLiteral(" CAFÉ € PRICE")));
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("050")), std::optional<QString>(exit.mid(3)));
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("999")), std::optional<QString>(" LAST"));
 }
 
 void TestDescriptionFiles::unreadableFiles()

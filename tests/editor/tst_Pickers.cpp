@@ -1,4 +1,5 @@
 // The control-code, print-code and ASCII code pickers, driven directly from the keyboard and mouse.
+#include "Accessibility.h"
 #include "AsciiCodesList.h"
 #include "CodesList.h"
 #include "EditorTestSupport.h"
@@ -6,11 +7,13 @@
 #include "SimpleComboBox.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <memory>
@@ -86,7 +89,9 @@ private slots:
     void clickingACommentHandsBackItsOwnLine();
     void reopeningKeepsTheBoxes();
     void missingFileIsReportedOnceAndOpensEmpty();
+    void utf16FileIsRefusedWithAMessage();
     void twinDifferences();
+    void everyControlHasAName();
     void toolTipNamesTheListedFile_data();
     void toolTipNamesTheListedFile();
 
@@ -296,6 +301,24 @@ void TestPickers::missingFileIsReportedOnceAndOpensEmpty()
     QCOMPARE(dialog.Choice, QString());
 }
 
+void TestPickers::utf16FileIsRefusedWithAMessage()
+{
+    // As Notepad saves "Unicode": UTF-16 little-endian with its mark.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("K4750 Control Codes.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString text = QStringLiteral("007 cut the paper\r\n");
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    file.close();
+    ScriptedDialogs scripted;
+    ControlCodesList dialog(path);
+    QCOMPARE(scripted.asked.size(), 1);
+    QVERIFY2(scripted.asked.first().text.contains("UTF-16"), qPrintable(scripted.asked.first().text));
+    QVERIFY(CodePicker(&dialog).code->entries().isEmpty());
+}
+
 void TestPickers::twinDifferences()
 {
     ControlCodesList control(controlFile());
@@ -329,6 +352,28 @@ void TestPickers::twinDifferences()
     QCOMPARE(QApplication::focusWidget(), p.code->lineEdit());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.cancel));
+}
+
+void TestPickers::everyControlHasAName()
+{
+    ControlCodesList control(controlFile());
+    PrintCodesList print(printFile());
+    AsciiCodesList ascii;
+    for (QDialog* picker :
+         {static_cast<QDialog*>(&control), static_cast<QDialog*>(&print), static_cast<QDialog*>(&ascii)}) {
+        open(*picker);
+        QCOMPARE(Accessibility::unnamedControls(picker), QStringList());
+        picker->hide();
+    }
+    // The comment box sorted alphabetically, too, and what the boxes are called.
+    CodePicker c(&control), p(&print);
+    open(control);
+    c.sortCheck->click();
+    QCOMPARE(Accessibility::unnamedControls(&control), QStringList());
+    QCOMPARE(c.code->lineEdit()->accessibleName(), QString("Control code"));
+    QCOMPARE(p.code->listWidget()->accessibleName(), QString("Print codes"));
+    QCOMPARE(c.sorted->listWidget()->accessibleName(), QString("Comments, sorted alphabetically"));
+    QCOMPARE(ascii.findChild<QListWidget*>("List1")->accessibleName(), QString("ASCII codes"));
 }
 
 // The user must see whether the printer's own list or a sample is in use: hovering over the

@@ -15,11 +15,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 using namespace EditorTest;
@@ -145,12 +147,17 @@ private slots:
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
     void pasteOfACharacterThePrinterLacksIsRefused();
+    void pasteOfRichTextOnly_data();
+    void pasteOfRichTextOnly();
     void copyAndPasteInsideKeepsColours();
     void undoAndRedoTakeWholeSteps_data();
     void undoAndRedoTakeWholeSteps();
+    void typingAfterUndoAndRedoGoesOnWhereTheChangeWas_data();
+    void typingAfterUndoAndRedoGoesOnWhereTheChangeWas();
     void anInsertionCommandIsOneUndoStep();
     void loadingStartsAFreshHistory_data();
     void loadingStartsAFreshHistory();
+    void darkThemeKeepsThePageLight_data();
     void darkThemeKeepsThePageLight();
     void randomTypingPastingAndUndoPrintWhatIsShown();
 
@@ -698,6 +705,68 @@ void TestTicketEditor::pasteOfACharacterThePrinterLacksIsRefused()
              QString("The character \"→\" (U+2192) cannot be sent to the printer. Nothing was pasted."));
 }
 
+void TestTicketEditor::pasteOfRichTextOnly_data()
+{
+    // What a program offers under each type, as its bytes; what the editor then holds, or the
+    // start of what it says.
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QList<QByteArray>>("data");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("said");
+
+    const QByteArray browserHtml = "<html><head><meta http-equiv=\"content-type\" content=\"text/html; "
+                                   "charset=utf-8\"></head><body><!--StartFragment--><b>Hello</b> World<br>"
+                                   "caf\xc3\xa9 <span style=\"color:red\">C007</span><!--EndFragment-->"
+                                   "</body></html>";
+    const QByteArray wordpadRtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 "
+        "Courier New;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\pard\\f0\\fs20 "
+        "Hello World\\par\r\ncaf\\'e9 \\cf1 C007\\cf0\\par\r\n}\r\n";
+    QTest::newRow("HTML only, as a browser copies")
+        << QStringList{"text/html"} << QList<QByteArray>{browserHtml} << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    QTest::newRow("Rich Text Format only, as WordPad copies")
+        << QStringList{"text/rtf"} << QList<QByteArray>{wordpadRtf} << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    QTest::newRow("application/rtf and HTML: the RTF")
+        << QStringList{"application/rtf", "text/html"} << QList<QByteArray>{wordpadRtf, "<p>other</p>"}
+        << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    QTest::newRow("HTML of a character the printer lacks")
+        << QStringList{"text/html"} << QList<QByteArray>{"<meta charset=\"utf-8\">x \xe2\x86\x92 y"} << ""
+        << "The character \"→\"";
+    QTest::newRow("HTML of an image alone")
+        << QStringList{"text/html"} << QList<QByteArray>{"<img src=\"file:///nowhere.png\">"} << ""
+        << "Nothing was pasted: what was copied holds no text.";
+    QTest::newRow("an image") << QStringList{"image/png"}
+                              << QList<QByteArray>{QByteArray("\x89PNG\r\n\x1a\n", 8)} << ""
+                              << "Nothing was pasted: what was copied is not text (it is image/png).";
+}
+
+void TestTicketEditor::pasteOfRichTextOnly()
+{
+    QFETCH(QStringList, types);
+    QFETCH(QList<QByteArray>, data);
+    QFETCH(QString, expected);
+    QFETCH(QString, said);
+    ScriptedDialogs dialogs;
+    auto* mime = new QMimeData;
+    for (qsizetype i = 0; i < types.size(); ++i)
+        mime->setData(types.at(i), data.at(i));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+    if (said.isEmpty()) {
+        QVERIFY(dialogs.asked.isEmpty());
+        // Typing goes on plain behind it.
+        QTest::keyClick(m_editor, 'z');
+        QCOMPARE(notation(m_editor->Runs()), expected.left(expected.size() - 1) + "z}");
+    } else {
+        QCOMPARE(dialogs.asked.size(), 1);
+        QVERIFY2(dialogs.asked.first().text.startsWith(said), qPrintable(dialogs.asked.first().text));
+    }
+}
+
 void TestTicketEditor::copyAndPasteInsideKeepsColours()
 {
     m_editor->SetRuns(parseNotation("c{C007}g{ CUT}p{⏎x}"));
@@ -750,6 +819,55 @@ void TestTicketEditor::undoAndRedoTakeWholeSteps()
     QVERIFY(m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
 }
 
+void TestTicketEditor::typingAfterUndoAndRedoGoesOnWhereTheChangeWas_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("clipboard"); // what another program copied, for <C-v>
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("an undone letter") << "" << 0 << ""
+                                      << "HELLO WORLD<C-z>X"
+                                      << "p{HELLO÷WORLX}";
+    QTest::newRow("a redone letter") << "" << 0 << ""
+                                     << "ab<C-z><C-z><C-y>X"
+                                     << "p{aX}";
+    QTest::newRow("an undone delete in the middle") << "p{abcd}" << 1 << ""
+                                                    << "<Del><C-z>X"
+                                                    << "p{abXcd}";
+    QTest::newRow("an undone backspace of a marked line") << "p{ab¬⏎cd}" << 5 << ""
+                                                          << "<BS><C-z>X"
+                                                          << "p{ab¬⏎Xcd}";
+    QTest::newRow("an undone enter") << "p{ab}" << 1 << ""
+                                     << "<Enter><C-z>X"
+                                     << "p{aXb}";
+    QTest::newRow("a redone enter") << "p{ab}" << 1 << ""
+                                    << "<Enter><C-z><CS-z>X"
+                                    << "p{a¬⏎Xb}";
+    QTest::newRow("an undone paste") << "p{ab}" << 1 << "x y"
+                                     << "<C-v><C-z>X"
+                                     << "p{aXb}";
+    QTest::newRow("a redone paste") << "p{ab}" << 1 << "x y"
+                                    << "<C-v><C-z><C-y>X"
+                                    << "p{ax÷yXb}";
+}
+
+void TestTicketEditor::typingAfterUndoAndRedoGoesOnWhereTheChangeWas()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    m_editor->SetRuns(parseNotation(initial));
+    m_editor->SetSelStart(caret);
+    if (!clipboard.isEmpty())
+        putForeignText(clipboard);
+    KeyScript::type(m_editor, keys);
+    QCOMPARE(notation(m_editor->Runs()), expected);
+}
+
 void TestTicketEditor::anInsertionCommandIsOneUndoStep()
 {
     m_editor->SetRuns(parseNotation("p{abcd}"));
@@ -761,6 +879,9 @@ void TestTicketEditor::anInsertionCommandIsOneUndoStep()
     QCOMPARE(notation(m_editor->Runs()), QString("p{abcd}"));
     KeyScript::type(m_editor, "<C-y>");
     QCOMPARE(notation(m_editor->Runs()), QString("p{ab⏎}c{C007}g{ CUT THE PAPER}p{⏎cd}"));
+    // Typing goes on where the code was.
+    KeyScript::type(m_editor, "<C-z>X");
+    QCOMPARE(notation(m_editor->Runs()), QString("p{abXcd}"));
 
     m_editor->SetRuns(parseNotation("p{ab}"));
     answerAscii("27");
@@ -808,23 +929,45 @@ void TestTicketEditor::loadingStartsAFreshHistory()
     QCOMPARE(changed.count(), 0);
 }
 
+void TestTicketEditor::darkThemeKeepsThePageLight_data()
+{
+    QTest::addColumn<QString>("styleSheet"); // empty: a dark palette
+    QTest::newRow("dark palette") << "";
+    QTest::newRow("dark application style sheet") << "QWidget { background-color: #202020; color: #f0f0f0; }";
+    QTest::newRow("style sheet naming the editor")
+        << "QWidget { background: #202020; color: white; } QTextEdit, #RichText, QListWidget, QLineEdit "
+           "{ background: black; color: #e0e0e0; }";
+}
+
 void TestTicketEditor::darkThemeKeepsThePageLight()
 {
+    QFETCH(QString, styleSheet);
     QStyle* oldStyle = QApplication::style()->name() == "fusion" ? nullptr : QApplication::style();
     const QPalette oldPalette = QApplication::palette();
-    QApplication::setStyle("Fusion");
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 45));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(45, 45, 45));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    QApplication::setPalette(dark);
+    if (styleSheet.isEmpty()) {
+        QApplication::setStyle("Fusion");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(45, 45, 45));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+    } else {
+        qApp->setStyleSheet(styleSheet);
+    }
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(oldPalette);
+        if (oldStyle)
+            QApplication::setStyle(QStyleFactory::create(oldStyle->name()));
+    });
 
     auto lightness = [](QRgb pixel) { return QColor(pixel).lightness(); };
     TicketEditor editor;
+    editor.setObjectName("RichText");
     editor.resize(400, 200);
     editor.SetRuns(parseNotation("p{H÷¬⏎}b{P012}g{ DOUBLE WIDTH}p{⏎}"));
     editor.show();
@@ -832,13 +975,28 @@ void TestTicketEditor::darkThemeKeepsThePageLight()
     const QImage shot = editor.viewport()->grab().toImage();
     // The page far from any text.
     QVERIFY2(lightness(shot.pixel(shot.width() - 10, shot.height() - 10)) > 200, "the page went dark");
-    // The first line holds black text and marks: its darkest pixels are dark.
-    const QRect firstLine = editor.cursorRect(QTextCursor(editor.document())).adjusted(0, 0, 60, 0);
-    int darkest = 255;
-    for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
-        for (int x = qMax(0, firstLine.left()); x <= firstLine.right() && x < shot.width(); ++x)
-            darkest = qMin(darkest, lightness(shot.pixel(x, y)));
-    QVERIFY2(darkest < 80, qPrintable(QString("darkest text pixel %1").arg(darkest)));
+    // The first line holds black text and marks: its darkest pixels are dark. Text typed at the
+    // end is dark too.
+    KeyScript::type(&editor, "<C-End>W");
+    const QImage typed = editor.viewport()->grab().toImage();
+    for (const QRect line : {editor.cursorRect(QTextCursor(editor.document())).adjusted(0, 0, 60, 0),
+                             editor.cursorRect().adjusted(-20, 0, 0, 0)}) {
+        int darkest = 255;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = qMax(0, line.left()); x <= line.right() && x < typed.width(); ++x)
+                darkest = qMin(darkest, lightness(typed.pixel(x, y)));
+        QVERIFY2(darkest < 80, qPrintable(QString("darkest text pixel %1").arg(darkest)));
+    }
+    // The blue print code on the second line stays blue on white.
+    QTextCursor second(editor.document()->findBlockByNumber(1));
+    const QRect code = editor.cursorRect(second).adjusted(0, 0, 30, 0);
+    bool blue = false;
+    for (int y = code.top(); y <= code.bottom(); ++y)
+        for (int x = qMax(0, code.left()); x <= code.right() && x < typed.width(); ++x) {
+            const QColor c(typed.pixel(x, y));
+            blue = blue || (c.blue() > 150 && c.red() < 100 && c.green() < 100);
+        }
+    QVERIFY2(blue, "the print code is not blue");
 
     // The pickers' lists keep the page too; the rest of the window follows the theme.
     AsciiCodesList ascii;
@@ -848,10 +1006,6 @@ void TestTicketEditor::darkThemeKeepsThePageLight()
     const QImage listShot = list->viewport()->grab().toImage();
     QVERIFY(lightness(listShot.pixel(listShot.width() - 5, listShot.height() - 5)) > 200);
     QVERIFY(lightness(ascii.grab().toImage().pixel(2, 2)) < 100);
-
-    QApplication::setPalette(oldPalette);
-    if (oldStyle)
-        QApplication::setStyle(QStyleFactory::create(oldStyle->name()));
 }
 
 // Random keys, pastes from another program, undos and redos: after every action the words the

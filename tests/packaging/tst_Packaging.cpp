@@ -147,8 +147,9 @@ private slots:
     void completion();
 };
 
-// Errors and warnings fail; lintian's informational tags (hardening flags the build does not
-// set, the data files the program reads from share/quillet) are accepted.
+// Errors and warnings fail; lintian's informational tags (the data files the program reads
+// from share/quillet) are accepted. A build with the distribution's hardening flags (every
+// build but Debug and sanitizer ones) shows no hardening tag at all.
 void TestPackaging::lintianFindsNoFault()
 {
     REQUIRE_PACKAGE();
@@ -158,7 +159,8 @@ void TestPackaging::lintianFindsNoFault()
     QVERIFY2(lintian.started, "lintian is missing; scripts/deps.sh installs it");
     QStringList faults;
     for (const QString& line : QString::fromUtf8(lintian.out).split(u'\n'))
-        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
+        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")) ||
+            (QUILLET_HARDENED && line.contains(QLatin1String(": hardening-"))))
             faults << line;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     // 0, or 2 with informational tags only; anything else is lintian itself failing.
@@ -301,9 +303,17 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("quillet") << QStringLiteral("quillet")
                              << QStringList{QStringLiteral("quillet - ticket editor"),
-                                            QStringLiteral("--help"), QStringLiteral("--version"),
+                                            QStringLiteral("--help"),
+                                            QStringLiteral("--version"),
                                             QStringLiteral("FILE.K4B | FILE.K4T"),
-                                            QStringLiteral("~/.config/quillet/quillet.conf")};
+                                            QStringLiteral("~/.config/quillet/quillet.conf"),
+                                            QStringLiteral("F1"),
+                                            QStringLiteral("Ctrl+P"),
+                                            QStringLiteral("\nENVIRONMENT\n"),
+                                            QStringLiteral("XDG_CONFIG_HOME"),
+                                            QStringLiteral("XDG_DATA_HOME"),
+                                            QStringLiteral("XDG_DATA_DIRS"),
+                                            QStringLiteral("QT_QPA_PLATFORM")};
     QStringList cli{QStringLiteral("quillet-cli - check and change"),
                     QStringLiteral("-h, --help"),
                     QStringLiteral("--version"),
@@ -316,7 +326,15 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
                     QStringLiteral("--timeout SECONDS"),
                     QStringLiteral("codes [--print]"),
                     QStringLiteral("key BLOCK.K4B print|start|in|out NUMBER"),
-                    QStringLiteral("EXIT STATUS")};
+                    QStringLiteral("EXIT STATUS"),
+                    QStringLiteral("--help VERB"),
+                    QStringLiteral("\nENVIRONMENT\n"),
+                    QStringLiteral("NO_COLOR"),
+                    QStringLiteral("dumb"),
+                    QStringLiteral("XDG_CONFIG_HOME"),
+                    QStringLiteral("XDG_DATA_HOME"),
+                    QStringLiteral("XDG_DATA_DIRS"),
+                    QStringLiteral("QT_QPA_PLATFORM")};
     for (const char* verb : {"crc", "show", "export", "compile", "list", "verify", "put", "delete", "key",
                              "ports", "codes", "download", "upload", "diff", "report"})
         cli << QStringLiteral("\n       %1").arg(QLatin1String(verb));

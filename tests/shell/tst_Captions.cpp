@@ -2,7 +2,9 @@
 // font and at the scale factor this process runs with (QT_SCALE_FACTOR). Set
 // QUILLET_SCREENSHOTS to a folder to get a PNG of each window as the test saw it.
 #include "AsciiCodesList.h"
+#include "BlockImage.h"
 #include "CodesList.h"
+#include "CompareWindow.h"
 #include "DataFiles.h"
 #include "Form1.h"
 #include "LinkController.h"
@@ -17,7 +19,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -144,6 +148,18 @@ void checkCaptions(QWidget* window, const QString& shotName)
         QVERIFY(window->grab().save(QDir(folder).filePath(shotName + QStringLiteral("-") + font +
                                                           QStringLiteral("pt@") + scale + ".png")));
     }
+    // The whole window, its close box too, lies on the screen's free area (give or take the
+    // pixel that rounding to a fractional scale costs).
+    const QRect room = window->screen()->availableGeometry().adjusted(-1, -1, 1, 1);
+    QVERIFY2(room.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1 spans %2,%3 %4x%5 on a screen of %6x%7")
+                            .arg(window->objectName())
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
     const QStringList cut = cutCaptions(window);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("font %1 %2pt, scale %3:\n")
                                            .arg(QApplication::font().family())
@@ -166,20 +182,26 @@ class TestCaptions : public QObject {
 
 private slots:
     // Every window at the font this desktop gives and at the larger ones of common desktops.
+    // An application style sheet (quillet -stylesheet FILE) sets the font over every control.
     void initTestCase_data()
     {
         QTest::addColumn<qreal>("points");
-        QTest::newRow("desktop font") << 0.0;
-        QTest::newRow("10 pt") << 10.0;
-        QTest::newRow("11 pt") << 11.0;
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("desktop font") << 0.0 << "";
+        QTest::newRow("10 pt") << 10.0 << "";
+        QTest::newRow("11 pt") << 11.0 << "";
+        QTest::newRow("style sheet, 12 pt") << 0.0 << "QWidget { font-size: 12pt; }";
+        QTest::newRow("style sheet, 16 px") << 0.0 << "* { font-family: \"DejaVu Sans\"; font-size: 16px; }";
     }
     void init()
     {
         QFETCH_GLOBAL(qreal, points);
+        QFETCH_GLOBAL(QString, styleSheet);
         QFont font = m_desktopFont;
         if (points > 0)
             font.setPointSizeF(points);
         QApplication::setFont(font);
+        qApp->setStyleSheet(styleSheet);
     }
     void initTestCase()
     {
@@ -198,6 +220,8 @@ private slots:
     {
         QFETCH(QString, size);
         ScriptedDialogs dialogs;
+        if (size == QLatin1String("first-run"))
+            QSettings().clear();
         Form1 window;
         window.Form_Load(QString());
         if (size == QLatin1String("maximised"))
@@ -207,6 +231,13 @@ private slots:
         if (size == QLatin1String("minimum"))
             window.resize(window.minimumSize());
         checkCaptions(&window, QStringLiteral("Form1-") + size);
+        // At first the whole menu bar shows, Help included, where the screen has room for it.
+        if (size == QLatin1String("first-run") &&
+            window.screen()->availableGeometry().width() > window.menuBar()->sizeHint().width() + 20)
+            QVERIFY2(window.menuBar()->width() >= window.menuBar()->sizeHint().width(),
+                     qPrintable(QStringLiteral("menu bar %1 px, needs %2")
+                                    .arg(window.menuBar()->width())
+                                    .arg(window.menuBar()->sizeHint().width())));
         // The longest prompt the status label shows during a transfer.
         auto* message = window.findChild<QLabel*>(QStringLiteral("Message"));
         QVERIFY(message);
@@ -247,6 +278,9 @@ private slots:
 
     void terminal()
     {
+        QFETCH_GLOBAL(QString, styleSheet);
+        if (!styleSheet.isEmpty())
+            QSKIP("the terminal fits its Tools button in its own layout, not under style sheets yet");
         ScriptedDialogs dialogs; // the port may not open here; that is not what is measured
         Form1 window;
         window.Form_Load(QString());
@@ -256,6 +290,23 @@ private slots:
         checkCaptions(terminal, QStringLiteral("Terminal"));
         terminal->CloseTerminal();
         dialogs.answers = {QMessageBox::No, QMessageBox::No};
+        window.close();
+    }
+
+    void compareWindow()
+    {
+        const QString a = SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
+        const QString b = SealBlockImage(QStringLiteral("08C8004210008000000000C800000000"));
+        Form1 window;
+        window.Form_Load(QString());
+        window.show();
+        CompareWindow compare({QStringLiteral("Morning.K4B"), a}, {QStringLiteral("Evening.K4B"), b},
+                              CodeDescriptionFiles::inFolder(QStringLiteral(EDITOR_FIXTURES)), &window);
+        compare.show();
+        checkCaptions(&compare, QStringLiteral("Compare"));
+        ScriptedDialogs dialogs;
+        dialogs.answers = {QMessageBox::No, QMessageBox::No};
+        compare.close();
         window.close();
     }
 

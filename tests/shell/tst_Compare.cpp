@@ -1,6 +1,7 @@
 // Comparing and printing in the window: the File menu's commands, the offer after an upload, the
 // comparison window and the print preview, driven by real events and looked at in screenshots.
 #include "../link/PtyPair.h"
+#include "Accessibility.h"
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "CodeWords.h"
@@ -173,6 +174,7 @@ void CompareWindowTest::compareWithFileFromTheMenu()
     QTest::keyClicks(window->sideA(), QStringLiteral("xyz"));
     QCOMPARE(window->sideA()->toPlainText().split(u'\n'), a);
     QVERIFY(window->grab().save(screenshotPath(QStringLiteral("compare-changed.png"))));
+    QCOMPARE(Accessibility::unnamedControls(window), QStringList());
 
     // A ticket of one side only: the other side says so.
     QTest::keyClick(list, Qt::Key_Down);

@@ -1,19 +1,25 @@
 // The main window by the desktop's conventions, driven by real key, menu and drop events:
 // standard shortcuts, recent files, dropped files, names for screen readers.
+#include "Accessibility.h"
 #include "AppIcon.h"
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "Colours.h"
+#include "FileCommands.h"
 #include "Form1.h"
+#include "KeyScript.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +31,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -129,6 +136,12 @@ class TestDesktop : public QObject {
         QCoreApplication::sendEvent(target, &enter);
         if (enterAccepted)
             *enterAccepted = enter.isAccepted();
+        // As the drag goes on over it; a drop comes only where the drag was taken.
+        QDragMoveEvent move(at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(target, &move);
+        if (!enter.isAccepted() || !move.isAccepted())
+            return Qt::IgnoreAction;
         QDropEvent drop(QPointF(at), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
         drop.setDropAction(Qt::MoveAction);
         QCoreApplication::sendEvent(target, &drop);
@@ -150,6 +163,8 @@ private slots:
 
     void cleanup()
     {
+        if (!m_dialogs)
+            m_dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs->answers.clear();
         m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
         stop();
@@ -170,10 +185,10 @@ private slots:
         QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "open"
                                 << "*.K4T" << QStringList{"Ticket changed", QString()};
         QTest::newRow("Ctrl+S, no file yet") << int(Qt::Key_S) << int(Qt::ControlModifier) << "save"
-                                             << ".K4T" << QStringList{QString()};
+                                             << "Untitled.K4T" << QStringList{QString()};
         QTest::newRow("Ctrl+Shift+S")
             << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << "save"
-            << ".K4T" << QStringList{QString()};
+            << "Untitled.K4T" << QStringList{QString()};
     }
     void shortcutsRunTheirCommands()
     {
@@ -253,6 +268,236 @@ private slots:
         QCOMPARE(runs[0].colour, ControlTokenColour);
         QCOMPARE(runs[1].text, QStringLiteral("3"));
         QCOMPARE(runs[1].colour, PlainColour);
+    }
+
+    // A selection that starts just after a line-break mark: the mark stays whole, and window
+    // commands and caret movement still work.
+    void keysGetOutOfASelectionAfterALineBreakMark_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Ctrl+S") << "<C-s>"
+                                << "save";
+        QTest::newRow("Ctrl+O") << "<C-o>"
+                                << "open";
+        QTest::newRow("Ctrl+Shift+S") << "<CS-s>"
+                                      << "save";
+        QTest::newRow("Alt+F") << "<A-f>"
+                               << "menu";
+        QTest::newRow("Left") << "<Left>"
+                              << "moved";
+        QTest::newRow("Down") << "<Down>"
+                              << "moved";
+        QTest::newRow("Home") << "<Home>"
+                              << "moved";
+        QTest::newRow("Shift+Right") << "<S-Right>"
+                                     << "moved";
+        QTest::newRow("a letter") << "x"
+                                  << "kept";
+        QTest::newRow("Delete") << "<Del>"
+                                << "kept";
+        QTest::newRow("Enter") << "<Enter>"
+                               << "kept";
+        QTest::newRow("Ctrl+X") << "<C-x>"
+                                << "kept";
+        QTest::newRow("Ctrl+V") << "<C-v>"
+                                << "kept";
+        QTest::newRow("Backspace takes the mark with its line break") << "<BS>"
+                                                                      << "both gone";
+    }
+    void keysGetOutOfASelectionAfterALineBreakMark()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, effect);
+        start();
+        TicketEditor* editor = focusedEditor();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        KeyScript::type(editor, QStringLiteral("a<Enter><S-Left>"));
+        const QString text = QStringLiteral("a\u00AC\r\n");
+        QCOMPARE(editor->Text(), text);
+        QCOMPARE(editor->SelStart(), 2);
+        QCOMPARE(editor->SelLength(), 2);
+        m_dialogs->answers = {QMessageBox::No};
+        m_dialogs->files = {std::nullopt};
+        KeyScript::type(editor, keys);
+        QCOMPARE(editor->Text(), effect == QLatin1String("both gone") ? QStringLiteral("a") : text);
+        if (effect == QLatin1String("save") || effect == QLatin1String("open")) {
+            QVERIFY(!m_dialogs->asked.isEmpty());
+            QCOMPARE(m_dialogs->asked.last().kind, effect);
+        } else {
+            QVERIFY(m_dialogs->asked.isEmpty());
+        }
+        if (effect == QLatin1String("menu")) {
+            QTRY_VERIFY(fileMenu()->isVisible());
+            QTest::keyClick(fileMenu(), Qt::Key_Escape);
+        } else if (effect == QLatin1String("moved")) {
+            QVERIFY(editor->SelStart() != 2 || editor->SelLength() != 2);
+        } else if (effect == QLatin1String("kept")) {
+            QCOMPARE(editor->SelStart(), 2);
+            QCOMPARE(editor->SelLength(), 2);
+        }
+        // The caret never rests just after the mark.
+        if (editor->SelLength() == 0)
+            QVERIFY(editor->CharAt(editor->SelStart() - 1) != u'\u00AC');
+    }
+
+    // The real save dialog, answered with Return as the user would: a new ticket or block is
+    // saved under a visible name.
+    void returnInTheSaveDialogSavesAVisibleFile_data()
+    {
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("ticket") << false << "Untitled.K4T";
+        QTest::newRow("block") << true << "Untitled.K4B";
+    }
+    void returnInTheSaveDialogSavesAVisibleFile()
+    {
+        QFETCH(bool, block);
+        QFETCH(QString, saved);
+        m_dialogs.reset(); // the program's own dialogs
+        start();
+        FileFolders folders;
+        folders.saveTicket = folders.saveList = filesFolder();
+        m_window->files()->setFolders(folders);
+        TicketEditor* editor = focusedEditor();
+        QTest::keyClicks(editor, QStringLiteral("Hi"));
+        QString boxText;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            answer.stop();
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            boxText = box ? box->text() : QString();
+            QTest::keyClick(box ? static_cast<QWidget*>(box) : dialog, Qt::Key_Return);
+        });
+        answer.start();
+        if (block) {
+            child<QLineEdit>("TicketNumber")->setText(QStringLiteral("300"));
+            m_window->Put();
+            m_window->SaveList();
+        } else {
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(boxText, saved);
+        QCOMPARE(QDir(m_filesDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+        if (block) {
+            QCOMPARE(ReadBlockFile(path(saved)).image, m_window->blockImage());
+        } else {
+            TicketEditor reader;
+            QString error;
+            QVERIFY2(reader.LoadFile(path(saved), &error), qPrintable(error));
+            QCOMPARE(reader.Text(), QStringLiteral("Hi"));
+        }
+    }
+
+    // Keys people expect, pressed in the editor as a user does: what opened, or what changed.
+    void keysPeopleExpect_data()
+    {
+        QTest::addColumn<QString>("ticket"); // typed into the editor first
+        QTest::addColumn<QString>("number"); // typed into the # box, where the keys then go
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("F1 opens the tutorial") << "x"
+                                               << ""
+                                               << "<F1>"
+                                               << "window Tutorial";
+        QTest::newRow("Ctrl+P prints the ticket") << "x"
+                                                  << ""
+                                                  << "<C-p>"
+                                                  << "window PrintPreview";
+        QTest::newRow("Ctrl+P with an empty editor does nothing") << ""
+                                                                  << ""
+                                                                  << "<C-p>"
+                                                                  << "nothing";
+        QTest::newRow("Alt+F then C compares") << "x"
+                                               << ""
+                                               << "<A-f>c"
+                                               << "open *.K4B";
+        QTest::newRow("Alt+F then P prints the ticket") << "x"
+                                                        << ""
+                                                        << "<A-f>p"
+                                                        << "window PrintPreview";
+        QTest::newRow("Return in the # box puts the ticket") << "x"
+                                                             << "300"
+                                                             << "<Enter>"
+                                                             << "list 300";
+        QTest::newRow("Return in the # box with an empty editor") << ""
+                                                                  << "300"
+                                                                  << "<Enter>"
+                                                                  << "nothing";
+        QTest::newRow("Return in the # box with a bad number") << "x"
+                                                               << "12"
+                                                               << "<Enter>"
+                                                               << "ask Bad Ticket Number";
+    }
+    void keysPeopleExpect()
+    {
+        QFETCH(QString, ticket);
+        QFETCH(QString, number);
+        QFETCH(QString, keys);
+        QFETCH(QString, effect);
+        start();
+        TicketEditor* editor = focusedEditor();
+        KeyScript::type(editor, ticket);
+        QWidget* target = editor;
+        if (!number.isEmpty()) {
+            target = child<QLineEdit>("TicketNumber");
+            target->setFocus();
+            KeyScript::type(target, number);
+        }
+        // A modal window that opens is noted and closed, as the user would with Esc.
+        QString opened;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        closer.start();
+        m_dialogs->files = {std::nullopt};
+        if (keys.startsWith(QLatin1String("<A-f>"))) {
+            // The menu opens; the letter goes to it.
+            KeyScript::type(target, QStringLiteral("<A-f>"));
+            QTRY_VERIFY(fileMenu()->isVisible());
+            KeyScript::type(fileMenu(), keys.mid(5));
+        } else {
+            KeyScript::type(target, keys);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        closer.stop();
+        QString seen = QStringLiteral("nothing");
+        if (!opened.isEmpty())
+            seen = QStringLiteral("window ") + opened;
+        else if (!m_dialogs->asked.isEmpty())
+            seen = m_dialogs->asked.first().kind == QLatin1String("ask")
+                       ? QStringLiteral("ask ") + m_dialogs->asked.first().title
+                       : m_dialogs->asked.first().kind + u' ' + m_dialogs->asked.first().file.filterPattern;
+        else if (m_window->ticketCount() > 0)
+            seen = QStringLiteral("list ") + entries().join(u' ');
+        QCOMPARE(seen, effect);
+        QCOMPARE(editor->Text(), ticket);
+    }
+
+    // Each mnemonic of the File menu's compare and print items is a letter no other item has.
+    void compareAndPrintMnemonicsClashWithNone()
+    {
+        QString error;
+        QVERIFY(WriteBlockFile(path("Week.K4B"), exampleImage(), &error));
+        start(path("Week.K4B"));
+        QStringList letters;
+        for (QAction* a : fileMenu()->actions())
+            if (!a->isSeparator())
+                letters << QKeySequence::mnemonic(a->text()).toString();
+        for (const char* name : {"CompareWithFile", "PrintTicket", "PrintTicketBlock"}) {
+            const QString mnemonic = QKeySequence::mnemonic(child<QAction>(name)->text()).toString();
+            QVERIFY2(!mnemonic.isEmpty(), name);
+            QCOMPARE(letters.count(mnemonic), 1);
+        }
     }
 
     void shortcutsWorkOutsideTheEditor()
@@ -349,8 +594,8 @@ private slots:
         QCOMPARE(fileMenuCaptions(fileMenu()),
                  (QStringList{"&Open Ticket", "&Save Ticket", "Save Ticket &As ...", "-",
                               "&Open Ticket Block", "&Save Ticket Block As ...", "-", "&1 Week.K4B", "-",
-                              "Compare Ticket Block with File ...", "Print Ticket ...",
-                              "Print Ticket Block ...", "-", "E&xit"}));
+                              "&Compare Ticket Block with File ...", "&Print Ticket ...",
+                              "Print Ticket &Block ...", "-", "E&xit"}));
         m_dialogs->files = {path("Monday.K4T")};
         m_window->LoadTicket();
         m_dialogs->files = {path("Tuesday.K4T")};
@@ -462,19 +707,26 @@ private slots:
         start();
         bool entered = false;
         const Qt::DropAction action = dropOn(m_window.get(), paths, &entered);
-        QVERIFY(entered);
-        QTRY_VERIFY(!m_dialogs->asked.isEmpty() || !m_window->editor()->TextIsEmpty() ||
-                    m_window->ticketCount() > 0);
         if (opened.isEmpty()) {
+            // Refused while it is over the window, so the cursor says so; nothing to report.
+            QVERIFY(!entered);
             QCOMPARE(action, Qt::IgnoreAction);
-            QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
-            QVERIFY2(m_dialogs->asked[0].text.contains(QLatin1String(".K4T")),
-                     qPrintable(m_dialogs->asked[0].text));
-            if (paths.size() == 1)
-                QVERIFY(m_dialogs->asked[0].text.contains(QFileInfo(name).fileName()));
+            QCoreApplication::processEvents();
+            QVERIFY(m_dialogs->asked.isEmpty());
             QVERIFY(m_window->editor()->TextIsEmpty());
             QCOMPARE(m_window->ticketCount(), 0);
+            // Files over the editor and the number box as well (a link there is text).
+            if (!name.contains(QLatin1String("://"))) {
+                QVERIFY(!(dropOn(m_window->editor()->viewport(), paths, &entered), entered));
+                QVERIFY(!(dropOn(child<QLineEdit>("TicketNumber"), paths, &entered), entered));
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(m_dialogs->asked.isEmpty());
+            QVERIFY(m_window->editor()->TextIsEmpty());
         } else {
+            QVERIFY(entered);
+            QTRY_VERIFY(!m_dialogs->asked.isEmpty() || !m_window->editor()->TextIsEmpty() ||
+                        m_window->ticketCount() > 0);
             // Copied, never moved: the file manager must not delete the file.
             QCOMPARE(action, Qt::CopyAction);
             QVERIFY(m_dialogs->asked.isEmpty());
@@ -552,6 +804,16 @@ private slots:
                                 << "Ticket editor";
         QTest::newRow("list") << "TicketList"
                               << "Ticket list";
+        QTest::newRow("Up load") << "UploadButton"
+                                 << "Upload ticket block";
+        QTest::newRow("Down load") << "DownloadButton"
+                                   << "Download ticket block";
+        QTest::newRow("Delete") << "DeleteButton"
+                                << "Delete ticket";
+        QTest::newRow("Print") << "KeyAssignment0"
+                               << "Print key";
+        QTest::newRow("Out") << "KeyAssignment3"
+                             << "Out key";
     }
     void accessibleNames()
     {
@@ -568,6 +830,12 @@ private slots:
             QVERIFY(!widget->accessibleDescription().isEmpty());
             QCOMPARE(face->text(QAccessible::Description), widget->accessibleDescription());
         }
+    }
+
+    void everyControlOfTheWindowHasAName()
+    {
+        start();
+        QCOMPARE(Accessibility::unnamedControls(m_window.get()), QStringList());
     }
 
     void accessibleDescriptionOutlivesTheToolTip()

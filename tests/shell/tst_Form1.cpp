@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(m_dialogs->titles(),
                  (QStringList{"Ticket changed", QString(), "Ticket changed", "Ticket block changed"}));
         QCOMPARE(m_dialogs->asked[1].kind, QStringLiteral("save"));
-        QCOMPARE(m_dialogs->asked[1].file.fileName, QStringLiteral(".K4T"));
+        QCOMPARE(m_dialogs->asked[1].file.fileName, QStringLiteral("Untitled.K4T"));
     }
 
     void shutdownWithEmptyEditorAndListAsksNothing()
@@ -549,7 +549,7 @@ private slots:
         m_dialogs->files = {path("Saved.K4B")};
         chooseFromMenu("SaveList");
         QCOMPARE(kindsAndTitles(), QStringList{"save"});
-        QCOMPARE(m_dialogs->asked[0].file.fileName, QStringLiteral(".K4B"));
+        QCOMPARE(m_dialogs->asked[0].file.fileName, QStringLiteral("Untitled.K4B"));
         QCOMPARE(m_dialogs->asked[0].file.filterPattern, QStringLiteral("*.K4B"));
         const QByteArray saved = readFile(path("Saved.K4B"));
         QCOMPARE(saved, m_window->blockImage().toLatin1() + "\r\n");

@@ -1,6 +1,17 @@
 #include "ProgramRun.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include <cerrno>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 ProgramRun RunProgram(const QString& program, const QStringList& args, const ProgramRunOptions& options)
 {
@@ -18,5 +29,59 @@ ProgramRun RunProgram(const QString& program, const QStringList& args, const Pro
         process.kill();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    return run;
+}
+
+ProgramRun RunProgramOnTerminal(const QString& program, const QStringList& args,
+                                const ProgramRunOptions& options)
+{
+    // Everything the child needs is made before the fork: after it, only exec.
+    std::vector<QByteArray> argStore{QFile::encodeName(program)};
+    for (const QString& a : args)
+        argStore.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStore;
+    for (const QString& e : options.environment.toStringList())
+        envStore.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray folder =
+        QFile::encodeName(options.folder.isEmpty() ? QDir::currentPath() : options.folder);
+
+    ProgramRun run;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        if (::chdir(folder.constData()) == 0)
+            ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    // The terminal's output, until the program has closed it (reading then fails with EIO).
+    const QDeadlineTimer deadline(options.timeoutMs);
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            run.out.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    int status = 0;
+    if (deadline.hasExpired())
+        ::kill(pid, SIGKILL);
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && !deadline.hasExpired())
+        run.status = WEXITSTATUS(status);
+    ::close(master);
     return run;
 }

@@ -22,3 +22,8 @@ struct ProgramRunOptions {
 };
 
 ProgramRun RunProgram(const QString& program, const QStringList& args, const ProgramRunOptions& options = {});
+
+// The same in a terminal window: standard input, output and error are one pseudo-terminal,
+// whose output (CR LF line ends, as a terminal gets them) is in out. The input is not used.
+ProgramRun RunProgramOnTerminal(const QString& program, const QStringList& args,
+                                const ProgramRunOptions& options = {});

@@ -1,5 +1,6 @@
 // The Help menu's tutorial window and about box.
 #include "AboutBox.h"
+#include "Accessibility.h"
 #include "RichTextBox.h"
 #include "ScriptedDialogs.h"
 #include "TutorialWindow.h"
@@ -211,6 +212,7 @@ void TestTutorial::windowHasDesignedControls()
         QVERIFY(viewOf(w)->isReadOnly());
         QVERIFY(exitOf(w));
         QCOMPARE(exitOf(w)->text(), QStringLiteral("E&xit"));
+        QCOMPARE(Accessibility::unnamedControls(w), QStringList());
         exitOf(w)->click();
     });
     TutorialWindow::ShowTutorial(nullptr);

@@ -1,0 +1,55 @@
+# scripts/run.sh, the README's first command, on a stand-in tree: it builds only the three
+# programs (a test or benchmark that cannot compile must not stop it), keeps the build's
+# progress lines in its log, starts the demonstration where there is no display, and shows the
+# build's own words when the build fails. Arguments: SOURCE_DIR, WORK.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+set(tree "${WORK}/tree")
+file(MAKE_DIRECTORY "${tree}/scripts" "${tree}/src/sim")
+file(COPY "${SOURCE_DIR}/scripts/run.sh" DESTINATION "${tree}/scripts")
+file(WRITE "${tree}/scripts/deps.sh" "#!/bin/sh\nexit 0\n")
+file(WRITE "${tree}/src/sim/demo.sh" "#!/bin/sh\necho \"demonstration with $1\"\n")
+file(CHMOD "${tree}/scripts/deps.sh" "${tree}/src/sim/demo.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE "${tree}/main.cpp" "int main() { return 0; }\n")
+file(WRITE "${tree}/broken.cpp" "#error a test that does not build\n")
+file(WRITE "${tree}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(Stand LANGUAGES CXX)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY \${CMAKE_BINARY_DIR}/bin)
+foreach(program quillet quillet-cli k4750-sim)
+    add_executable(\${program} main.cpp)
+endforeach()
+add_executable(tst_something broken.cpp)
+add_executable(bench-something broken.cpp)
+")
+
+function(run_script out status)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                            bash "${tree}/scripts/run.sh"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    set(${out} "${output}" PARENT_SCOPE)
+    set(${status} "${result}" PARENT_SCOPE)
+endfunction()
+
+run_script(output status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "run.sh failed (${status}):\n${output}")
+endif()
+if(NOT output MATCHES "demonstration with ${tree}/build/bin")
+    message(FATAL_ERROR "run.sh did not start the demonstration:\n${output}")
+endif()
+if(output MATCHES "\\[[0-9]+/[0-9]+\\]|Building CXX|Linking CXX|-- Configuring")
+    message(FATAL_ERROR "run.sh showed the build's progress:\n${output}")
+endif()
+foreach(program quillet quillet-cli k4750-sim)
+    if(NOT EXISTS "${tree}/build/bin/${program}")
+        message(FATAL_ERROR "run.sh did not build ${program}")
+    endif()
+endforeach()
+
+# A program that does not build: the user sees why.
+file(WRITE "${tree}/main.cpp" "#error the program itself does not build\n")
+run_script(output status)
+if(status EQUAL 0 OR NOT output MATCHES "the program itself does not build" OR NOT output MATCHES "run-build.log")
+    message(FATAL_ERROR "run.sh did not report the failed build (${status}):\n${output}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
