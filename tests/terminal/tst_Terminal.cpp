@@ -1,20 +1,21 @@
 // The terminal window's view and tools against real pseudo-terminals: the bounded scroll-back,
 // long lines without line ends, hex view, timestamps, the log file, reconnecting after the
 // device goes and comes back, and sending a file.
-#include "FakeLinkHost.h"
-#include "LinkController.h"
 #include "LinkTestSupport.h"
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "Terminal.h"
+#include "Twips.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -28,24 +29,30 @@
 #include <sys/resource.h>
 
 namespace {
-// A controller on a fake main window whose COM1 is a pseudo-terminal (or a link to one).
+// A terminal on a main port whose COM1 is a pseudo-terminal (or a link to one), shown and
+// activated as the Terminal Window command does.
 struct Fixture {
     PtyPair pty;
     ScriptedDialogs dialogs;
-    FakeLinkHost host;
-    LinkController controller{host};
-    LinkBinding binding{controller, host, host.controls()};
-    Terminal* terminal = nullptr;
+    SerialLink mainPort{8092};
+    QPointer<Terminal> terminal;
 
-    explicit Fixture(const QString& settings = FastSettings, const QString& device = QString())
+    explicit Fixture(const QString& settings = FastSettings, const QString& device = QString(),
+                     bool activate = true)
     {
         SetDeviceForPort(1, device.isEmpty() ? pty.slavePath() : device);
-        controller.setPortSettings(settings);
-        terminal = controller.ensureTerminal();
+        mainPort.setSettings(settings);
+        terminal = new Terminal(mainPort);
+        if (!activate)
+            return;
         terminal->show();
         terminal->Form_Activate();
     }
-    ~Fixture() { SetDeviceForPort(1, QString()); }
+    ~Fixture()
+    {
+        delete terminal;
+        SetDeviceForPort(1, QString());
+    }
     QString log() const { return terminal->text1()->toPlainText(); }
     QString textLog() const { return terminal->view().textDocument()->toPlainText(); }
 };
@@ -115,6 +122,10 @@ private slots:
     void initTestCase() { useTemporarySettings(m_settingsDir); }
     void init() { QSettings().remove(QStringLiteral("Terminal")); }
 
+    void sendsKeysAndShowsWhatArrives();
+    void reportsAPortItCannotOpen();
+    void tooSmallCloses();
+    void losingItsPortSaysSoOnce();
     void endlessLineIsCutIntoBlocks();
     void scrollbackDropsTheOldestAndSaysSoOnce();
     void hexViewShowsWhatCameBeforeAndAfter();
@@ -128,6 +139,93 @@ private slots:
     void sendsAFileAtTheLinePace();
     void escStopsSendingAndLeavesTheWindowOpen();
 };
+
+void TestTerminal::sendsKeysAndShowsWhatArrives()
+{
+    Fixture f(FastSettings, QString(), false);
+    Terminal* terminal = f.terminal;
+    QCOMPARE(terminal->windowTitle(), QStringLiteral("Terminal Window"));
+    QCOMPARE(terminal->text1()->font().pointSizeF(), 9.75);
+    QCOMPARE(terminal->command1()->text(), QStringLiteral("&Clear"));
+    QCOMPARE(terminal->command2()->text(), QStringLiteral("&Exit"));
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(terminal->terminalComm().isOpen());
+
+    QTest::keyClicks(terminal->text1(), QStringLiteral("A1"));
+    QTest::keyClick(terminal->text1(), Qt::Key_Return);
+    QTest::keyClick(terminal->text1(), Qt::Key_Backspace);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\b"));
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1"));
+
+    // Received text goes to the end even when the caret is elsewhere, and the caret follows.
+    QTextCursor start(terminal->text1()->document());
+    terminal->text1()->setTextCursor(start);
+    QVERIFY(f.pty.write("hello\r\nK4750"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1hello\nK4750"));
+    QCOMPARE(terminal->text1()->textCursor().position(), terminal->text1()->document()->characterCount() - 1);
+
+    terminal->command1()->click();
+    QCOMPARE(terminal->text1()->toPlainText(), QString());
+    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(f.pty.write("again"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("again"));
+
+    terminal->command2()->click();
+    QVERIFY(!terminal->isVisible());
+    QVERIFY(!terminal->terminalComm().isOpen());
+    terminal->show();
+    terminal->Form_Activate();
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("again")); // the log survives Exit
+    QVERIFY(terminal->terminalComm().isOpen());
+    terminal->close(); // the close box discards it
+    QTRY_VERIFY(!f.terminal);
+}
+
+void TestTerminal::reportsAPortItCannotOpen()
+{
+    Fixture f(FastSettings, QStringLiteral("/nonexistent/ttyQ1"));
+    Terminal* terminal = f.terminal;
+    terminal->Form_Activate(); // reactivated after the box: reported once
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.dialogs.asked[0].icon, QMessageBox::Critical);
+    QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("/nonexistent/ttyQ1")),
+             qPrintable(f.dialogs.asked[0].text));
+    QVERIFY(terminal->isVisible());
+    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
+    QTest::keyClicks(terminal->text1(), QStringLiteral("ok"));
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("ok")); // still usable
+}
+
+void TestTerminal::tooSmallCloses()
+{
+    Fixture f;
+    Terminal* terminal = f.terminal;
+    // Twips round to the nearest pixel, as everywhere in the program.
+    QCOMPARE(terminal->text1()->geometry(),
+             QRect(8, 4, Twips::toPixels(320 * 15 + 120 - 345), Twips::toPixels(374 * 15 + 405 - 1140)));
+    terminal->resize(300, 300);
+    QCOMPARE(terminal->command2()->geometry().left(), Twips::toPixels(300 * 15 + 120 - 1100));
+    QVERIFY(terminal->isVisible());
+    terminal->resize(10, 300);
+    QVERIFY(!terminal->isVisible());
+    QVERIFY(!terminal->terminalComm().isOpen());
+    QVERIFY(terminal->width() > 10); // shown again in its normal size
+}
+
+void TestTerminal::losingItsPortSaysSoOnce()
+{
+    Fixture f;
+    Terminal* terminal = f.terminal;
+    QVERIFY(terminal->terminalComm().isOpen());
+    f.pty.closeMaster();
+    QTRY_COMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("lost")), qPrintable(f.dialogs.asked[0].text));
+    terminal->Form_Activate(); // reactivated after the box
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY(terminal->isVisible());
+    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
+}
 
 void TestTerminal::endlessLineIsCutIntoBlocks()
 {
