@@ -79,6 +79,7 @@ void PacedWriter::tick()
 {
     if (!m_port || !m_port->isOpen()) {
         stop();
+        emit failed(QStringLiteral("the port is closed"));
         return;
     }
     const qint64 queued = std::max(osQueue(), modelledQueue());

@@ -38,9 +38,10 @@ public:
     qint64 deliveredBytes() const;
 
 signals:
-    void advanced(qint64 sent);         // more has gone out on the line
-    void finished();                    // every byte has left the program and the OS
-    void failed(const QString& reason); // the source could not be read; nothing more is written
+    void advanced(qint64 sent); // more has gone out on the line
+    void finished();            // every byte has left the program and the OS
+    // The source could not be read, or the port closed under the writer; nothing more is written.
+    void failed(const QString& reason);
 
 private:
     void onBytesWritten(qint64 bytes);

@@ -1,6 +1,9 @@
 // The terminal's tools: hex view, timestamps, a log file, reconnecting after a replug and
-// sending a file, with their settings in the group "Terminal".
+// sending a file, and the send line's choices, with their settings in the group "Terminal".
+#include "SendLine.h"
 #include "Terminal.h"
+#include "TerminalEdit.h"
+#include "TerminalView.h"
 
 #include <Dialogs.h>
 #include <QAction>
@@ -20,26 +23,9 @@ const QString LogToFileKey = QStringLiteral("Terminal/LogToFile");
 const QString LogFileKey = QStringLiteral("Terminal/LogFile");
 const QString SendFolderKey = QStringLiteral("Terminal/SendFolder");
 const QString ScrollbackKey = QStringLiteral("Terminal/Scrollback");
+const QString SendAsKey = QStringLiteral("Terminal/SendAs");
+const QString LineEndKey = QStringLiteral("Terminal/LineEnd");
 const QString SendFileText = QStringLiteral("Send &File...");
-
-constexpr int ReconnectPollMs = 500;
-constexpr int SendTickMs = 10;
-
-// by-id links follow the adapter whatever name it gets when plugged in again.
-QString stableNameOf(const QString& device)
-{
-    const QString byIdFolder = QStringLiteral("/dev/serial/by-id");
-    if (QFileInfo(device).absolutePath() == byIdFolder)
-        return device;
-    const QString target = QFileInfo(device).canonicalFilePath();
-    if (target.isEmpty())
-        return {};
-    const QDir byId(byIdFolder);
-    for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (link.canonicalFilePath() == target)
-            return link.absoluteFilePath();
-    return {};
-}
 } // namespace
 
 void Terminal::createTools()
@@ -69,17 +55,22 @@ void Terminal::createTools()
     m_tools->setPopupMode(QToolButton::InstantPopup);
     m_sendProgress = new QProgressBar(this);
     m_sendProgress->setObjectName(QStringLiteral("SendProgress"));
+    m_sendProgress->setAccessibleName(QStringLiteral("Progress of the file being sent"));
     m_sendProgress->setRange(0, 100);
     m_sendProgress->hide();
 
     Text1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Text1, &QWidget::customContextMenuRequested, this, &Terminal::showLogMenu);
 
-    m_reconnectTimer.setInterval(ReconnectPollMs);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &Terminal::tryReconnect);
-    m_sendTimer.setInterval(SendTickMs);
-    m_sendTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_sendTimer, &QTimer::timeout, this, &Terminal::sendTick);
+    connect(&m_sender, &FileSender::started, this, [this](qint64 total) {
+        m_sendProgress->setValue(0);
+        m_sendProgress->setVisible(m_sendProgress->width() >= 40);
+        m_sendAction->setText(QStringLiteral("Stop &Sending (Esc)"));
+        m_view->appendNote(
+            QStringLiteral("Sending %1 (%2 bytes); Esc stops it").arg(m_sender.fileName()).arg(total));
+    });
+    connect(&m_sender, &FileSender::progress, m_sendProgress, &QProgressBar::setValue);
+    connect(&m_sender, &FileSender::finished, this, &Terminal::sendFinished);
 }
 
 void Terminal::loadToolSettings()
@@ -87,13 +78,19 @@ void Terminal::loadToolSettings()
     const QSettings settings;
     bool ok = false;
     const qint64 scrollback = settings.value(ScrollbackKey).toLongLong(&ok);
-    m_view.setScrollback(ok && scrollback > 0 ? scrollback : TerminalView::DefaultScrollback);
+    m_view->setScrollback(ok && scrollback > 0 ? scrollback : TerminalView::DefaultScrollback);
     m_timestampsAction->setChecked(settings.value(TimestampsKey, false).toBool());
     m_reconnectAction->setChecked(settings.value(ReconnectKey, true).toBool());
     m_hexAction->setChecked(settings.value(HexViewKey, false).toBool());
+    m_sendLine->setMode(SendModeFromName(settings.value(SendAsKey).toString()).value_or(SendMode::Text));
+    m_sendLine->setLineEnd(LineEndFromName(settings.value(LineEndKey).toString()).value_or(LineEnd::Cr));
+    connect(m_sendLine, &SendLine::modeChanged, this,
+            [](SendMode mode) { QSettings().setValue(SendAsKey, SendModeName(mode)); });
+    connect(m_sendLine, &SendLine::lineEndChanged, this,
+            [](LineEnd end) { QSettings().setValue(LineEndKey, LineEndName(end)); });
     const QString logFile = settings.value(LogFileKey).toString();
     if (settings.value(LogToFileKey, false).toBool() && !logFile.isEmpty() && !startLogging(logFile))
-        m_view.appendNote(
+        m_view->appendNote(
             QStringLiteral("Cannot go on logging to %1: %2").arg(logFile, m_logFile.errorString()));
 }
 
@@ -108,23 +105,23 @@ void Terminal::showLogMenu(const QPoint& position)
 
 void Terminal::setHexView(bool on)
 {
-    m_view.setHex(on);
+    m_view->setHex(on);
     QSettings().setValue(HexViewKey, on);
 }
 
 void Terminal::setTimestamps(bool on)
 {
-    m_view.setTimestamps(on);
+    m_view->setTimestamps(on);
     QSettings().setValue(TimestampsKey, on);
 }
 
 void Terminal::setReconnect(bool on)
 {
     QSettings().setValue(ReconnectKey, on);
-    if (on && m_lost)
-        m_reconnectTimer.start();
+    if (on && isVisible() && !TerminalComm.isOpen())
+        m_watch.start();
     else if (!on)
-        m_reconnectTimer.stop();
+        m_watch.stop();
 }
 
 void Terminal::LogToFile(bool on)
@@ -158,78 +155,40 @@ void Terminal::LogToFile(bool on)
 
 bool Terminal::startLogging(const QString& path)
 {
-    m_logFile.close();
-    m_logFile.setFileName(path);
-    // Unbuffered: every write reaches the file at once, so nothing shown is missing from it.
-    if (!m_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!m_logFile.start(path)) {
         m_logAction->setChecked(false);
         return false;
     }
     m_logAction->setChecked(true);
-    m_view.appendNote(QStringLiteral("Logging to %1").arg(path));
+    m_view->appendNote(QStringLiteral("Logging to %1").arg(path));
     return true;
 }
 
 void Terminal::stopLogging(const QString& why)
 {
-    if (!m_logFile.isOpen())
+    if (!m_logFile.isLogging())
         return;
-    m_logFile.close();
+    m_logFile.stop();
     m_logAction->setChecked(false);
-    m_view.appendNote(why);
+    m_view->appendNote(why);
 }
 
-void Terminal::writeToLog(const QByteArray& bytes)
+void Terminal::logFailed(const QString& reason)
 {
-    if (!m_logFile.isOpen())
-        return;
-    if (m_logFile.write(bytes) == bytes.size() && m_logFile.flush())
-        return;
-    const QString reason = m_logFile.errorString();
-    stopLogging(QStringLiteral("Logging to %1 stopped, the file could not be written: %2")
-                    .arg(m_logFile.fileName(), reason));
+    m_logAction->setChecked(false);
+    m_view->appendNote(QStringLiteral("Logging to %1 stopped, the file could not be written: %2")
+                           .arg(m_logFile.fileName(), reason));
     QSettings().setValue(LogToFileKey, false);
-}
-
-void Terminal::rememberDevice()
-{
-    m_openedOverride = TerminalComm.deviceOverride();
-    m_openedDevice = TerminalComm.device();
-    m_stableName = stableNameOf(m_openedDevice);
-}
-
-void Terminal::tryReconnect()
-{
-    if (!m_lost || TerminalComm.isOpen() || !isVisible()) {
-        m_reconnectTimer.stop();
-        return;
-    }
-    const bool stableThere = !m_stableName.isEmpty() && QFileInfo::exists(m_stableName);
-    const bool pathThere = QFileInfo::exists(m_openedDevice);
-    if (!stableThere && !pathThere) {
-        m_deviceWentAway = true;
-        return;
-    }
-    // A device that failed but never went away is not reopened over and over: only its return.
-    if (!m_deviceWentAway)
-        return;
-    TerminalComm.setDevice(stableThere ? m_stableName : m_openedOverride);
-    QString error;
-    if (!TerminalComm.open(&error))
-        return; // not ready yet (its permissions often come a moment later): the next poll tries again
-    m_lost = false;
-    m_reconnectTimer.stop();
-    showConnected(true);
-    m_view.appendNote(QStringLiteral("Reconnected to %1").arg(TerminalComm.label()));
 }
 
 void Terminal::SendFile()
 {
     if (isSending()) {
-        abortSend();
+        m_sender.stop();
         return;
     }
-    if (!TerminalComm.session()) {
+    QSerialPort* port = TerminalComm.session();
+    if (!port) {
         dialogs().ask(this, QStringLiteral("Error"),
                       QStringLiteral("The terminal is not connected; there is no line to send a file on."),
                       QMessageBox::Critical, QMessageBox::Ok);
@@ -243,97 +202,21 @@ void Terminal::SendFile()
     const std::optional<QString> path = dialogs().openFile(this, request);
     if (!path)
         return;
-    m_sendFile.setFileName(*path);
-    if (!m_sendFile.open(QIODevice::ReadOnly)) {
-        dialogs().ask(this, QStringLiteral("Error"),
-                      QStringLiteral("Cannot read %1: %2.").arg(*path, m_sendFile.errorString()),
-                      QMessageBox::Critical, QMessageBox::Ok);
-        return;
-    }
-    settings.setValue(SendFolderKey, QFileInfo(*path).absolutePath());
-    m_sendTotal = m_sendFile.size();
-    m_sendDone = 0;
-    m_sendPacedFrom = 0;
-    m_sendProgress->setValue(0);
-    m_sendProgress->setVisible(m_sendProgress->width() >= 40);
-    m_sendAction->setText(QStringLiteral("Stop &Sending (Esc)"));
-    m_view.appendNote(QStringLiteral("Sending %1 (%2 bytes); Esc stops it").arg(*path).arg(m_sendTotal));
-    m_sendClock.start();
-    m_sendTimer.start();
-    sendTick();
-}
-
-void Terminal::sendTick()
-{
-    QSerialPort* port = TerminalComm.session();
+    // The dialog ran its own event loop: the port may have gone meanwhile.
+    port = TerminalComm.session();
+    QString error;
     if (!port) {
-        finishSend(QStringLiteral("Sending stopped after %1 of %2 bytes: the port is closed")
-                       .arg(m_sendDone)
-                       .arg(m_sendTotal));
+        error = QStringLiteral("The terminal is not connected; there is no line to send a file on.");
+    } else if (m_sender.start(*path, port, TerminalComm.lineSettings().charactersPerSecond(), &error)) {
+        settings.setValue(SendFolderKey, QFileInfo(*path).absolutePath());
         return;
     }
-    // Progress and the end follow what has left the program, not what is queued in it.
-    m_sendProgress->setValue(
-        int((m_sendDone - port->bytesToWrite()) * 100 / std::max<qint64>(1, m_sendTotal)));
-    if (m_sendDone >= m_sendTotal && port->bytesToWrite() == 0) {
-        finishSend(QStringLiteral("Sent %1 (%2 bytes)").arg(m_sendFile.fileName()).arg(m_sendTotal));
-        return;
-    }
-    // The line's pace: what it can have carried since the start, never more than 50 ms ahead,
-    // so that Esc stops it at once.
-    const double perSecond = TerminalComm.lineSettings().charactersPerSecond();
-    const qint64 slice = std::max<qint64>(1, qint64(perSecond * 0.05));
-    if (port->bytesToWrite() >= slice || m_sendDone >= m_sendTotal)
-        return;
-    qint64 due = m_sendPacedFrom + qint64(double(m_sendClock.elapsed()) * perSecond / 1000.0) - m_sendDone;
-    if (due > 2 * slice) {
-        // A stall (a message box, a busy moment) must not turn into a burst.
-        m_sendPacedFrom = m_sendDone;
-        m_sendClock.restart();
-        due = slice;
-    }
-    due = std::min({due, slice, m_sendTotal - m_sendDone});
-    if (due <= 0)
-        return;
-    const QByteArray bytes = m_sendFile.read(due);
-    if (bytes.isEmpty()) {
-        finishSend(QStringLiteral("Sending stopped after %1 of %2 bytes: %3")
-                       .arg(m_sendDone)
-                       .arg(m_sendTotal)
-                       .arg(m_sendFile.errorString()));
-        return;
-    }
-    if (!writeToPort(port, bytes))
-        return; // reported as a lost port, which ends the sending
-    m_sendDone += bytes.size();
+    dialogs().ask(this, QStringLiteral("Error"), error, QMessageBox::Critical, QMessageBox::Ok);
 }
 
-void Terminal::finishSend(const QString& note)
+void Terminal::sendFinished(const QString& note)
 {
-    m_sendTimer.stop();
-    m_sendFile.close();
     m_sendProgress->hide();
     m_sendAction->setText(SendFileText);
-    m_view.appendNote(note);
-}
-
-void Terminal::abortSend()
-{
-    if (!isSending())
-        return;
-    if (QSerialPort* port = TerminalComm.session())
-        port->clear(QSerialPort::Output); // what is still queued must not reach the line
-    finishSend(QStringLiteral("Sending stopped after %1 of %2 bytes").arg(m_sendDone).arg(m_sendTotal));
-}
-
-bool Terminal::writeToPort(QSerialPort* port, const QByteArray& bytes)
-{
-    if (port->write(bytes) == bytes.size())
-        return true;
-    const QString message = QStringLiteral("The connection to %1 was lost (%2). The device may have been "
-                                           "unplugged or switched off.")
-                                .arg(TerminalComm.label(), port->errorString());
-    TerminalComm.close();
-    TerminalComm_Lost(message);
-    return false;
+    m_view->appendNote(note);
 }

@@ -1,10 +1,8 @@
 // The terminal window's view and tools against real pseudo-terminals: the bounded scroll-back,
 // long lines without line ends, hex view, timestamps, the log file, reconnecting after the
 // device goes and comes back, and sending a file.
-#include "LinkTestSupport.h"
-#include "PortMap.h"
-#include "PtyPair.h"
-#include "Terminal.h"
+#include "TerminalFixture.h"
+#include "TerminalView.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -29,79 +27,6 @@
 #include <sys/resource.h>
 
 namespace {
-// A terminal on a main port whose COM1 is a pseudo-terminal (or a link to one), shown and
-// activated as the Terminal Window command does.
-struct Fixture {
-    PtyPair pty;
-    ScriptedDialogs dialogs;
-    SerialLink mainPort{8092};
-    QPointer<Terminal> terminal;
-
-    explicit Fixture(const QString& settings = FastSettings, const QString& device = QString(),
-                     bool activate = true)
-    {
-        SetDeviceForPort(1, device.isEmpty() ? pty.slavePath() : device);
-        mainPort.setSettings(settings);
-        terminal = new Terminal(mainPort);
-        if (!activate)
-            return;
-        terminal->show();
-        terminal->Form_Activate();
-    }
-    ~Fixture()
-    {
-        delete terminal;
-        SetDeviceForPort(1, QString());
-    }
-    QString log() const { return terminal->text1()->toPlainText(); }
-    QString textLog() const { return terminal->view().textDocument()->toPlainText(); }
-};
-
-// Writes the settings file as a user (or an older version) would have left it.
-void writeSettingsText(const QString& text)
-{
-    QSettings settings;
-    const QString path = settings.fileName();
-    settings.clear();
-    settings.sync();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// More than a pseudo-terminal buffers at once, given as a line would deliver it.
-void writeInPieces(PtyPair& pty, const QByteArray& bytes)
-{
-    for (qsizetype at = 0; at < bytes.size(); at += 500) {
-        QVERIFY(pty.write(bytes.mid(at, 500)));
-        QTest::qWait(1);
-    }
-}
-
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += char(i);
-    return bytes;
-}
-
-// Text without line ends, as a device that never sends one produces it.
-QByteArray endlessLine(int size)
-{
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < size; ++i)
-        bytes += char('A' + (i * 7 + i / 26) % 26);
-    return bytes;
-}
-
 QString textOfBlocks(const QTextDocument* doc, QList<int>* lengths)
 {
     QString joined;
@@ -123,9 +48,11 @@ private slots:
     void init() { QSettings().remove(QStringLiteral("Terminal")); }
 
     void sendsKeysAndShowsWhatArrives();
-    void reportsAPortItCannotOpen();
+    void aPortThatCannotOpen_data();
+    void aPortThatCannotOpen();
+    void opensWhenTheAdapterIsPluggedInLater();
     void tooSmallCloses();
-    void losingItsPortSaysSoOnce();
+    void losingItsPortSaysSoOnceWithoutTheWatch();
     void endlessLineIsCutIntoBlocks();
     void scrollbackDropsTheOldestAndSaysSoOnce();
     void hexViewShowsWhatCameBeforeAndAfter();
@@ -151,6 +78,9 @@ void TestTerminal::sendsKeysAndShowsWhatArrives()
     terminal->show();
     terminal->Form_Activate();
     QVERIFY(terminal->terminalComm().isOpen());
+    // The port and its settings are in the title.
+    QCOMPARE(terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(f.pty.slavePath(), FastSettings));
 
     QTest::keyClicks(terminal->text1(), QStringLiteral("A1"));
     QTest::keyClick(terminal->text1(), Qt::Key_Return);
@@ -182,19 +112,77 @@ void TestTerminal::sendsKeysAndShowsWhatArrives()
     QTRY_VERIFY(!f.terminal);
 }
 
-void TestTerminal::reportsAPortItCannotOpen()
+void TestTerminal::aPortThatCannotOpen_data()
 {
-    Fixture f(FastSettings, QStringLiteral("/nonexistent/ttyQ1"));
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<bool>("box");
+    // An adapter not plugged in is waited for while the terminal watches for it: no box.
+    QTest::newRow("missing, watched") << QStringLiteral("/nonexistent/ttyQ1") << true << false;
+    QTest::newRow("missing, not watched") << QStringLiteral("/nonexistent/ttyQ1") << false << true;
+    // A file that is there but no serial port needs the user: a box, watched or not.
+    QTest::newRow("a regular file") << QStringLiteral("FILE") << true << true;
+}
+
+void TestTerminal::aPortThatCannotOpen()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, reconnect);
+    QFETCH(bool, box);
+    if (device == QLatin1String("FILE")) {
+        device = m_files.filePath(QStringLiteral("not-a-port"));
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QSettings().setValue(QStringLiteral("Terminal/Reconnect"), reconnect);
+    Fixture f(FastSettings, device);
     Terminal* terminal = f.terminal;
     terminal->Form_Activate(); // reactivated after the box: reported once
-    QCOMPARE(f.dialogs.asked.size(), 1);
-    QCOMPARE(f.dialogs.asked[0].icon, QMessageBox::Critical);
-    QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("/nonexistent/ttyQ1")),
-             qPrintable(f.dialogs.asked[0].text));
+    QCOMPARE(f.dialogs.asked.size(), box ? 1 : 0);
+    if (box) {
+        QCOMPARE(f.dialogs.asked[0].icon, QMessageBox::Critical);
+        QVERIFY2(f.dialogs.asked[0].text.contains(device), qPrintable(f.dialogs.asked[0].text));
+    } else {
+        QCOMPARE(f.log().count(QStringLiteral("the device does not exist")), 1);
+        QVERIFY2(f.log().contains(QStringLiteral("The terminal connects when it is plugged in")),
+                 qPrintable(f.log()));
+    }
+    QCOMPARE(terminal->isWatchingForDevice(), reconnect);
     QVERIFY(terminal->isVisible());
-    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
+    QCOMPARE(terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2 (not connected)").arg(device, FastSettings));
+    // Typing is refused where it is typed, and said once.
+    const QString before = f.log();
     QTest::keyClicks(terminal->text1(), QStringLiteral("ok"));
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("ok")); // still usable
+    QTest::keyClick(terminal->text1(), Qt::Key_Return);
+    QVERIFY2(!f.log().contains(QStringLiteral("ok")), qPrintable(f.log()));
+    QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);
+    QVERIFY(f.log().startsWith(before));
+    QCOMPARE(f.dialogs.asked.size(), box ? 1 : 0);
+}
+
+void TestTerminal::opensWhenTheAdapterIsPluggedInLater()
+{
+    // Opened while the adapter is unplugged: the name it will have is not there yet.
+    const QString link = m_files.filePath(QStringLiteral("ttyLater"));
+    QFile::remove(link);
+    Fixture f(FastSettings, link);
+    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QVERIFY(f.dialogs.asked.isEmpty());
+    QTest::qWait(2 * ReconnectWatch::PollMs); // a poll or two while it is away
+
+    PtyPair plugged;
+    QVERIFY(QFile::link(plugged.slavePath(), link));
+    QTRY_VERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY2(f.log().contains(QStringLiteral("Connected to COM1 (%1)").arg(link)), qPrintable(f.log()));
+    QCOMPARE(f.terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(link, FastSettings));
+    QVERIFY(!f.terminal->isWatchingForDevice());
+    QTest::keyClicks(f.terminal->text1(), QStringLiteral("hi"));
+    QTRY_COMPARE((plugged.read(), plugged.received()), QByteArray("hi"));
+    QVERIFY(plugged.write("there"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("hithere")));
+    QVERIFY(f.dialogs.asked.isEmpty());
 }
 
 void TestTerminal::tooSmallCloses()
@@ -213,8 +201,9 @@ void TestTerminal::tooSmallCloses()
     QVERIFY(terminal->width() > 10); // shown again in its normal size
 }
 
-void TestTerminal::losingItsPortSaysSoOnce()
+void TestTerminal::losingItsPortSaysSoOnceWithoutTheWatch()
 {
+    QSettings().setValue(QStringLiteral("Terminal/Reconnect"), false);
     Fixture f;
     Terminal* terminal = f.terminal;
     QVERIFY(terminal->terminalComm().isOpen());
@@ -223,8 +212,10 @@ void TestTerminal::losingItsPortSaysSoOnce()
     QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("lost")), qPrintable(f.dialogs.asked[0].text));
     terminal->Form_Activate(); // reactivated after the box
     QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.log().count(QStringLiteral("was lost")), 1);
     QVERIFY(terminal->isVisible());
-    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
+    QVERIFY(terminal->windowTitle().endsWith(QStringLiteral("(not connected)")));
+    QVERIFY(!terminal->isWatchingForDevice());
 }
 
 void TestTerminal::endlessLineIsCutIntoBlocks()
@@ -416,10 +407,16 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     first.reset(); // the device is gone
     QTRY_VERIFY(!f.terminal->terminalComm().isOpen());
     QTRY_VERIFY(f.log().contains(QStringLiteral("was lost")));
-    QVERIFY(f.terminal->windowTitle().contains(QStringLiteral("not connected")));
-    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY(f.terminal->windowTitle().endsWith(QStringLiteral("(not connected)")));
+    // While the terminal watches for the device, no box stands in the way; without the watch
+    // the user is told in one.
+    QCOMPARE(f.dialogs.asked.size(), reconnect ? 0 : 1);
     QTest::qWait(700); // while it stays away nothing more is said
     QCOMPARE(f.log().count(QStringLiteral("was lost")), 1);
+    // Keys typed meanwhile are refused where they are typed, not shown as if sent.
+    QTest::keyClicks(f.terminal->text1(), QStringLiteral("meanwhile"));
+    QVERIFY2(!f.log().contains(QStringLiteral("meanwhile")), qPrintable(f.log()));
+    QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);
 
     PtyPair second;
     QVERIFY(QFile::link(second.slavePath(), link));
@@ -430,13 +427,15 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     }
     QTRY_VERIFY(f.terminal->terminalComm().isOpen());
     QVERIFY2(f.log().contains(QStringLiteral("Reconnected to COM1 (%1)").arg(link)), qPrintable(f.log()));
-    QCOMPARE(f.terminal->windowTitle(), QStringLiteral("Terminal Window"));
+    QCOMPARE(f.terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(link, FastSettings));
     QVERIFY(f.log().startsWith(QStringLiteral("before the replug\n"))); // the log is kept
     QVERIFY(second.write("after"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
     QTest::keyClick(f.terminal->text1(), Qt::Key_Y);
-    QTRY_COMPARE((second.read(), second.received()), QByteArray("y"));
-    QCOMPARE(f.dialogs.asked.size(), 1);
+    QTRY_COMPARE((second.read(), second.received()), QByteArray("y")); // nothing typed meanwhile
+    QVERIFY(f.log().endsWith(QStringLiteral("aftery")));
+    QVERIFY(f.dialogs.asked.isEmpty());
 }
 
 void TestTerminal::sendsAFileAtTheLinePace()
@@ -544,7 +543,7 @@ static int runLogHelper(int argc, char** argv)
     while (terminal.isLogging() && clock.elapsed() < 10000)
         QTest::qWait(20);
     QTest::qWait(100);
-    std::printf("%s\n", qPrintable(terminal.view().textDocument()->toPlainText()));
+    std::printf("%s\n", qPrintable(terminal.view().textLog()));
     return 0;
 }
 
