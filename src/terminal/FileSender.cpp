@@ -18,7 +18,9 @@ bool FileSender::start(const QString& path, QSerialPort* port, double characters
         return false;
     }
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the file is read as the line takes it, so a file cut short meanwhile is
+    // noticed at once instead of after a buffer's worth of stale bytes.
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("Cannot read %1: %2.").arg(path, m_file.errorString());
         return false;
     }

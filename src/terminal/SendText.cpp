@@ -51,8 +51,10 @@ QString LineEndName(LineEnd end)
 
 std::optional<LineEnd> LineEndFromName(const QString& name)
 {
+    // "CR LF", "CRLF" and "cr lf" are all the same to a person editing the settings file.
+    const auto bare = [](QString text) { return text.remove(QLatin1Char(' ')).toUpper(); };
     for (const LineEnd end : {LineEnd::None, LineEnd::Cr, LineEnd::Lf, LineEnd::CrLf})
-        if (name.simplified().compare(LineEndName(end), Qt::CaseInsensitive) == 0)
+        if (bare(name) == bare(LineEndName(end)))
             return end;
     return std::nullopt;
 }

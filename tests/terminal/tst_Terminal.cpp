@@ -5,10 +5,14 @@
 #include "TerminalView.h"
 #include "Twips.h"
 
+#include <FaultyWorld.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -17,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolButton>
 #include <ScriptedDialogs.h>
 
 #include <QElapsedTimer>
@@ -57,7 +62,9 @@ private slots:
     void scrollbackDropsTheOldestAndSaysSoOnce();
     void hexViewShowsWhatCameBeforeAndAfter();
     void timestampsMarkLinesAndBurstsAfterAPause();
+    void timestampsInTheHexView();
     void toolsAreKeptInTheSettings();
+    void everyControlHasAName();
     void logFileHoldsEveryByte();
     void logFileAppends();
     void reconnectsWhenTheDeviceComesBack_data();
@@ -65,6 +72,8 @@ private slots:
     void logFileOnAFullDiskSaysSo();
     void sendsAFileAtTheLinePace();
     void escStopsSendingAndLeavesTheWindowOpen();
+    void aFileThatShrinksWhileSentStopsAndSaysSo();
+    void onlyARegularFileIsSent();
 };
 
 void TestTerminal::sendsKeysAndShowsWhatArrives()
@@ -314,6 +323,41 @@ void TestTerminal::timestampsMarkLinesAndBurstsAfterAPause()
     QCOMPARE(lines[4], QString());
 }
 
+void TestTerminal::timestampsInTheHexView()
+{
+    Fixture f;
+    f.terminal->timestampsAction()->trigger();
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(f.pty.write("0123456789ABCDEFGHIJ")); // a full line and a part
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("GHIJ")));
+    QTest::qWait(int(TerminalView::PauseMs) + 100);
+    QVERIFY(f.pty.write("KL")); // after a pause: a line and a time of its own
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("KL")));
+    const QRegularExpression stamped(
+        QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\] ((?:[0-9A-F]{2} |   ){16}) (.*)$"));
+    const auto check = [&](const QString& log) {
+        const QStringList lines = log.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QList<QTime> times;
+        const QStringList texts = {QStringLiteral("0123456789ABCDEF"), QStringLiteral("GHIJ"),
+                                   QStringLiteral("KL")};
+        for (int i = 0; i < 3; ++i) {
+            const QRegularExpressionMatch m = stamped.match(lines[i]);
+            QVERIFY2(m.hasMatch(), qPrintable(lines[i]));
+            QCOMPARE(m.captured(3), texts[i]);
+            QCOMPARE(QByteArray::fromHex(m.captured(2).toLatin1()), texts[i].toLatin1());
+            times << QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+        }
+        QVERIFY(qAbs(times[0].msecsTo(QTime::currentTime())) < 10000);
+        QVERIFY(times[0].msecsTo(times[2]) >= TerminalView::PauseMs);
+    };
+    check(f.log());
+    // Switched away and back, the hex view is built again from what was kept, stamps and all.
+    f.terminal->hexViewAction()->trigger();
+    f.terminal->hexViewAction()->trigger();
+    check(f.log());
+}
+
 void TestTerminal::toolsAreKeptInTheSettings()
 {
     {
@@ -335,6 +379,39 @@ void TestTerminal::toolsAreKeptInTheSettings()
     QVERIFY(again.terminal->view().hex());
     QVERIFY(again.terminal->view().timestamps());
     QVERIFY(!again.terminal->reconnectAction()->isChecked());
+}
+
+void TestTerminal::everyControlHasAName()
+{
+    // At 9600 a 20000-byte file takes 20 s: its progress shows meanwhile.
+    Fixture f(QStringLiteral("9600,n,8,1"));
+    const QString path = m_files.filePath(QStringLiteral("named.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(endlessLine(20000));
+    }
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(f.terminal->sendProgress()->isVisible());
+    QStringList nameless;
+    int controls = 0;
+    for (QWidget* w : f.terminal->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QProgressBar*>(w);
+        if (!control || !w->isVisibleTo(f.terminal) || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        ++controls;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        if (name.remove(QLatin1Char('&')).trimmed().isEmpty())
+            nameless << w->objectName() + QStringLiteral(" (") + w->metaObject()->className() +
+                            QLatin1Char(')');
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
+    QCOMPARE(controls, 9); // the log, the send line's four, Clear, Tools, the progress and Exit
+    f.terminal->CloseTerminal();
 }
 
 void TestTerminal::logFileHoldsEveryByte()
@@ -489,6 +566,47 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     QCOMPARE(f.pty.read(), QByteArray()); // nothing more goes out
     QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
     QVERIFY(!f.terminal->isVisible()); // and the next is Exit
+}
+
+void TestTerminal::aFileThatShrinksWhileSentStopsAndSaysSo()
+{
+    // Another program cuts the file short while it is being sent.
+    Fixture f(QStringLiteral("9600,n,8,1"));
+    const QString path = m_files.filePath(QStringLiteral("shrinking.txt"));
+    const QByteArray content = endlessLine(20000);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QTRY_VERIFY(!(f.pty.read(), f.pty.received()).isEmpty());
+    QVERIFY(QFile::resize(path, 100));
+    QTRY_VERIFY(!f.terminal->isSending());
+    QVERIFY2(f.log().contains(QRegularExpression(QStringLiteral(
+                 "Sending stopped after \\d+ of 20000 bytes: it ended after \\d+ of 20000 bytes"))),
+             qPrintable(f.log()));
+    QVERIFY(!f.log().contains(QStringLiteral("--- Sent ")));
+    QVERIFY(!f.terminal->sendProgress()->isVisible());
+    QTest::qWait(200);
+    f.pty.read();
+    QVERIFY(content.startsWith(f.pty.received()));
+    QVERIFY(f.terminal->terminalComm().isOpen());
+}
+
+void TestTerminal::onlyARegularFileIsSent()
+{
+    Fixture f;
+    const QString path = m_files.filePath(QStringLiteral("a-fifo"));
+    faulty::FifoWithWatchdog fifo(path);
+    QVERIFY(fifo.ok());
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(!f.terminal->isSending());
+    QCOMPARE(f.dialogs.asked.size(), 2); // the file dialog, then the refusal
+    QCOMPARE(f.dialogs.asked[1].text, QStringLiteral("Cannot send %1: it is not a regular file.").arg(path));
+    QVERIFY(!fifo.fired()); // never opened: nothing waited for a writer
 }
 
 void TestTerminal::logFileOnAFullDiskSaysSo()
