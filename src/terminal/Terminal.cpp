@@ -9,6 +9,8 @@
 #include "Fonts.h"
 #include <Dialogs.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
@@ -49,7 +51,6 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     Command1->setAutoDefault(false);
     Command2->setAutoDefault(false); // Esc reaches it through reject()
     m_sendLine = new SendLine(this);
-    setTabOrder(Text1, m_sendLine);
     connect(Command1, &QPushButton::clicked, this, &Terminal::clearLog);
     connect(Command2, &QPushButton::clicked, this, &Terminal::CloseTerminal);
     m_appendTimer.setSingleShot(true);
@@ -72,6 +73,17 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     });
     connect(&m_logFile, &TerminalLogFile::failed, this, &Terminal::logFailed);
     createTools();
+    // The log first, where keys go straight to the wire, then the send line, then the buttons.
+    QWidget* order[] = {Text1,
+                        m_sendLine->modeBox(),
+                        m_sendLine->textEdit(),
+                        m_sendLine->lineEndBox(),
+                        m_sendLine->sendButton(),
+                        Command1,
+                        m_tools,
+                        Command2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     loadToolSettings();
     resizeToFirstSize();
 }
