@@ -85,7 +85,7 @@ private:
     void clearLog();
     void reportOpenFailure(const QString& error);
 
-    // Typing: keys, pastes and the send line all go out here.
+    // TerminalTyping.cpp: keys, pastes and the send line all go out here.
     bool sendTyped(const QString& text, bool shownByControl);
     bool sendBytes(const QByteArray& bytes);
     void refuseTyping(const QString& why);
