@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -40,9 +41,12 @@ struct Result {
 
 bool runOnce(const QString& settings, const QString& image, Result* result)
 {
+    // The simulator writes what it received only to a file of its own, never to a device.
+    QTemporaryDir dir;
     QProcess sim;
-    sim.start(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), QStringLiteral("/dev/null"),
-                                          QStringLiteral("--settings"), settings});
+    sim.start(QStringLiteral(K4750_SIM),
+              {QStringLiteral("--capture"), dir.filePath(QStringLiteral("capture.K4B")),
+               QStringLiteral("--settings"), settings});
     if (!sim.waitForReadyRead(5000))
         return false;
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();

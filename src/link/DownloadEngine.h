@@ -1,21 +1,14 @@
 #pragma once
 #include "BlockWire.h"
+#include "PacedWriter.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QSerialPort>
-#include <QTimer>
 
-// Sends one ticket block: the image as it was at the start, then "FF" 181 times.
-//
-// QSerialPort queues without limit and the OS holds more, so "written" says little about the
-// line. The engine keeps only a short stretch ahead of the line and counts a character as
-// sent once it has left the OS queue (TIOCOUTQ) and the line, at its rate, can have carried
-// it (a pseudo-terminal has no queue to ask). Progress and the end follow that count, so the
-// port is closed only after the last byte has gone out. Everything runs on timers and
-// QSerialPort's signals; nothing waits on the UI thread.
+// Sends one ticket block: the image as it was at the start, then "FF" 181 times, through the
+// paced writer, so that progress and the end follow what has really gone out on the line and
+// the port is closed only after the last byte.
 class DownloadEngine : public QObject {
     Q_OBJECT
 public:
@@ -31,11 +24,11 @@ public:
     void start();
     // Writes nothing more, ever; signals nothing more.
     void stop();
-    bool isRunning() const { return m_timer.isActive(); }
-    qint64 sentCharacters() const { return m_sent; }
+    bool isRunning() const { return m_writer.isRunning(); }
+    qint64 sentCharacters() const { return m_writer.sentBytes(); }
     // What the far end gets if the port closes now: everything the OS took, less what it
     // still holds (closing drops that).
-    qint64 deliveredCharacters() const;
+    qint64 deliveredCharacters() const { return m_writer.deliveredBytes(); }
     qint64 totalCharacters() const { return m_stream.size(); }
 
 signals:
@@ -43,22 +36,10 @@ signals:
     void finished();            // every byte has left the program and the OS
 
 private:
-    void onBytesWritten(qint64 bytes);
-    void tick();
-    qint64 osQueue() const;
-    qint64 modelledQueue() const;
-    void reportProgress();
+    void reportProgress(qint64 sent);
 
-    QPointer<QSerialPort> m_port;
     QByteArray m_stream;
     qint64 m_imageLength;
-    double m_charactersPerSecond;
-    qint64 m_window;
-    qint64 m_handed = 0;  // given to QSerialPort
-    qint64 m_written = 0; // taken by the OS
-    qint64 m_sent = 0;    // gone out on the line
-    double m_lineFreeAtMs = 0;
     int m_shown = 0;
-    QElapsedTimer m_clock;
-    QTimer m_timer;
+    PacedWriter m_writer;
 };

@@ -8,7 +8,6 @@
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "Terminal.h"
-#include "Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,12 +91,8 @@ private slots:
     void cannotOpenAdvisesWhatTheWindowOffers();
     void errorBoxesStayOnTheScreen();
 
-    void terminalSendsKeysAndShowsWhatArrives();
     void terminalTakesTheLineFromAnUpload();
     void terminalCutsADownloadShort();
-    void terminalReportsAPortItCannotOpen();
-    void terminalTooSmallCloses();
-    void terminalLosingItsPortSaysSoOnce();
 };
 
 void TestLink::startsIdleWithTimer1Running()
@@ -671,48 +666,6 @@ void TestLink::errorBoxesStayOnTheScreen()
     QVERIFY(box->windowTitle().trimmed().isEmpty());
 }
 
-void TestLink::terminalSendsKeysAndShowsWhatArrives()
-{
-    Fixture f;
-    Terminal* terminal = f.controller.ensureTerminal();
-    QCOMPARE(terminal->windowTitle(), QStringLiteral("Terminal Window"));
-    QCOMPARE(terminal->text1()->font().pointSizeF(), 9.75);
-    QCOMPARE(terminal->command1()->text(), QStringLiteral("&Clear"));
-    QCOMPARE(terminal->command2()->text(), QStringLiteral("&Exit"));
-    terminal->show();
-    terminal->Form_Activate();
-    QVERIFY(terminal->terminalComm().isOpen());
-
-    QTest::keyClicks(terminal->text1(), QStringLiteral("A1"));
-    QTest::keyClick(terminal->text1(), Qt::Key_Return);
-    QTest::keyClick(terminal->text1(), Qt::Key_Backspace);
-    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\b"));
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1"));
-
-    // Received text goes to the end even when the caret is elsewhere, and the caret follows.
-    QTextCursor start(terminal->text1()->document());
-    terminal->text1()->setTextCursor(start);
-    QVERIFY(f.pty.write("hello\r\nK4750"));
-    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1hello\nK4750"));
-    QCOMPARE(terminal->text1()->textCursor().position(), terminal->text1()->document()->characterCount() - 1);
-
-    terminal->command1()->click();
-    QCOMPARE(terminal->text1()->toPlainText(), QString());
-    QVERIFY(terminal->terminalComm().isOpen());
-    QVERIFY(f.pty.write("again"));
-    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("again"));
-
-    terminal->command2()->click();
-    QVERIFY(!terminal->isVisible());
-    QVERIFY(!terminal->terminalComm().isOpen());
-    terminal->show();
-    terminal->Form_Activate();
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("again")); // the log survives Exit
-    QVERIFY(terminal->terminalComm().isOpen());
-    terminal->close(); // the close box discards it
-    QTRY_VERIFY(!f.controller.terminal());
-}
-
 void TestLink::terminalTakesTheLineFromAnUpload()
 {
     Fixture f;
@@ -782,62 +735,6 @@ void TestLink::terminalCutsADownloadShort()
     terminal->CloseTerminal();
     SetDeviceForPort(1, QString());
 #endif
-}
-
-void TestLink::terminalReportsAPortItCannotOpen()
-{
-    ScriptedDialogs dialogs;
-    FakeLinkHost host;
-    LinkController controller(host);
-    LinkBinding binding(controller, host, host.controls());
-    SetDeviceForPort(1, QStringLiteral("/nonexistent/ttyQ1"));
-    Terminal* terminal = controller.ensureTerminal();
-    terminal->show();
-    terminal->Form_Activate();
-    terminal->Form_Activate(); // reactivated after the box: reported once
-    QCOMPARE(dialogs.asked.size(), 1);
-    QCOMPARE(dialogs.asked[0].icon, QMessageBox::Critical);
-    QVERIFY2(dialogs.asked[0].text.contains(QStringLiteral("/nonexistent/ttyQ1")),
-             qPrintable(dialogs.asked[0].text));
-    QVERIFY(terminal->isVisible());
-    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
-    QTest::keyClicks(terminal->text1(), QStringLiteral("ok"));
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("ok")); // still usable
-    SetDeviceForPort(1, QString());
-}
-
-void TestLink::terminalTooSmallCloses()
-{
-    Fixture f;
-    Terminal* terminal = f.controller.ensureTerminal();
-    terminal->show();
-    terminal->Form_Activate();
-    // Twips round to the nearest pixel, as everywhere in the program.
-    QCOMPARE(terminal->text1()->geometry(),
-             QRect(8, 4, Twips::toPixels(320 * 15 + 120 - 345), Twips::toPixels(374 * 15 + 405 - 1140)));
-    terminal->resize(300, 300);
-    QCOMPARE(terminal->command2()->geometry().left(), Twips::toPixels(300 * 15 + 120 - 1100));
-    QVERIFY(terminal->isVisible());
-    terminal->resize(10, 300);
-    QVERIFY(!terminal->isVisible());
-    QVERIFY(!terminal->terminalComm().isOpen());
-    QVERIFY(terminal->width() > 10); // shown again in its normal size
-}
-
-void TestLink::terminalLosingItsPortSaysSoOnce()
-{
-    Fixture f;
-    Terminal* terminal = f.controller.ensureTerminal();
-    terminal->show();
-    terminal->Form_Activate();
-    QVERIFY(terminal->terminalComm().isOpen());
-    f.pty.closeMaster();
-    QTRY_COMPARE(f.dialogs.asked.size(), 1);
-    QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("lost")), qPrintable(f.dialogs.asked[0].text));
-    terminal->Form_Activate(); // reactivated after the box
-    QCOMPARE(f.dialogs.asked.size(), 1);
-    QVERIFY(terminal->isVisible());
-    QVERIFY(terminal->windowTitle().contains(QStringLiteral("not connected")));
 }
 
 QTEST_MAIN(TestLink)

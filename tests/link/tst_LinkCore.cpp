@@ -4,6 +4,7 @@
 #include "DownloadEngine.h"
 #include "LinkTestSupport.h"
 #include "OpenError.h"
+#include "PacedWriter.h"
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "SerialLink.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <grp.h>
@@ -40,6 +42,7 @@ private slots:
     void downloadSendsExactBytesAndEachPercentOnce();
     void shortImageHasNoProgress();
     void stoppedDownloadWritesNothingMore();
+    void pacedWriterNeverRunsAheadOfTheFarEnd();
     void farEndClosingEndsTheSession();
     void notASerialPort_data();
     void notASerialPort();
@@ -325,6 +328,52 @@ void TestLinkCore::shortImageHasNoProgress()
     d.pty.read();
     QCOMPARE(d.pty.received(), image.toLatin1() + trailer());
     QVERIFY(d.percents.isEmpty());
+}
+
+void TestLinkCore::pacedWriterNeverRunsAheadOfTheFarEnd()
+{
+    // A file, as the terminal sends one: every progress step has reached the far end, only a
+    // short stretch is ever queued ahead of it, and the end comes when the far end has it all.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("send.bin")));
+    QByteArray content;
+    for (int i = 0; i < 9000; ++i)
+        content += char(i * 31 + i / 256);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write(content);
+    file.seek(0);
+    PtyPair pty;
+    SerialLink link(8092);
+    link.setDevice(pty.slavePath());
+    QString error;
+    QVERIFY2(link.setSettings(QStringLiteral("115200,n,8,1"), &error) && link.open(&error),
+             qPrintable(error));
+    const double perSecond = link.lineSettings().charactersPerSecond();
+    const qint64 window = std::max<qint64>(64, qint64(perSecond * 0.05));
+    PacedWriter writer(link.session(), perSecond);
+    qint64 last = 0;
+    int steps = 0;
+    bool ahead = false, behind = false, finished = false;
+    QByteArray atFinish;
+    connect(&writer, &PacedWriter::advanced, this, [&](qint64 sent) {
+        const qint64 arrived = (pty.read(), pty.received().size());
+        behind = behind || sent <= last || arrived < sent;
+        ahead = ahead || arrived - sent > window;
+        last = sent;
+        ++steps;
+    });
+    connect(&writer, &PacedWriter::finished, this, [&] {
+        finished = true;
+        atFinish = (pty.read(), pty.received());
+        QCOMPARE(link.session()->bytesToWrite(), 0);
+    });
+    writer.start(&file, content.size());
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    QCOMPARE(atFinish, content);
+    QCOMPARE(last, qint64(content.size()));
+    QVERIFY(!behind); // each step is new, and already at the far end
+    QVERIFY(!ahead);  // never more than about 50 ms of the line queued
+    QVERIFY2(steps > 10, qPrintable(QString::number(steps)));
 }
 
 void TestLinkCore::stoppedDownloadWritesNothingMore()

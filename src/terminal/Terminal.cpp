@@ -1,14 +1,17 @@
 #include "Terminal.h"
 
-#include "Cp1252.h"
+#include "SendLine.h"
+#include "TerminalEdit.h"
 #include "TerminalGeometry.h"
+#include "TerminalView.h"
 
 #include "Fonts.h"
 #include <Dialogs.h>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,18 +20,19 @@ namespace {
 constexpr qint64 TerminalReceiveBuffer = 1024;
 constexpr int AppendBatchMs = 50;
 const QString Caption = QStringLiteral("Terminal Window");
-
 } // namespace
 
 Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     : QDialog(parent), m_mainPort(mainPort), TerminalComm(TerminalReceiveBuffer, this),
-      Text1(new QPlainTextEdit(this)), Command1(new QPushButton(QStringLiteral("&Clear"), this)),
-      Command2(new QPushButton(QStringLiteral("&Exit"), this)), m_view(Text1)
+      Text1(new TerminalEdit(this)), Command1(new QPushButton(QStringLiteral("&Clear"), this)),
+      Command2(new QPushButton(QStringLiteral("&Exit"), this)), m_view(std::make_unique<TerminalView>(Text1)),
+      m_watch(TerminalComm)
 {
     setObjectName(QStringLiteral("Terminal"));
     setWindowTitle(Caption);
     setSizeGripEnabled(true);
     Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("Terminal log"));
     Text1->setFont(CourierFont());
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -38,6 +42,7 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     Command2->setObjectName(QStringLiteral("Command2"));
     Command1->setAutoDefault(false);
     Command2->setAutoDefault(false); // Esc reaches it through reject()
+    m_sendLine = new SendLine(this);
     connect(Command1, &QPushButton::clicked, this, &Terminal::clearLog);
     connect(Command2, &QPushButton::clicked, this, &Terminal::CloseTerminal);
     m_appendTimer.setSingleShot(true);
@@ -45,81 +50,146 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     connect(&m_appendTimer, &QTimer::timeout, this, &Terminal::appendReceived);
     connect(&TerminalComm, &SerialLink::received, this, &Terminal::TerminalComm_OnComm);
     connect(&TerminalComm, &SerialLink::lost, this, &Terminal::TerminalComm_Lost);
+    connect(Text1, &TerminalEdit::pasted, this, [this](const QString& text) { sendTyped(text, false); });
+    m_sendLine->setSender([this](const QByteArray& bytes) {
+        if (!sendBytes(bytes))
+            return false;
+        m_view->showTyped(bytes);
+        return true;
+    });
+    connect(m_sendLine, &SendLine::refused, this,
+            [this](const QString& why) { m_view->appendNote(QStringLiteral("Not sent: ") + why); });
+    connect(&m_watch, &ReconnectWatch::reopened, this, [this] {
+        connected((m_lost ? QStringLiteral("Reconnected to %1") : QStringLiteral("Connected to %1"))
+                      .arg(TerminalComm.label()));
+    });
+    connect(&m_logFile, &TerminalLogFile::failed, this, &Terminal::logFailed);
     createTools();
+    // The log first, where keys go straight to the wire, then the send line, then the buttons.
+    QWidget* order[] = {Text1,
+                        m_sendLine->modeBox(),
+                        m_sendLine->textEdit(),
+                        m_sendLine->lineEndBox(),
+                        m_sendLine->sendButton(),
+                        Command1,
+                        m_tools,
+                        Command2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     loadToolSettings();
-    resize(Twips::toPixels(4800), Twips::toPixels(5610));
+    resizeToFirstSize();
 }
 
-Terminal::~Terminal()
+int Terminal::sendLineHeight() const
 {
-    // The log file holds everything up to here; the port closes with TerminalComm.
-    m_logFile.close();
+    return std::max(SendLineHeightTwips, Twips::fromPixels(m_sendLine->sizeHint().height()));
+}
+
+void Terminal::resizeToFirstSize()
+{
+    resize(Twips::toPixels(InitialWidthTwips),
+           Twips::toPixels(InitialLogWindowHeightTwips + sendLineHeight() + SendLineGapTwips));
+}
+
+// The log file holds everything up to here; the port closes with TerminalComm.
+Terminal::~Terminal() = default;
+
+QPlainTextEdit* Terminal::text1() const
+{
+    return Text1;
 }
 
 void Terminal::Form_Activate()
 {
     if (TerminalComm.isOpen() || m_lost)
         return; // reactivated after a message box or another window
-    QString error;
     TerminalComm.setDevice(m_mainPort.deviceOverride());
     TerminalComm.setPortNumber(m_mainPort.portNumber());
     TerminalComm.setSettings(m_mainPort.settings());
     emit aboutToOpenPort();
+    m_watch.remember();
+    QString error;
     if (TerminalComm.open(&error)) {
-        m_reportedError.clear();
-        rememberDevice();
-        showConnected(true);
+        connected(QString());
         return;
     }
     showConnected(false);
+    reportOpenFailure(error);
+}
+
+void Terminal::reportOpenFailure(const QString& error)
+{
+    const bool watching = m_reconnectAction->isChecked();
+    if (watching)
+        m_watch.start();
     if (error == m_reportedError)
         return;
     m_reportedError = error;
+    // An adapter that is not plugged in is waited for; a box would only stand in the way.
+    if (watching && !QFileInfo::exists(TerminalComm.device())) {
+        m_view->appendNote(error.section(QLatin1Char('\n'), 0, 0) +
+                           QStringLiteral(" The terminal connects when it is plugged in."));
+        return;
+    }
     dialogs().ask(this, QStringLiteral("Error"),
                   error + QStringLiteral("\nThe terminal stays open; what you type "
                                          "is not sent."),
                   QMessageBox::Critical, QMessageBox::Ok);
 }
 
+void Terminal::connected(const QString& note)
+{
+    m_watch.stop();
+    m_watch.remember(); // its stable name, now that the device is there
+    m_reportedError.clear();
+    m_lost = false;
+    m_refusalSaid = false;
+    showConnected(true);
+    if (!note.isEmpty())
+        m_view->appendNote(note);
+}
+
 void Terminal::showConnected(bool connected)
 {
-    setWindowTitle(connected ? Caption : Caption + QStringLiteral(" (not connected)"));
+    // The port and its settings, so that two terminals or a wrong speed show at a glance.
+    QString title =
+        Caption + QStringLiteral(" - ") + TerminalComm.label() + QLatin1Char(' ') + TerminalComm.settings();
+    if (!connected)
+        title += QStringLiteral(" (not connected)");
+    setWindowTitle(title);
 }
 
 void Terminal::TerminalComm_Lost(const QString& message)
 {
     m_lost = true;
-    m_deviceWentAway = false;
     showConnected(false);
-    if (isSending())
-        finishSend(QStringLiteral("Sending stopped after %1 of %2 bytes: the port was lost")
-                       .arg(m_sendDone)
-                       .arg(m_sendTotal));
-    const bool reconnect = m_reconnectAction->isChecked();
-    m_view.appendNote(reconnect ? message + QStringLiteral(" Waiting for it to come back.") : message);
-    if (reconnect)
-        m_reconnectTimer.start();
-    dialogs().ask(
-        this, QStringLiteral("Error"),
-        reconnect ? message + QStringLiteral("\nThe terminal opens it again by itself when it comes back.")
-                  : message,
-        QMessageBox::Critical, QMessageBox::Ok);
+    m_sender.stop(QStringLiteral("the port was lost"));
+    // While the terminal watches for the device, the log says so once and nothing stands in
+    // the way; without the watch the user must act, and is told so.
+    if (m_reconnectAction->isChecked()) {
+        m_view->appendNote(message + QStringLiteral(" Waiting for it to come back."));
+        m_watch.start();
+        return;
+    }
+    m_view->appendNote(message);
+    dialogs().ask(this, QStringLiteral("Error"), message, QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void Terminal::CloseTerminal()
 {
-    abortSend();
-    m_reconnectTimer.stop();
+    m_sender.stop();
+    m_watch.stop();
     TerminalComm.close();
     m_reportedError.clear();
     m_lost = false;
+    m_refusalSaid = false;
     QDialog::done(QDialog::Rejected);
 }
 
 void Terminal::reject()
 {
     if (isSending())
-        abortSend();
+        m_sender.stop();
     else
         CloseTerminal();
 }
@@ -127,7 +197,7 @@ void Terminal::reject()
 void Terminal::clearLog()
 {
     m_pending.clear();
-    m_view.clear();
+    m_view->clear();
 }
 
 bool Terminal::event(QEvent* event)
@@ -135,36 +205,6 @@ bool Terminal::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         Form_Activate();
     return QDialog::event(event);
-}
-
-bool Terminal::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Text1 && event->type() == QEvent::KeyPress)
-        Text1_KeyPress(*static_cast<QKeyEvent*>(event));
-    return QDialog::eventFilter(watched, event);
-}
-
-void Terminal::Text1_KeyPress(const QKeyEvent& key)
-{
-    QSerialPort* port = TerminalComm.session();
-    if (!port)
-        return;
-    char code = 0;
-    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
-        code = 13;
-    else if (key.key() == Qt::Key_Backspace)
-        code = 8;
-    else if (key.key() == Qt::Key_Escape || key.text().size() != 1)
-        return;
-    else if (const auto byte = Cp1252::fromUnicode(key.text().at(0)))
-        code = char(*byte);
-    else
-        return;
-    if (!writeToPort(port, QByteArray(1, code)))
-        return;
-    writeToLog(QByteArray(1, code));
-    if (m_view.hex())
-        m_view.appendTyped(code); // the text log gets it; the hex view shows what arrives
 }
 
 void Terminal::TerminalComm_OnComm()
@@ -175,7 +215,7 @@ void Terminal::TerminalComm_OnComm()
     const QByteArray bytes = port->readAll();
     if (bytes.isEmpty())
         return;
-    writeToLog(bytes); // the file gets every byte at once; the view catches up in batches
+    m_logFile.write(bytes); // the file gets every byte at once; the view catches up in batches
     m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
     if (!m_appendTimer.isActive())
         m_appendTimer.start();
@@ -185,8 +225,8 @@ void Terminal::appendReceived()
 {
     if (m_pending.isEmpty())
         return;
-    const QList<TerminalView::Chunk> batch = std::exchange(m_pending, {});
-    m_view.appendReceived(batch);
+    const QList<TerminalDisplay::Chunk> batch = std::exchange(m_pending, {});
+    m_view->appendReceived(batch);
 }
 
 void Terminal::resizeEvent(QResizeEvent* event)
@@ -206,16 +246,18 @@ void Terminal::Form_Resize()
 {
     const int outerWidth = Twips::fromPixels(width()) + FrameWidthTwips;
     const int outerHeight = Twips::fromPixels(height()) + FrameHeightTwips;
-    const std::optional<TerminalLayout> layout = LayoutTerminal(outerWidth, outerHeight);
+    const std::optional<TerminalLayout> layout = LayoutTerminal(outerWidth, outerHeight, sendLineHeight());
     if (!layout || (windowState() & Qt::WindowMinimized)) {
         // Too small to use: back to normal, and closed as Exit does.
         setWindowState(Qt::WindowNoState);
-        resize(Twips::toPixels(4800), Twips::toPixels(5610));
+        resizeToFirstSize();
         if (isVisible())
             CloseTerminal();
         return;
     }
     Text1->setGeometry(TwipsToPixels(layout->text1));
+    m_sendLine->setVisible(!layout->sendLine.isEmpty());
+    m_sendLine->setGeometry(TwipsToPixels(layout->sendLine));
     Command1->setGeometry(TwipsToPixels(layout->command1));
     Command2->setGeometry(TwipsToPixels(layout->command2));
     // The tools sit in the gap between the two buttons, where the window leaves room.
@@ -233,8 +275,8 @@ void Terminal::Form_Resize()
 void Terminal::closeEvent(QCloseEvent* event)
 {
     // The close box discards the window, its log and its port.
-    abortSend();
-    m_reconnectTimer.stop();
+    m_sender.stop();
+    m_watch.stop();
     TerminalComm.close();
     event->accept();
     QDialog::done(QDialog::Rejected);

@@ -1,4 +1,6 @@
 #pragma once
+#include "TerminalDisplay.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,7 +19,7 @@ class QTextDocument;
 //   the log says so once.
 // - The received bytes are also kept (within the same bound) so that the hex view can be
 //   switched on at any time and show what came before.
-class TerminalView {
+class TerminalView : public TerminalDisplay {
 public:
     static constexpr int CutWidth = 256;
     // Blocks this far above the newest (or twice a screenful) keep their layouts; older ones,
@@ -28,34 +30,25 @@ public:
     // A gap this long between bursts starts a new time-stamped line.
     static constexpr qint64 PauseMs = 250;
 
-    struct Chunk {
-        qint64 atMs = 0; // local time of arrival, ms since the epoch
-        QByteArray bytes;
-        qint64 untilMs = 0; // arrival of the last bytes when bursts were merged, else 0
-        qint64 lastMs() const { return untilMs ? untilMs : atMs; }
-    };
-
     explicit TerminalView(QPlainTextEdit* edit);
-    ~TerminalView();
+    ~TerminalView() override;
     TerminalView(const TerminalView&) = delete;
     TerminalView& operator=(const TerminalView&) = delete;
 
-    void setScrollback(qint64 characters);
-    qint64 scrollback() const { return m_scrollback; }
-    void setTimestamps(bool on) { m_timestamps = on; }
-    bool timestamps() const { return m_timestamps; }
-    // Shows the received bytes as hexadecimal, or the text log again; nothing is lost either way.
-    void setHex(bool on);
-    bool hex() const { return m_hex; }
+    void setScrollback(qint64 characters) override;
+    qint64 scrollback() const override { return m_scrollback; }
+    void setTimestamps(bool on) override { m_timestamps = on; }
+    bool timestamps() const override { return m_timestamps; }
+    void setHex(bool on) override;
+    bool hex() const override { return m_hex; }
 
-    // Received bytes, a batch at a time.
-    void appendReceived(const QList<Chunk>& chunks);
-    // A key that went out while the hex view is shown: the text log gets it as typing would.
-    void appendTyped(char code);
-    // A line of the program's own, such as a lost or regained port.
-    void appendNote(const QString& text);
-    // Clear: both views and the kept bytes.
-    void clear();
+    void appendReceived(const QList<Chunk>& chunks) override;
+    // In the text view at the caret, as the control puts typed keys; with the hex view shown,
+    // at the end of the text log.
+    void showTyped(const QByteArray& bytes) override;
+    void appendNote(const QString& text) override;
+    void clear() override;
+    QString textLog() const override;
 
     QTextDocument* textDocument() const { return m_text; }
     QTextDocument* hexDocument() const { return m_hexDoc; }

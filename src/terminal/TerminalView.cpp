@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <utility>
+
 namespace {
 constexpr int HexColumns = 16;
 
@@ -238,18 +240,36 @@ void TerminalView::setHex(bool on)
     followEnd();
 }
 
-void TerminalView::appendTyped(char code)
+void TerminalView::showTyped(const QByteArray& bytes)
 {
-    if (code == 8) {
-        if (lastLineLength(m_text) > 0) {
-            QTextCursor cursor(m_text);
-            cursor.movePosition(QTextCursor::End);
-            cursor.deletePreviousChar();
+    QTextCursor cursor = m_hex ? QTextCursor(m_text) : m_edit->textCursor();
+    if (m_hex)
+        cursor.movePosition(QTextCursor::End);
+    QString run;
+    bool lastWasCr = false;
+    for (const char b : bytes) {
+        if (b == 8) {
+            // Backspace takes back a character of the line, never the line end before it.
+            cursor.insertText(std::exchange(run, {}));
+            if (cursor.positionInBlock() > 0)
+                cursor.deletePreviousChar();
+        } else if (b == '\n' && lastWasCr) {
+            // CR LF is one line end
+        } else {
+            run += b == '\r' || b == '\n' ? QChar(QLatin1Char('\n'))
+                                          : Cp1252::toUnicode(static_cast<unsigned char>(b));
         }
-        return;
+        lastWasCr = b == '\r';
     }
-    insertAtEnd(m_text, code == 13 ? QStringLiteral("\n")
-                                   : QString(Cp1252::toUnicode(static_cast<unsigned char>(code))));
+    cursor.insertText(run);
+    if (!m_hex)
+        m_edit->setTextCursor(cursor);
+    trim(m_text);
+}
+
+QString TerminalView::textLog() const
+{
+    return m_text->toPlainText();
 }
 
 void TerminalView::appendNote(const QString& text)

@@ -1,23 +1,27 @@
 // The terminal window's view and tools against real pseudo-terminals: the bounded scroll-back,
 // long lines without line ends, hex view, timestamps, the log file, reconnecting after the
 // device goes and comes back, and sending a file.
-#include "FakeLinkHost.h"
-#include "LinkController.h"
-#include "LinkTestSupport.h"
-#include "PortMap.h"
-#include "PtyPair.h"
-#include "Terminal.h"
+#include "TerminalFixture.h"
+#include "TerminalView.h"
+#include "Twips.h"
 
+#include <FaultyWorld.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolButton>
 #include <ScriptedDialogs.h>
 
 #include <QElapsedTimer>
@@ -28,73 +32,6 @@
 #include <sys/resource.h>
 
 namespace {
-// A controller on a fake main window whose COM1 is a pseudo-terminal (or a link to one).
-struct Fixture {
-    PtyPair pty;
-    ScriptedDialogs dialogs;
-    FakeLinkHost host;
-    LinkController controller{host};
-    LinkBinding binding{controller, host, host.controls()};
-    Terminal* terminal = nullptr;
-
-    explicit Fixture(const QString& settings = FastSettings, const QString& device = QString())
-    {
-        SetDeviceForPort(1, device.isEmpty() ? pty.slavePath() : device);
-        controller.setPortSettings(settings);
-        terminal = controller.ensureTerminal();
-        terminal->show();
-        terminal->Form_Activate();
-    }
-    ~Fixture() { SetDeviceForPort(1, QString()); }
-    QString log() const { return terminal->text1()->toPlainText(); }
-    QString textLog() const { return terminal->view().textDocument()->toPlainText(); }
-};
-
-// Writes the settings file as a user (or an older version) would have left it.
-void writeSettingsText(const QString& text)
-{
-    QSettings settings;
-    const QString path = settings.fileName();
-    settings.clear();
-    settings.sync();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// More than a pseudo-terminal buffers at once, given as a line would deliver it.
-void writeInPieces(PtyPair& pty, const QByteArray& bytes)
-{
-    for (qsizetype at = 0; at < bytes.size(); at += 500) {
-        QVERIFY(pty.write(bytes.mid(at, 500)));
-        QTest::qWait(1);
-    }
-}
-
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += char(i);
-    return bytes;
-}
-
-// Text without line ends, as a device that never sends one produces it.
-QByteArray endlessLine(int size)
-{
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < size; ++i)
-        bytes += char('A' + (i * 7 + i / 26) % 26);
-    return bytes;
-}
-
 QString textOfBlocks(const QTextDocument* doc, QList<int>* lengths)
 {
     QString joined;
@@ -115,11 +52,19 @@ private slots:
     void initTestCase() { useTemporarySettings(m_settingsDir); }
     void init() { QSettings().remove(QStringLiteral("Terminal")); }
 
+    void sendsKeysAndShowsWhatArrives();
+    void aPortThatCannotOpen_data();
+    void aPortThatCannotOpen();
+    void opensWhenTheAdapterIsPluggedInLater();
+    void tooSmallCloses();
+    void losingItsPortSaysSoOnceWithoutTheWatch();
     void endlessLineIsCutIntoBlocks();
     void scrollbackDropsTheOldestAndSaysSoOnce();
     void hexViewShowsWhatCameBeforeAndAfter();
     void timestampsMarkLinesAndBurstsAfterAPause();
+    void timestampsInTheHexView();
     void toolsAreKeptInTheSettings();
+    void everyControlHasAName();
     void logFileHoldsEveryByte();
     void logFileAppends();
     void reconnectsWhenTheDeviceComesBack_data();
@@ -127,7 +72,160 @@ private slots:
     void logFileOnAFullDiskSaysSo();
     void sendsAFileAtTheLinePace();
     void escStopsSendingAndLeavesTheWindowOpen();
+    void aFileThatShrinksWhileSentStopsAndSaysSo();
+    void onlyARegularFileIsSent();
 };
+
+void TestTerminal::sendsKeysAndShowsWhatArrives()
+{
+    Fixture f(FastSettings, QString(), false);
+    Terminal* terminal = f.terminal;
+    QCOMPARE(terminal->windowTitle(), QStringLiteral("Terminal Window"));
+    QCOMPARE(terminal->text1()->font().pointSizeF(), 9.75);
+    QCOMPARE(terminal->command1()->text(), QStringLiteral("&Clear"));
+    QCOMPARE(terminal->command2()->text(), QStringLiteral("&Exit"));
+    terminal->show();
+    terminal->Form_Activate();
+    QVERIFY(terminal->terminalComm().isOpen());
+    // The port and its settings are in the title.
+    QCOMPARE(terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(f.pty.slavePath(), FastSettings));
+
+    QTest::keyClicks(terminal->text1(), QStringLiteral("A1"));
+    QTest::keyClick(terminal->text1(), Qt::Key_Return);
+    QTest::keyClick(terminal->text1(), Qt::Key_Backspace);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\b"));
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1"));
+
+    // Received text goes to the end even when the caret is elsewhere, and the caret follows.
+    QTextCursor start(terminal->text1()->document());
+    terminal->text1()->setTextCursor(start);
+    QVERIFY(f.pty.write("hello\r\nK4750"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1hello\nK4750"));
+    QCOMPARE(terminal->text1()->textCursor().position(), terminal->text1()->document()->characterCount() - 1);
+
+    terminal->command1()->click();
+    QCOMPARE(terminal->text1()->toPlainText(), QString());
+    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(f.pty.write("again"));
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("again"));
+
+    terminal->command2()->click();
+    QVERIFY(!terminal->isVisible());
+    QVERIFY(!terminal->terminalComm().isOpen());
+    terminal->show();
+    terminal->Form_Activate();
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("again")); // the log survives Exit
+    QVERIFY(terminal->terminalComm().isOpen());
+    terminal->close(); // the close box discards it
+    QTRY_VERIFY(!f.terminal);
+}
+
+void TestTerminal::aPortThatCannotOpen_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<bool>("box");
+    // An adapter not plugged in is waited for while the terminal watches for it: no box.
+    QTest::newRow("missing, watched") << QStringLiteral("/nonexistent/ttyQ1") << true << false;
+    QTest::newRow("missing, not watched") << QStringLiteral("/nonexistent/ttyQ1") << false << true;
+    // A file that is there but no serial port needs the user: a box, watched or not.
+    QTest::newRow("a regular file") << QStringLiteral("FILE") << true << true;
+}
+
+void TestTerminal::aPortThatCannotOpen()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, reconnect);
+    QFETCH(bool, box);
+    if (device == QLatin1String("FILE")) {
+        device = m_files.filePath(QStringLiteral("not-a-port"));
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QSettings().setValue(QStringLiteral("Terminal/Reconnect"), reconnect);
+    Fixture f(FastSettings, device);
+    Terminal* terminal = f.terminal;
+    terminal->Form_Activate(); // reactivated after the box: reported once
+    QCOMPARE(f.dialogs.asked.size(), box ? 1 : 0);
+    if (box) {
+        QCOMPARE(f.dialogs.asked[0].icon, QMessageBox::Critical);
+        QVERIFY2(f.dialogs.asked[0].text.contains(device), qPrintable(f.dialogs.asked[0].text));
+    } else {
+        QCOMPARE(f.log().count(QStringLiteral("the device does not exist")), 1);
+        QVERIFY2(f.log().contains(QStringLiteral("The terminal connects when it is plugged in")),
+                 qPrintable(f.log()));
+    }
+    QCOMPARE(terminal->isWatchingForDevice(), reconnect);
+    QVERIFY(terminal->isVisible());
+    QCOMPARE(terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2 (not connected)").arg(device, FastSettings));
+    // Typing is refused where it is typed, and said once.
+    const QString before = f.log();
+    QTest::keyClicks(terminal->text1(), QStringLiteral("ok"));
+    QTest::keyClick(terminal->text1(), Qt::Key_Return);
+    QVERIFY2(!f.log().contains(QStringLiteral("ok")), qPrintable(f.log()));
+    QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);
+    QVERIFY(f.log().startsWith(before));
+    QCOMPARE(f.dialogs.asked.size(), box ? 1 : 0);
+}
+
+void TestTerminal::opensWhenTheAdapterIsPluggedInLater()
+{
+    // Opened while the adapter is unplugged: the name it will have is not there yet.
+    const QString link = m_files.filePath(QStringLiteral("ttyLater"));
+    QFile::remove(link);
+    Fixture f(FastSettings, link);
+    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QVERIFY(f.dialogs.asked.isEmpty());
+    QTest::qWait(2 * ReconnectWatch::PollMs); // a poll or two while it is away
+
+    PtyPair plugged;
+    QVERIFY(QFile::link(plugged.slavePath(), link));
+    QTRY_VERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY2(f.log().contains(QStringLiteral("Connected to COM1 (%1)").arg(link)), qPrintable(f.log()));
+    QCOMPARE(f.terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(link, FastSettings));
+    QVERIFY(!f.terminal->isWatchingForDevice());
+    QTest::keyClicks(f.terminal->text1(), QStringLiteral("hi"));
+    QTRY_COMPARE((plugged.read(), plugged.received()), QByteArray("hi"));
+    QVERIFY(plugged.write("there"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("hithere")));
+    QVERIFY(f.dialogs.asked.isEmpty());
+}
+
+void TestTerminal::tooSmallCloses()
+{
+    Fixture f;
+    Terminal* terminal = f.terminal;
+    // Twips round to the nearest pixel, as everywhere in the program.
+    QCOMPARE(terminal->text1()->geometry(),
+             QRect(8, 4, Twips::toPixels(320 * 15 + 120 - 345), Twips::toPixels(374 * 15 + 405 - 1140)));
+    terminal->resize(300, 300);
+    QCOMPARE(terminal->command2()->geometry().left(), Twips::toPixels(300 * 15 + 120 - 1100));
+    QVERIFY(terminal->isVisible());
+    terminal->resize(10, 300);
+    QVERIFY(!terminal->isVisible());
+    QVERIFY(!terminal->terminalComm().isOpen());
+    QVERIFY(terminal->width() > 10); // shown again in its normal size
+}
+
+void TestTerminal::losingItsPortSaysSoOnceWithoutTheWatch()
+{
+    QSettings().setValue(QStringLiteral("Terminal/Reconnect"), false);
+    Fixture f;
+    Terminal* terminal = f.terminal;
+    QVERIFY(terminal->terminalComm().isOpen());
+    f.pty.closeMaster();
+    QTRY_COMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("lost")), qPrintable(f.dialogs.asked[0].text));
+    terminal->Form_Activate(); // reactivated after the box
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(f.log().count(QStringLiteral("was lost")), 1);
+    QVERIFY(terminal->isVisible());
+    QVERIFY(terminal->windowTitle().endsWith(QStringLiteral("(not connected)")));
+    QVERIFY(!terminal->isWatchingForDevice());
+}
 
 void TestTerminal::endlessLineIsCutIntoBlocks()
 {
@@ -225,6 +323,41 @@ void TestTerminal::timestampsMarkLinesAndBurstsAfterAPause()
     QCOMPARE(lines[4], QString());
 }
 
+void TestTerminal::timestampsInTheHexView()
+{
+    Fixture f;
+    f.terminal->timestampsAction()->trigger();
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(f.pty.write("0123456789ABCDEFGHIJ")); // a full line and a part
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("GHIJ")));
+    QTest::qWait(int(TerminalView::PauseMs) + 100);
+    QVERIFY(f.pty.write("KL")); // after a pause: a line and a time of its own
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("KL")));
+    const QRegularExpression stamped(
+        QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\] ((?:[0-9A-F]{2} |   ){16}) (.*)$"));
+    const auto check = [&](const QString& log) {
+        const QStringList lines = log.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QList<QTime> times;
+        const QStringList texts = {QStringLiteral("0123456789ABCDEF"), QStringLiteral("GHIJ"),
+                                   QStringLiteral("KL")};
+        for (int i = 0; i < 3; ++i) {
+            const QRegularExpressionMatch m = stamped.match(lines[i]);
+            QVERIFY2(m.hasMatch(), qPrintable(lines[i]));
+            QCOMPARE(m.captured(3), texts[i]);
+            QCOMPARE(QByteArray::fromHex(m.captured(2).toLatin1()), texts[i].toLatin1());
+            times << QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+        }
+        QVERIFY(qAbs(times[0].msecsTo(QTime::currentTime())) < 10000);
+        QVERIFY(times[0].msecsTo(times[2]) >= TerminalView::PauseMs);
+    };
+    check(f.log());
+    // Switched away and back, the hex view is built again from what was kept, stamps and all.
+    f.terminal->hexViewAction()->trigger();
+    f.terminal->hexViewAction()->trigger();
+    check(f.log());
+}
+
 void TestTerminal::toolsAreKeptInTheSettings()
 {
     {
@@ -246,6 +379,39 @@ void TestTerminal::toolsAreKeptInTheSettings()
     QVERIFY(again.terminal->view().hex());
     QVERIFY(again.terminal->view().timestamps());
     QVERIFY(!again.terminal->reconnectAction()->isChecked());
+}
+
+void TestTerminal::everyControlHasAName()
+{
+    // At 9600 a 20000-byte file takes 20 s: its progress shows meanwhile.
+    Fixture f(QStringLiteral("9600,n,8,1"));
+    const QString path = m_files.filePath(QStringLiteral("named.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(endlessLine(20000));
+    }
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(f.terminal->sendProgress()->isVisible());
+    QStringList nameless;
+    int controls = 0;
+    for (QWidget* w : f.terminal->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QProgressBar*>(w);
+        if (!control || !w->isVisibleTo(f.terminal) || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        ++controls;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        if (name.remove(QLatin1Char('&')).trimmed().isEmpty())
+            nameless << w->objectName() + QStringLiteral(" (") + w->metaObject()->className() +
+                            QLatin1Char(')');
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
+    QCOMPARE(controls, 9); // the log, the send line's four, Clear, Tools, the progress and Exit
+    f.terminal->CloseTerminal();
 }
 
 void TestTerminal::logFileHoldsEveryByte()
@@ -318,10 +484,16 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     first.reset(); // the device is gone
     QTRY_VERIFY(!f.terminal->terminalComm().isOpen());
     QTRY_VERIFY(f.log().contains(QStringLiteral("was lost")));
-    QVERIFY(f.terminal->windowTitle().contains(QStringLiteral("not connected")));
-    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY(f.terminal->windowTitle().endsWith(QStringLiteral("(not connected)")));
+    // While the terminal watches for the device, no box stands in the way; without the watch
+    // the user is told in one.
+    QCOMPARE(f.dialogs.asked.size(), reconnect ? 0 : 1);
     QTest::qWait(700); // while it stays away nothing more is said
     QCOMPARE(f.log().count(QStringLiteral("was lost")), 1);
+    // Keys typed meanwhile are refused where they are typed, not shown as if sent.
+    QTest::keyClicks(f.terminal->text1(), QStringLiteral("meanwhile"));
+    QVERIFY2(!f.log().contains(QStringLiteral("meanwhile")), qPrintable(f.log()));
+    QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);
 
     PtyPair second;
     QVERIFY(QFile::link(second.slavePath(), link));
@@ -332,13 +504,15 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     }
     QTRY_VERIFY(f.terminal->terminalComm().isOpen());
     QVERIFY2(f.log().contains(QStringLiteral("Reconnected to COM1 (%1)").arg(link)), qPrintable(f.log()));
-    QCOMPARE(f.terminal->windowTitle(), QStringLiteral("Terminal Window"));
+    QCOMPARE(f.terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(link, FastSettings));
     QVERIFY(f.log().startsWith(QStringLiteral("before the replug\n"))); // the log is kept
     QVERIFY(second.write("after"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
     QTest::keyClick(f.terminal->text1(), Qt::Key_Y);
-    QTRY_COMPARE((second.read(), second.received()), QByteArray("y"));
-    QCOMPARE(f.dialogs.asked.size(), 1);
+    QTRY_COMPARE((second.read(), second.received()), QByteArray("y")); // nothing typed meanwhile
+    QVERIFY(f.log().endsWith(QStringLiteral("aftery")));
+    QVERIFY(f.dialogs.asked.isEmpty());
 }
 
 void TestTerminal::sendsAFileAtTheLinePace()
@@ -394,6 +568,47 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     QVERIFY(!f.terminal->isVisible()); // and the next is Exit
 }
 
+void TestTerminal::aFileThatShrinksWhileSentStopsAndSaysSo()
+{
+    // Another program cuts the file short while it is being sent.
+    Fixture f(QStringLiteral("9600,n,8,1"));
+    const QString path = m_files.filePath(QStringLiteral("shrinking.txt"));
+    const QByteArray content = endlessLine(20000);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QTRY_VERIFY(!(f.pty.read(), f.pty.received()).isEmpty());
+    QVERIFY(QFile::resize(path, 100));
+    QTRY_VERIFY(!f.terminal->isSending());
+    QVERIFY2(f.log().contains(QRegularExpression(QStringLiteral(
+                 "Sending stopped after \\d+ of 20000 bytes: it ended after \\d+ of 20000 bytes"))),
+             qPrintable(f.log()));
+    QVERIFY(!f.log().contains(QStringLiteral("--- Sent ")));
+    QVERIFY(!f.terminal->sendProgress()->isVisible());
+    QTest::qWait(200);
+    f.pty.read();
+    QVERIFY(content.startsWith(f.pty.received()));
+    QVERIFY(f.terminal->terminalComm().isOpen());
+}
+
+void TestTerminal::onlyARegularFileIsSent()
+{
+    Fixture f;
+    const QString path = m_files.filePath(QStringLiteral("a-fifo"));
+    faulty::FifoWithWatchdog fifo(path);
+    QVERIFY(fifo.ok());
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(!f.terminal->isSending());
+    QCOMPARE(f.dialogs.asked.size(), 2); // the file dialog, then the refusal
+    QCOMPARE(f.dialogs.asked[1].text, QStringLiteral("Cannot send %1: it is not a regular file.").arg(path));
+    QVERIFY(!fifo.fired()); // never opened: nothing waited for a writer
+}
+
 void TestTerminal::logFileOnAFullDiskSaysSo()
 {
     // A terminal in a child process whose files may not grow past 4096 bytes, as on a full disk.
@@ -446,7 +661,7 @@ static int runLogHelper(int argc, char** argv)
     while (terminal.isLogging() && clock.elapsed() < 10000)
         QTest::qWait(20);
     QTest::qWait(100);
-    std::printf("%s\n", qPrintable(terminal.view().textDocument()->toPlainText()));
+    std::printf("%s\n", qPrintable(terminal.view().textLog()));
     return 0;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
+#include "FileSender.h"
+#include "ReconnectWatch.h"
 #include "SerialLink.h"
-#include "TerminalView.h"
+#include "TerminalDisplay.h"
+#include "TerminalLogFile.h"
 
+#include <QClipboard>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
+
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -13,13 +17,17 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class SendLine;
+class TerminalEdit;
 
 // The terminal window: raw traffic on a port of its own, TerminalComm, opened with the main
-// port's number and settings each time the window is activated.
+// port's number and settings each time the window is activated. It lays out its parts and
+// connects them: the view of the log (TerminalView), the log file, the reconnect watch, the
+// file sender on the link's paced writer, and the send line.
 //
 // Its tools (hex view, timestamps, a log file, reconnecting after a replug, sending a file)
-// are on the Tools button between Clear and Exit and in the log's context menu, and are kept
-// in the settings group "Terminal".
+// are on the Tools button between Clear and Exit and in the log's context menu; they and the
+// send line's choices are kept in the settings group "Terminal".
 class Terminal : public QDialog {
     Q_OBJECT
 public:
@@ -32,12 +40,13 @@ public:
     void CloseTerminal();
 
     SerialLink& terminalComm() { return TerminalComm; }
-    QPlainTextEdit* text1() const { return Text1; }
+    QPlainTextEdit* text1() const;
     QPushButton* command1() const { return Command1; }
     QPushButton* command2() const { return Command2; }
     QToolButton* toolsButton() const { return m_tools; }
     QProgressBar* sendProgress() const { return m_sendProgress; }
-    TerminalView& view() { return m_view; }
+    SendLine* sendLine() const { return m_sendLine; }
+    TerminalDisplay& view() { return *m_view; }
 
     QAction* hexViewAction() const { return m_hexAction; }
     QAction* timestampsAction() const { return m_timestampsAction; }
@@ -45,9 +54,10 @@ public:
     QAction* reconnectAction() const { return m_reconnectAction; }
     QAction* sendFileAction() const { return m_sendAction; }
 
-    bool isLogging() const { return m_logFile.isOpen(); }
+    bool isLogging() const { return m_logFile.isLogging(); }
     QString logFileName() const { return m_logFile.fileName(); }
-    bool isSending() const { return m_sendTimer.isActive(); }
+    bool isSending() const { return m_sender.isSending(); }
+    bool isWatchingForDevice() const { return m_watch.isWatching(); }
 
     // Esc stops a file being sent; otherwise it is Exit.
     void reject() override;
@@ -66,10 +76,21 @@ private:
     void TerminalComm_OnComm();
     void TerminalComm_Lost(const QString& message);
     void appendReceived();
-    void Text1_KeyPress(const QKeyEvent& key);
+    bool Text1_KeyPress(const QKeyEvent& key);
     void Form_Resize();
+    int sendLineHeight() const; // in twips
+    void resizeToFirstSize();
+    void connected(const QString& note);
     void showConnected(bool connected);
     void clearLog();
+    void reportOpenFailure(const QString& error);
+
+    // TerminalTyping.cpp: keys, pastes and the send line all go out here.
+    bool sendTyped(const QString& text, bool shownByControl);
+    bool sendBytes(const QByteArray& bytes);
+    void refuseTyping(const QString& why);
+    void pasteFrom(QClipboard::Mode mode);
+    bool writeToPort(QSerialPort* port, const QByteArray& bytes);
 
     // TerminalTools.cpp
     void createTools();
@@ -81,26 +102,23 @@ private:
     void LogToFile(bool on);
     bool startLogging(const QString& path);
     void stopLogging(const QString& why);
-    void writeToLog(const QByteArray& bytes);
-    void rememberDevice();
-    void tryReconnect();
+    void logFailed(const QString& reason);
     void SendFile();
-    void sendTick();
-    void finishSend(const QString& note);
-    void abortSend();
-    bool writeToPort(QSerialPort* port, const QByteArray& bytes);
+    void sendFinished(const QString& note);
 
     const SerialLink& m_mainPort;
     SerialLink TerminalComm;
-    QPlainTextEdit* Text1;
+    TerminalEdit* Text1;
     QPushButton* Command1;
     QPushButton* Command2;
-    TerminalView m_view;
-    QList<TerminalView::Chunk> m_pending;
+    std::unique_ptr<TerminalDisplay> m_view;
+    QList<TerminalDisplay::Chunk> m_pending;
     QTimer m_appendTimer;
-    QString m_reportedError; // reported once per showing, not at every reactivation
-    bool m_lost = false;     // the port went away while shown: one message, then only a replug reopens it
+    QString m_reportedError;    // reported once per showing, not at every reactivation
+    bool m_lost = false;        // the port went away while shown: one message, then only a replug reopens it
+    bool m_refusalSaid = false; // typing while not connected is said once until the port is open again
 
+    SendLine* m_sendLine = nullptr;
     QToolButton* m_tools = nullptr;
     QMenu* m_toolsMenu = nullptr;
     QProgressBar* m_sendProgress = nullptr;
@@ -110,18 +128,7 @@ private:
     QAction* m_reconnectAction = nullptr;
     QAction* m_sendAction = nullptr;
 
-    QFile m_logFile;
-
-    QTimer m_reconnectTimer;
-    QString m_openedOverride; // what the port was opened with, to open the same again
-    QString m_openedDevice;
-    QString m_stableName; // its /dev/serial/by-id name, if it has one
-    bool m_deviceWentAway = false;
-
-    QFile m_sendFile;
-    QTimer m_sendTimer;
-    QElapsedTimer m_sendClock;
-    qint64 m_sendTotal = 0;
-    qint64 m_sendDone = 0;
-    qint64 m_sendPacedFrom = 0; // bytes already sent when m_sendClock last started
+    TerminalLogFile m_logFile;
+    ReconnectWatch m_watch;
+    FileSender m_sender;
 };

@@ -1,0 +1,38 @@
+#pragma once
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+
+class PacedWriter;
+class QSerialPort;
+
+// Send File: a file's bytes at the line's pace through the link's paced writer. Progress and
+// the end follow what has gone out on the line; stopping drops what the port still holds.
+class FileSender : public QObject {
+    Q_OBJECT
+public:
+    explicit FileSender(QObject* parent = nullptr);
+    ~FileSender() override;
+
+    // False, with the reason, when the file cannot be read or is no regular file.
+    bool start(const QString& path, QSerialPort* port, double charactersPerSecond, QString* error);
+    // Ends the sending at once; `why` is added to the closing note when it is not empty.
+    void stop(const QString& why = QString());
+    bool isSending() const { return m_writer != nullptr; }
+    qint64 totalBytes() const { return m_total; }
+    QString fileName() const { return m_file.fileName(); }
+
+signals:
+    void started(qint64 total); // the file is open; its bytes go out from now on
+    void progress(int percent);
+    // The closing note: "Sent ..." or "Sending stopped after ...". Sent once per start.
+    void finished(const QString& note);
+
+private:
+    void end(const QString& note);
+
+    QFile m_file;
+    QPointer<QSerialPort> m_port;
+    PacedWriter* m_writer = nullptr;
+    qint64 m_total = 0;
+};

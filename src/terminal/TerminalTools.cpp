@@ -1,0 +1,222 @@
+// The terminal's tools: hex view, timestamps, a log file, reconnecting after a replug and
+// sending a file, and the send line's choices, with their settings in the group "Terminal".
+#include "SendLine.h"
+#include "Terminal.h"
+#include "TerminalEdit.h"
+#include "TerminalView.h"
+
+#include <Dialogs.h>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSettings>
+#include <QToolButton>
+
+namespace {
+const QString HexViewKey = QStringLiteral("Terminal/HexView");
+const QString TimestampsKey = QStringLiteral("Terminal/Timestamps");
+const QString ReconnectKey = QStringLiteral("Terminal/Reconnect");
+const QString LogToFileKey = QStringLiteral("Terminal/LogToFile");
+const QString LogFileKey = QStringLiteral("Terminal/LogFile");
+const QString SendFolderKey = QStringLiteral("Terminal/SendFolder");
+const QString ScrollbackKey = QStringLiteral("Terminal/Scrollback");
+const QString SendAsKey = QStringLiteral("Terminal/SendAs");
+const QString LineEndKey = QStringLiteral("Terminal/LineEnd");
+const QString SendFileText = QStringLiteral("Send &File...");
+} // namespace
+
+void Terminal::createTools()
+{
+    m_toolsMenu = new QMenu(this);
+    m_hexAction = m_toolsMenu->addAction(QStringLiteral("&Hex View"));
+    m_hexAction->setCheckable(true);
+    m_timestampsAction = m_toolsMenu->addAction(QStringLiteral("Time&stamps"));
+    m_timestampsAction->setCheckable(true);
+    m_logAction = m_toolsMenu->addAction(QStringLiteral("&Log to File..."));
+    m_logAction->setCheckable(true);
+    m_reconnectAction = m_toolsMenu->addAction(QStringLiteral("&Reconnect after Replug"));
+    m_reconnectAction->setCheckable(true);
+    m_reconnectAction->setChecked(true);
+    m_toolsMenu->addSeparator();
+    m_sendAction = m_toolsMenu->addAction(SendFileText);
+    connect(m_hexAction, &QAction::toggled, this, &Terminal::setHexView);
+    connect(m_timestampsAction, &QAction::toggled, this, &Terminal::setTimestamps);
+    connect(m_reconnectAction, &QAction::toggled, this, &Terminal::setReconnect);
+    connect(m_logAction, &QAction::triggered, this, &Terminal::LogToFile);
+    connect(m_sendAction, &QAction::triggered, this, &Terminal::SendFile);
+
+    m_tools = new QToolButton(this);
+    m_tools->setObjectName(QStringLiteral("Tools"));
+    m_tools->setText(QStringLiteral("&Tools"));
+    m_tools->setMenu(m_toolsMenu);
+    m_tools->setPopupMode(QToolButton::InstantPopup);
+    m_sendProgress = new QProgressBar(this);
+    m_sendProgress->setObjectName(QStringLiteral("SendProgress"));
+    m_sendProgress->setAccessibleName(QStringLiteral("Progress of the file being sent"));
+    m_sendProgress->setRange(0, 100);
+    m_sendProgress->hide();
+
+    Text1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Text1, &QWidget::customContextMenuRequested, this, &Terminal::showLogMenu);
+
+    connect(&m_sender, &FileSender::started, this, [this](qint64 total) {
+        m_sendProgress->setValue(0);
+        m_sendProgress->setVisible(m_sendProgress->width() >= 40);
+        m_sendAction->setText(QStringLiteral("Stop &Sending (Esc)"));
+        m_view->appendNote(
+            QStringLiteral("Sending %1 (%2 bytes); Esc stops it").arg(m_sender.fileName()).arg(total));
+    });
+    connect(&m_sender, &FileSender::progress, m_sendProgress, &QProgressBar::setValue);
+    connect(&m_sender, &FileSender::finished, this, &Terminal::sendFinished);
+}
+
+void Terminal::loadToolSettings()
+{
+    const QSettings settings;
+    bool ok = false;
+    const qint64 scrollback = settings.value(ScrollbackKey).toLongLong(&ok);
+    m_view->setScrollback(ok && scrollback > 0 ? scrollback : TerminalView::DefaultScrollback);
+    m_timestampsAction->setChecked(settings.value(TimestampsKey, false).toBool());
+    m_reconnectAction->setChecked(settings.value(ReconnectKey, true).toBool());
+    m_hexAction->setChecked(settings.value(HexViewKey, false).toBool());
+    m_sendLine->setMode(SendModeFromName(settings.value(SendAsKey).toString()).value_or(SendMode::Text));
+    m_sendLine->setLineEnd(LineEndFromName(settings.value(LineEndKey).toString()).value_or(LineEnd::Cr));
+    connect(m_sendLine, &SendLine::modeChanged, this,
+            [](SendMode mode) { QSettings().setValue(SendAsKey, SendModeName(mode)); });
+    connect(m_sendLine, &SendLine::lineEndChanged, this,
+            [](LineEnd end) { QSettings().setValue(LineEndKey, LineEndName(end)); });
+    const QString logFile = settings.value(LogFileKey).toString();
+    if (settings.value(LogToFileKey, false).toBool() && !logFile.isEmpty() && !startLogging(logFile))
+        m_view->appendNote(
+            QStringLiteral("Cannot go on logging to %1: %2").arg(logFile, m_logFile.errorString()));
+}
+
+void Terminal::showLogMenu(const QPoint& position)
+{
+    QMenu* menu = Text1->createStandardContextMenu();
+    menu->addSeparator();
+    menu->addActions(m_toolsMenu->actions());
+    menu->exec(Text1->viewport()->mapToGlobal(position));
+    delete menu;
+}
+
+void Terminal::setHexView(bool on)
+{
+    m_view->setHex(on);
+    QSettings().setValue(HexViewKey, on);
+}
+
+void Terminal::setTimestamps(bool on)
+{
+    m_view->setTimestamps(on);
+    QSettings().setValue(TimestampsKey, on);
+}
+
+void Terminal::setReconnect(bool on)
+{
+    QSettings().setValue(ReconnectKey, on);
+    if (on && isVisible() && !TerminalComm.isOpen())
+        m_watch.start();
+    else if (!on)
+        m_watch.stop();
+}
+
+void Terminal::LogToFile(bool on)
+{
+    QSettings settings;
+    if (!on) {
+        stopLogging(QStringLiteral("Logging to %1 stopped").arg(m_logFile.fileName()));
+        settings.setValue(LogToFileKey, false);
+        return;
+    }
+    const QFileInfo last(settings.value(LogFileKey).toString());
+    FileDialogRequest request;
+    request.folder = last.fileName().isEmpty() ? QDir::homePath() : last.absolutePath();
+    request.fileName = last.fileName();
+    request.defaultSuffix = QStringLiteral("log");
+    request.filterDescription = QStringLiteral("All Files");
+    request.filterPattern = QStringLiteral("*");
+    const std::optional<QString> path = dialogs().saveFile(this, request);
+    if (!path || !startLogging(*path)) {
+        if (path)
+            dialogs().ask(
+                this, QStringLiteral("Error"),
+                QStringLiteral("Cannot write the log file %1: %2.").arg(*path, m_logFile.errorString()),
+                QMessageBox::Critical, QMessageBox::Ok);
+        m_logAction->setChecked(false);
+        return;
+    }
+    settings.setValue(LogFileKey, *path);
+    settings.setValue(LogToFileKey, true);
+}
+
+bool Terminal::startLogging(const QString& path)
+{
+    if (!m_logFile.start(path)) {
+        m_logAction->setChecked(false);
+        return false;
+    }
+    m_logAction->setChecked(true);
+    m_view->appendNote(QStringLiteral("Logging to %1").arg(path));
+    return true;
+}
+
+void Terminal::stopLogging(const QString& why)
+{
+    if (!m_logFile.isLogging())
+        return;
+    m_logFile.stop();
+    m_logAction->setChecked(false);
+    m_view->appendNote(why);
+}
+
+void Terminal::logFailed(const QString& reason)
+{
+    m_logAction->setChecked(false);
+    m_view->appendNote(QStringLiteral("Logging to %1 stopped, the file could not be written: %2")
+                           .arg(m_logFile.fileName(), reason));
+    QSettings().setValue(LogToFileKey, false);
+}
+
+void Terminal::SendFile()
+{
+    if (isSending()) {
+        m_sender.stop();
+        return;
+    }
+    QSerialPort* port = TerminalComm.session();
+    if (!port) {
+        dialogs().ask(this, QStringLiteral("Error"),
+                      QStringLiteral("The terminal is not connected; there is no line to send a file on."),
+                      QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    QSettings settings;
+    FileDialogRequest request;
+    request.folder = settings.value(SendFolderKey, QDir::homePath()).toString();
+    request.filterDescription = QStringLiteral("All Files");
+    request.filterPattern = QStringLiteral("*");
+    const std::optional<QString> path = dialogs().openFile(this, request);
+    if (!path)
+        return;
+    // The dialog ran its own event loop: the port may have gone meanwhile.
+    port = TerminalComm.session();
+    QString error;
+    if (!port) {
+        error = QStringLiteral("The terminal is not connected; there is no line to send a file on.");
+    } else if (m_sender.start(*path, port, TerminalComm.lineSettings().charactersPerSecond(), &error)) {
+        settings.setValue(SendFolderKey, QFileInfo(*path).absolutePath());
+        return;
+    }
+    dialogs().ask(this, QStringLiteral("Error"), error, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+void Terminal::sendFinished(const QString& note)
+{
+    m_sendProgress->hide();
+    m_sendAction->setText(SendFileText);
+    m_view->appendNote(note);
+}
