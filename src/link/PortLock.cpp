@@ -139,6 +139,12 @@ bool PortLock::acquire(const QString& realDevice, PortHolder* holder)
         PortLocks::flockHolder(realDevice, holder);
         return false; // exclusive mode; the kernel lets only root in
     }
+    if (!::isatty(fd)) {
+        // Not a terminal at all (/dev/null, a regular file): nothing to share, and a lock on it
+        // would only make two programs that both try it see each other as "in use".
+        ::close(fd);
+        return true;
+    }
     int exclusive = 0;
 #ifdef TIOCGEXCL
     if (::ioctl(fd, TIOCGEXCL, &exclusive) != 0)
