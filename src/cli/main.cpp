@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 
@@ -189,23 +190,13 @@ int runVerb(const Cli::Verb& verb, const QStringList& args)
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(help)) {
         printVerbHelp(Cli::out(), verb);
-        return 0;
+        return Cli::finish(0);
     }
     return verb.run(parser, parser.positionalArguments());
 }
 } // namespace
 
 namespace Cli {
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-QTextStream& err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
 bool stdoutIsTerminal()
 {
     return isatty(STDOUT_FILENO) == 1;
@@ -283,6 +274,7 @@ bool progressOf(const QCommandLineParser& options, Progress* progress, QString* 
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
@@ -299,7 +291,7 @@ int main(int argc, char** argv)
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(version)) {
         Cli::out() << "quillet-cli " << QUILLET_VERSION << "\n";
-        return 0;
+        return Cli::finish(0);
     }
     QStringList words = parser.positionalArguments();
     if (parser.isSet(help) || (!words.isEmpty() && words.first() == QLatin1String("help"))) {
@@ -307,12 +299,12 @@ int main(int argc, char** argv)
         if (words.size() > 1 && words.first() == QLatin1String("help")) {
             if (const Cli::Verb* verb = findVerb(words.at(1))) {
                 printVerbHelp(Cli::out(), *verb);
-                return 0;
+                return Cli::finish(0);
             }
             return Cli::usage(QStringLiteral("unknown verb '%1'").arg(words.at(1)));
         }
         printHelp(Cli::out());
-        return 0;
+        return Cli::finish(0);
     }
     if (words.isEmpty())
         return Cli::usage(QStringLiteral("no verb given"));
@@ -320,8 +312,7 @@ int main(int argc, char** argv)
     currentVerb = findVerb(name);
     if (!currentVerb)
         return Cli::usage(QStringLiteral("unknown verb '%1'").arg(name));
-    const int status = runVerb(*currentVerb, words);
-    Cli::out().flush();
+    const int status = Cli::finish(runVerb(*currentVerb, words));
     Cli::err().flush();
     return status;
 }

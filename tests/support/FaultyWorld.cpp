@@ -100,6 +100,30 @@ bool BecomeOrdinaryUser()
            ::setuid(user->pw_uid) == 0 && ::geteuid() != 0;
 }
 
+std::optional<OrdinaryUser> FindOrdinaryUser()
+{
+    const passwd* user = ::geteuid() == 0 ? ordinaryUser() : nullptr;
+    if (!user)
+        return std::nullopt;
+    return OrdinaryUser{user->pw_uid, user->pw_gid};
+}
+
+bool BecomeUser(const OrdinaryUser& user)
+{
+    return ::setgid(user.gid) == 0 && ::setgroups(0, nullptr) == 0 && ::setuid(user.uid) == 0 &&
+           ::geteuid() != 0;
+}
+
+bool LimitFileSizeAsAShellDoes(rlim_t limitBytes)
+{
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limitBytes;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 struct FifoWithWatchdog::State {
     QByteArray path;
     std::atomic<bool> done{false};
