@@ -1,5 +1,6 @@
 #include "Cli.h"
 #include "SafeFile.h"
+#include "SettingsFile.h"
 
 #include <QCoreApplication>
 
@@ -278,6 +279,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
+    // The link verbs read the window's settings.
+    GuardSettingsFile(QStringLiteral("quillet"), QStringLiteral("quillet"));
 
     // Before the verb only --help and --version; everything from the verb on is the verb's.
     QCommandLineParser parser;

@@ -8,6 +8,7 @@
 #include "MainLinkHost.h"
 #include "MainSettings.h"
 #include "PrintCommands.h"
+#include "SettingsFile.h"
 #include "TicketDocument.h"
 #include "TicketEditor.h"
 #include "TicketListPanel.h"
@@ -241,6 +242,8 @@ void Form1::Form_Unload()
     m_unloaded = true;
     m_files->offerToSaveTicket(false);
     m_files->offerToSaveBlock();
+    // The settings file may have been replaced while the window ran.
+    CheckSettingsFileBeforeSaving();
     MainSettings::writeFolders(m_files->folders());
     MainSettings::writePort(*m_link);
     MainSettings::writePlacement(*this);

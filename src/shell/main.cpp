@@ -1,6 +1,7 @@
 #include "AppIcon.h"
 #include "Form1.h"
 #include "SafeFile.h"
+#include "SettingsFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationName(name);
+    GuardSettingsFile(name, name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
     QApplication::setWindowIcon(QuilletIcon());

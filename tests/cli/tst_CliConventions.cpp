@@ -1,4 +1,5 @@
 #include "BlockImage.h"
+#include "FaultyWorld.h"
 #include "ProgramRun.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ private slots:
     void outputThatCannotBeWrittenFails_data();
     void outputThatCannotBeWrittenFails();
     void putFromStandardInputStoresTheSameBlock();
+    void settingsFileThatIsAFifoIsIgnored();
 
 private:
     QTemporaryDir m_dir;
@@ -397,6 +399,23 @@ void CliConventionsTest::putFromStandardInputStoresTheSameBlock()
     QCOMPARE(run.out, QByteArray("Stored ticket 500.\n"));
     QCOMPARE(bytesOf(fromInput), bytesOf(fromFile));
     QVERIFY(bytesOf(fromInput) != bytesOf(Sample));
+}
+
+// The settings file the link verbs read is a FIFO: reading it used to wait for ever. The verb
+// runs on the defaults and says once why.
+void CliConventionsTest::settingsFileThatIsAFifoIsIgnored()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("quillet"));
+    const QString file = home.filePath("quillet/quillet.conf");
+    faulty::FifoWithWatchdog fifo(file);
+    QVERIFY(fifo.ok());
+    const Run run = cli(home.path(), {"ports"});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.err, "quillet-cli: warning: the stored settings are ignored, and this run's are not kept: " +
+                          file + ": it is a FIFO (named pipe), not a file\n");
+    QVERIFY(!fifo.fired());
+    QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
 }
 
 QTEST_GUILESS_MAIN(CliConventionsTest)

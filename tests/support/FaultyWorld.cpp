@@ -142,13 +142,15 @@ FifoWithWatchdog::FifoWithWatchdog(const QString& path, int timeoutMs) : m_state
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!state->done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (state->done)
-            return;
         // A reader blocked in open() wakes up once a writer appears; closing gives it an end.
-        const int fd = ::open(state->path.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            state->fired = true;
-            ::close(fd);
+        // Every reader that comes after is freed too: a program may open the FIFO many times.
+        while (!state->done) {
+            const int fd = ::open(state->path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                state->fired = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
 }

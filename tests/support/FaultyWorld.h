@@ -44,7 +44,8 @@ bool BecomeUser(const OrdinaryUser& user);
 bool LimitFileSizeAsAShellDoes(rlim_t limitBytes);
 
 // A FIFO at path; while it lives, a watchdog thread opens its write end after timeoutMs if a
-// reader is stuck opening it, so a test that would hang fails instead.
+// reader is stuck opening it, and for every reader after that, so a test that would hang fails
+// instead.
 class FifoWithWatchdog {
 public:
     explicit FifoWithWatchdog(const QString& path, int timeoutMs = 5000);
