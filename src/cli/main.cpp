@@ -13,6 +13,11 @@ const Cli::Option CodesOption{
     QStringLiteral("DIR"),
     QStringLiteral("read the code description files from DIR, not the program's own")};
 
+const Cli::Option RepairOption{
+    {QStringLiteral("repair")},
+    {},
+    QStringLiteral("change a damaged block all the same; it gets a new check word")};
+
 // The verbs, in the order --help lists them. A new verb is one entry here.
 const QList<Cli::Verb>& verbs()
 {
@@ -43,15 +48,19 @@ const QList<Cli::Verb>& verbs()
          {{{"print"}, "", "list the print codes instead of the control codes"}, CodesOption},
          verbCodes},
         {"put",
-         "put BLOCK.K4B NUMBER TICKET.K4T",
+         "put [--repair] BLOCK.K4B NUMBER TICKET.K4T",
          "store a ticket file in a block under a number",
-         {},
+         {RepairOption},
          verbPut},
-        {"delete", "delete BLOCK.K4B NUMBER", "remove a ticket from a block", {}, verbDelete},
+        {"delete",
+         "delete [--repair] BLOCK.K4B NUMBER",
+         "remove a ticket from a block",
+         {RepairOption},
+         verbDelete},
         {"key",
-         "key BLOCK.K4B print|start|in|out NUMBER",
+         "key [--repair] BLOCK.K4B print|start|in|out NUMBER",
          "put a ticket on a key (0 clears the key)",
-         {},
+         {RepairOption},
          verbKey},
         {"ports", "ports", "list the serial ports and the COM numbers that name them", {}, verbPorts},
         {"download", "download [--port N | --device PATH] [--settings S] [-q | -v] BLOCK.K4B",

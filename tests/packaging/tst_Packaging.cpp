@@ -315,7 +315,8 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
                     QStringLiteral("--color=WHEN"),
                     QStringLiteral("--timeout SECONDS"),
                     QStringLiteral("codes [--print]"),
-                    QStringLiteral("key BLOCK.K4B print|start|in|out NUMBER"),
+                    QStringLiteral("key [--repair] BLOCK.K4B print|start|in|out NUMBER"),
+                    QStringLiteral("--repair"),
                     QStringLiteral("EXIT STATUS")};
     for (const char* verb : {"crc", "show", "export", "compile", "list", "verify", "put", "delete", "key",
                              "ports", "codes", "download", "upload", "diff", "report"})

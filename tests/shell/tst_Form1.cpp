@@ -529,6 +529,57 @@ private slots:
         QCOMPARE(entries(), QStringList{"200 S"});
     }
 
+    // Put, Delete and keys seal the block afresh, after which nothing shows that it was damaged:
+    // each asks first, as Put does before it replaces a malformed block.
+    void changingADamagedBlockAsksFirst()
+    {
+        QString image = exampleImage();
+        image.replace(image.size() - 4, 4, QStringLiteral("1234"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("damaged.K4B"), image, &error));
+        start(path("damaged.K4B"));
+        m_dialogs->asked.clear();
+        const auto askedAboutTheDamage = [this] {
+            return m_dialogs->titles() == QStringList{"Warning"} &&
+                   m_dialogs->asked[0].text.startsWith(
+                       QStringLiteral("The current ticket block is damaged: its "
+                                      "check word does not match its data (the "
+                                      "block says 1234, its data gives C667)."));
+        };
+
+        typeTicket(QStringLiteral("B"));
+        m_dialogs->answers = {QMessageBox::Cancel};
+        putAs(QStringLiteral("300"));
+        QVERIFY(askedAboutTheDamage());
+        auto* list = child<QListView>("TicketList");
+        select(0);
+        list->setFocus();
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_P}) {
+            m_dialogs->asked.clear();
+            m_dialogs->answers = {QMessageBox::Cancel};
+            QTest::keyClick(list, key);
+            QVERIFY(askedAboutTheDamage());
+        }
+        QVERIFY(!child<QCheckBox>("KeyAssignment0")->isChecked());
+        QCOMPARE(m_window->blockImage(), image);
+        QCOMPARE(entries(), QStringList{"200 S"});
+        QVERIFY(!m_window->ticketBlockChanged());
+
+        m_dialogs->asked.clear();
+        m_dialogs->answers = {QMessageBox::Ok};
+        putAs(QStringLiteral("300"));
+        QVERIFY(askedAboutTheDamage());
+        QCOMPARE(entries(), (QStringList{"200 S", "300"}));
+        QVERIFY(CheckBlockImage(m_window->blockImage()).matches());
+        // Sealed afresh, the block is whole: the next change asks nothing.
+        m_dialogs->asked.clear();
+        select(0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"300"});
+        QVERIFY(m_dialogs->asked.isEmpty());
+    }
+
     void fileMenuEnablesSaveBlockByTheList()
     {
         start();
