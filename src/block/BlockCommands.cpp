@@ -46,7 +46,7 @@ BlockCommands::PutResult BlockCommands::Put(const QString& numberText,
     case TicketBlock::StoreOutcome::Stored:
         return {replacing ? PutOutcome::Replaced : PutOutcome::Stored, row};
     case TicketBlock::StoreOutcome::TooBig:
-        m_questions.tooBig(int(compiled.hex.size()), m_block.ticketAreaFree());
+        m_questions.tooBig(int(compiled.hex.size()), m_block.roomFor(n));
         return {PutOutcome::TooBig};
     case TicketBlock::StoreOutcome::Refused:
         break;

@@ -93,6 +93,13 @@ private slots:
                                            << QStringList{damage} << QStringList{"200 S"};
         QTest::newRow("damaged, changed") << damaged << "200" << plain("B") << true << O::Replaced
                                           << QStringList{damage, "overwrite 200"} << QStringList{"200"};
+        const QString full = blockOf(ticketOfLength(200, 7980));
+        QTest::newRow("full block, its own ticket back")
+            << full << "200" << plain(QString(1993, u'B')) << true << O::Replaced
+            << QStringList{"overwrite 200"} << QStringList{"200"};
+        QTest::newRow("full block, its ticket one word longer")
+            << full << "200" << plain(QString(1994, u'B')) << true << O::TooBig
+            << QStringList{"overwrite 200", "too big 7984/7980"} << QStringList{"200"};
         QTest::newRow("too big") << blockOf(ticketOfLength(200, 7900)) << "300" << plain(QString(40, u'B'))
                                  << true << O::TooBig << QStringList{"too big 168/80"} << QStringList{"200"};
     }
