@@ -182,6 +182,9 @@ void Form1::Form_Load(const QString& commandLine)
     m_files->setFolders(MainSettings::readFolders());
     MainSettings::readPort(*m_link);
     applyStoredPlacement();
+    // The controls take their stored size now, before a file fills the editor: its text is then
+    // laid out once, at the width the window shows it, as when a file is opened later.
+    applyLayout();
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u' ' +
                    QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) +
                    u'.' + QString::number(QUILLET_VERSION_PATCH));

@@ -10,6 +10,7 @@
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -205,6 +206,38 @@ private slots:
             QVERIFY(!w.ticketBlockChanged());
         }
         QVERIFY(!w.ticketChanged());
+    }
+
+    // A ticket of one line of 600,000 characters named on the command line never opened (the
+    // same file opened at once from the Open dialog): the shown window laid its text out again,
+    // at each step of its first layout. It takes the dialog's path now: the editor has its
+    // width before the file is read, and showing the window lays nothing out again.
+    void longLineFromTheCommandLineIsLaidOutOnce()
+    {
+        const QByteArray text(600000, 'a');
+        writeFile(path("long.K4T"),
+                  "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Courier New;}}" + text + "}");
+        m_window = std::make_unique<Form1>();
+        m_window->Form_Load(path("long.K4T"));
+        TicketEditor* editor = m_window->editor();
+        QCOMPARE(editor->TextLength(), int(text.size()));
+        QCOMPARE(editor->lineWrapMode(), QTextEdit::FixedPixelWidth);
+        const int width = editor->lineWrapColumnOrWidth();
+        int layouts = 0;
+        connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+                [&layouts] { ++layouts; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(layouts, 0);
+        QCOMPARE(editor->lineWrapColumnOrWidth(), width);
+        stop();
+
+        // The same width as for the file opened from the dialog in a shown window.
+        start();
+        m_dialogs->files = {path("long.K4T")};
+        m_window->LoadTicket();
+        QCOMPARE(m_window->editor()->TextLength(), int(text.size()));
+        QCOMPARE(m_window->editor()->lineWrapColumnOrWidth(), width);
     }
 
     void settingsComeBack()
