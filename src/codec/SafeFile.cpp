@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -132,10 +133,11 @@ bool followLinks(QByteArray* path, int* error)
             *error = ELOOP;
             return false;
         }
-        QByteArray link(qMax<qsizetype>(st.st_size, 255) + 1, '\0');
+        // Some file systems give a link no size: room for the longest path.
+        QByteArray link(qMax<qsizetype>(st.st_size, PATH_MAX) + 1, '\0');
         const ssize_t n = ::readlink(path->constData(), link.data(), size_t(link.size()));
-        if (n < 0) {
-            *error = errno;
+        if (n < 0 || n == link.size()) {
+            *error = n < 0 ? errno : ENAMETOOLONG;
             return false;
         }
         link.truncate(n);
