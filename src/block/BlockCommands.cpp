@@ -35,6 +35,8 @@ BlockCommands::PutResult BlockCommands::Put(const QString& numberText,
         m_questions.noEndMarker();
         return {PutOutcome::Refused};
     }
+    if (!mayChange())
+        return {PutOutcome::Declined};
     const bool replacing = m_block.list()->rowOfNumber(n) >= 0;
     if (replacing && !m_questions.overwriteTicket(n))
         return {PutOutcome::Declined};
@@ -44,13 +46,40 @@ BlockCommands::PutResult BlockCommands::Put(const QString& numberText,
     case TicketBlock::StoreOutcome::Stored:
         return {replacing ? PutOutcome::Replaced : PutOutcome::Stored, row};
     case TicketBlock::StoreOutcome::TooBig:
-        m_questions.tooBig(int(compiled.hex.size()), m_block.ticketAreaFree());
+        m_questions.tooBig(int(compiled.hex.size()), m_block.roomFor(n));
         return {PutOutcome::TooBig};
     case TicketBlock::StoreOutcome::Refused:
         break;
     }
     m_questions.noEndMarker();
     return {PutOutcome::Refused};
+}
+
+bool BlockCommands::mayChange()
+{
+    const QString damage = BlockDamage(m_block.image());
+    return damage.isEmpty() || m_questions.changeDamagedBlock(damage);
+}
+
+bool BlockCommands::Delete(int row)
+{
+    if (row < 0 || row >= m_block.list()->count() || !mayChange())
+        return false;
+    return m_block.DeleteEntry(row);
+}
+
+bool BlockCommands::AssignKey(int row, int k, bool checked)
+{
+    if (row < 0 || row >= m_block.list()->count() || k < 0 || k > 3 || !mayChange())
+        return false;
+    return m_block.AssignKey(row, k, checked);
+}
+
+bool BlockCommands::ClearKey(int k)
+{
+    if (k < 0 || k > 3 || m_block.keyTickets()[k] == 0 || !mayChange())
+        return false;
+    return m_block.ClearKey(k);
 }
 
 int BlockCommands::keyOfTypedCharacter(QChar c)

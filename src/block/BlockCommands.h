@@ -19,6 +19,9 @@ public:
     // True replaces the block's ticket of that number.
     virtual bool overwriteTicket(int number) = 0;
     virtual void tooBig(int needed, int free) = 0;
+    // The block's data is damaged (damage says how); true lets the change seal it afresh, after
+    // which nothing shows the damage any more.
+    virtual bool changeDamagedBlock(const QString& damage) = 0;
 };
 
 // The commands of the ticket list, shared by the window and quillet-cli.
@@ -41,15 +44,21 @@ public:
     // The same, with the ticket compiled by the caller under the number it is given.
     PutResult Put(const QString& numberText, const std::function<CompileResult(int)>& compile);
 
+    // Every change of a damaged block is asked about first; declined, nothing changes.
     // Delete of the row; nothing for a bad row.
-    bool Delete(int row) { return m_block.DeleteEntry(row); }
+    bool Delete(int row);
     // The key command for the row, key k and the box's new state.
-    bool AssignKey(int row, int k, bool checked) { return m_block.AssignKey(row, k, checked); }
+    bool AssignKey(int row, int k, bool checked);
+    // Clears key k, whatever ticket it names; false when it names none.
+    bool ClearKey(int k);
     // What a character typed on the list does: the key index whose box it checks (0..3), 4 for
     // the blank (every box unchecked, then key 0 runs), -1 for anything else.
     static int keyOfTypedCharacter(QChar c);
 
 private:
+    // Whether the block may be changed: it is not damaged, or the user agreed.
+    bool mayChange();
+
     TicketBlock& m_block;
     BlockQuestions& m_questions;
 };

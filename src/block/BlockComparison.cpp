@@ -73,7 +73,8 @@ BlockComparison CompareBlocks(const QString& imageA, const QString& imageB, cons
     for (int number : numbers) {
         const bool a = inA.contains(number), b = inB.contains(number);
         if (a && b) {
-            if (TicketWords(imageA, number) == TicketWords(imageB, number))
+            // Hexadecimal digits mean the same in either case.
+            if (TicketWords(imageA, number).compare(TicketWords(imageB, number), Qt::CaseInsensitive) == 0)
                 continue;
             TicketDifference changed{number, TicketDifference::Kind::Changed, {}};
             changed.lines = diffLines(SplitLines(RenderTicketRuns(imageA, number, codes)),

@@ -160,3 +160,16 @@ QString BlockImageProblem(const QString& image)
         return QStringLiteral("the end marker at character %1 leaves no room for the key words").arg(marker);
     return QString();
 }
+
+QString BlockDamage(const QString& image)
+{
+    if (image.isEmpty())
+        return QString();
+    if (const QString problem = BlockImageProblem(image); !problem.isEmpty())
+        return problem;
+    const CheckWordReport check = CheckBlockImage(image);
+    if (!check.matches())
+        return QStringLiteral("its check word does not match its data (the block says %1, its data gives %2)")
+            .arg(check.stored, check.computed);
+    return QString();
+}

@@ -63,3 +63,8 @@ CheckWordReport CheckBlockImage(const QString& image);
 // marker that leaves room for the key words, "00" and a check word); empty when nothing does.
 // The check word itself is not compared.
 QString BlockImageProblem(const QString& image);
+// What shows that a block that can be changed holds damaged data: an image that is not exactly
+// a block image (a character too many, ...) or a check word that does not match its data.
+// Empty when nothing does, and for no block at all. Any change seals the image afresh, after
+// which nothing would show the damage.
+QString BlockDamage(const QString& image);

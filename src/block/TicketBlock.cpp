@@ -122,8 +122,10 @@ TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(int number, const QStr
         return StoreOutcome::Refused;
     m_ticketAreaUsed = marker - 2;
     m_ticketAreaFree = TicketAreaCapacity - m_ticketAreaUsed;
-    // Measured before a ticket of the same number goes: it still holds its space.
-    if (compiledHex.size() > m_ticketAreaFree)
+    // The tickets this one replaces leave room for it: a full block takes its own ticket back.
+    QString image = withoutTickets(number);
+    const int usedWithout = FindEndMarker(image) - 2;
+    if (compiledHex.size() > TicketAreaCapacity - usedWithout)
         return StoreOutcome::TooBig;
 
     // The list is in text order, so "1000" stands before "200": the equal row is looked for
@@ -142,16 +144,29 @@ TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(int number, const QStr
         if (i < insertRow)
             --insertRow;
     }
-    QString image = m_image;
-    for (QString removed = RemoveTicketFromBlock(image, number); removed != image;
-         removed = RemoveTicketFromBlock(image, number))
-        image = removed;
     rows.insert(insertRow, TicketRow{number});
-    adopt(SealBlockImage(compiledHex + image.mid(1, m_ticketAreaUsed + 20)), rows);
+    adopt(SealBlockImage(compiledHex + image.mid(1, usedWithout + 20)), rows);
     if (row)
         *row = insertRow;
     setChanged(true);
     return StoreOutcome::Stored;
+}
+
+QString TicketBlock::withoutTickets(int number) const
+{
+    QString image = m_image;
+    for (QString removed = RemoveTicketFromBlock(image, number); removed != image;
+         removed = RemoveTicketFromBlock(image, number))
+        image = removed;
+    return image;
+}
+
+int TicketBlock::roomFor(int number) const
+{
+    const int marker = FindEndMarker(m_image);
+    if (!marker)
+        return m_ticketAreaFree;
+    return TicketAreaCapacity - (FindEndMarker(withoutTickets(number)) - 2);
 }
 
 bool TicketBlock::DeleteEntry(int row)

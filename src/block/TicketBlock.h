@@ -22,6 +22,8 @@ public:
     KeyTicketArray keyTickets() const { return m_keyTickets; }
     int ticketAreaUsed() const { return m_ticketAreaUsed; }
     int ticketAreaFree() const { return m_ticketAreaFree; }
+    // The room a ticket of that number may take: the free area and the tickets it would replace.
+    int roomFor(int number) const;
     int numberAt(int row) const { return m_list.row(row).number; }
     // Keys whose key word names a ticket that no row shows on that key: the ticket is not in
     // the block, or it is on an earlier key too and the list shows that one.
@@ -43,9 +45,9 @@ public:
 
     enum class StoreOutcome { Stored, TooBig, Refused };
     // Stores a compiled ticket under the number, first in the data area, replacing every
-    // ticket of that number; its row takes the replaced row's place, or stands before the first
-    // row with a greater number. *row gets the row. A malformed image is replaced by an empty
-    // block first; an image with no end marker gives Refused. TooBig and Refused change nothing.
+    // ticket of that number (whose space it may take); its row takes the replaced row's place, or stands
+    // before the first row with a greater number. *row gets the row. A malformed image is replaced by an
+    // empty block first; an image with no end marker gives Refused. TooBig and Refused change nothing.
     StoreOutcome StoreTicketInBlock(int number, const QString& compiledHex, int* row = nullptr);
 
     // Removes the ticket of the row and the row. Does nothing, and returns false, for a bad
@@ -67,6 +69,8 @@ private:
     // rows whose tickets it no longer holds, plus its other tickets in text order, each
     // showing the first key whose key word names it.
     void adopt(const QString& image, QList<TicketRow> order);
+    // The image without the tickets of that number, sealed.
+    QString withoutTickets(int number) const;
 
     QString m_image;
     TicketListModel m_list;

@@ -102,14 +102,30 @@ int verbVerify(const QCommandLineParser&, const QStringList& args)
 
 namespace {
 // The block commands' questions on the command line: a ticket of the same number is replaced
-// (the verb says so), a block that is not one is left alone, and the refusals go to stderr.
+// (the verb says so), a block that is not one is left alone, a damaged one is changed only with
+// --repair, and the refusals go to stderr.
 class CliBlockQuestions : public BlockQuestions {
 public:
-    CliBlockQuestions(const QString& blockPath, const QString& ticketPath)
-        : m_blockPath(blockPath), m_ticketPath(ticketPath)
+    CliBlockQuestions(const QCommandLineParser& options, const TicketBlock& block, const QString& blockPath,
+                      const QString& ticketPath = QString())
+        : m_repair(options.isSet(QStringLiteral("repair"))), m_block(block), m_blockPath(blockPath),
+          m_ticketPath(ticketPath)
     {
     }
     int status = 0;
+
+    // The read verbs' warning, then the refusal unless --repair was given.
+    bool changeDamagedBlock(const QString&) override
+    {
+        Cli::warnIfDamaged(m_blockPath, m_block.image());
+        if (m_repair)
+            return true;
+        status =
+            Cli::fail(QStringLiteral("%1 is left as it is: a change would give the damaged block a new check "
+                                     "word; --repair changes it all the same")
+                          .arg(m_blockPath));
+        return false;
+    }
 
     void badTicketNumber(int lowest, int highest) override
     {
@@ -133,11 +149,13 @@ public:
     }
 
 private:
+    bool m_repair;
+    const TicketBlock& m_block;
     QString m_blockPath, m_ticketPath;
 };
 } // namespace
 
-int verbPut(const QCommandLineParser&, const QStringList& args)
+int verbPut(const QCommandLineParser& options, const QStringList& args)
 {
     if (args.size() != 3)
         return Cli::usage(QStringLiteral("put takes a block file, a ticket number and a ticket file"));
@@ -160,7 +178,7 @@ int verbPut(const QCommandLineParser&, const QStringList& args)
     if (!ticket.ok())
         return Cli::fail(ticket.error);
 
-    CliBlockQuestions questions(blockPath, Cli::inputName(ticketPath));
+    CliBlockQuestions questions(options, block, blockPath, Cli::inputName(ticketPath));
     BlockCommands commands(block, questions);
     // Said, not refused: the compile rule stays as stored tickets rely on it.
     if (const ForeignColourReport foreign = FindForeignColours(ticket.runs); foreign.count > 0)
@@ -177,7 +195,7 @@ int verbPut(const QCommandLineParser&, const QStringList& args)
     return 0;
 }
 
-int verbDelete(const QCommandLineParser&, const QStringList& args)
+int verbDelete(const QCommandLineParser& options, const QStringList& args)
 {
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("delete takes a block file and a ticket number"));
@@ -193,15 +211,16 @@ int verbDelete(const QCommandLineParser&, const QStringList& args)
     const int row = block.list()->rowOfNumber(number);
     if (row < 0)
         return Cli::fail(QStringLiteral("%1 holds no ticket %2").arg(args[0]).arg(number));
-    if (!block.DeleteEntry(row))
-        return Cli::fail(notABlock(args[0], block.image()));
+    CliBlockQuestions questions(options, block, args[0]);
+    if (!BlockCommands(block, questions).Delete(row))
+        return questions.status ? questions.status : Cli::fail(notABlock(args[0], block.image()));
     if (const int status = saveBlock(args[0], block))
         return status;
     Cli::out() << "Deleted ticket " << number << ".\n";
     return 0;
 }
 
-int verbKey(const QCommandLineParser&, const QStringList& args)
+int verbKey(const QCommandLineParser& options, const QStringList& args)
 {
     if (args.size() != 3)
         return Cli::usage(QStringLiteral("key takes a block file, a key and a ticket number"));
@@ -222,6 +241,8 @@ int verbKey(const QCommandLineParser&, const QStringList& args)
     if (!FindEndMarker(block.image()))
         return Cli::fail(notABlock(args[0], block.image()));
 
+    CliBlockQuestions questions(options, block, args[0]);
+    BlockCommands commands(block, questions);
     const QString keyName = QLatin1String(KeyNames[key]);
     if (number == 0) {
         // The key words are the truth: a key may name a ticket the list shows on another key,
@@ -231,7 +252,8 @@ int verbKey(const QCommandLineParser&, const QStringList& args)
             Cli::out() << "No ticket is on the " << keyName << " key.\n";
             return 0;
         }
-        block.ClearKey(key);
+        if (!commands.ClearKey(key))
+            return questions.status ? questions.status : Cli::fail(notABlock(args[0], block.image()));
         if (const int status = saveBlock(args[0], block))
             return status;
         Cli::out() << "Ticket " << onKey << " is no longer on the " << keyName << " key";
@@ -243,8 +265,8 @@ int verbKey(const QCommandLineParser&, const QStringList& args)
     const int row = block.list()->rowOfNumber(number);
     if (row < 0)
         return Cli::fail(QStringLiteral("%1 holds no ticket %2").arg(args[0]).arg(number));
-    if (!block.AssignKey(row, key, true))
-        return Cli::fail(notABlock(args[0], block.image()));
+    if (!commands.AssignKey(row, key, true))
+        return questions.status ? questions.status : Cli::fail(notABlock(args[0], block.image()));
     if (const int status = saveBlock(args[0], block))
         return status;
     Cli::out() << "Ticket " << number << " is on the " << keyName << " key.\n";

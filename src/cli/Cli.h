@@ -12,8 +12,18 @@ class QCoreApplication;
 
 // Shared plumbing of quillet-cli's verbs.
 namespace Cli {
+// Standard output. Every write is checked: one that fails makes the exit status 1, with
+// "Cannot write standard output: REASON" on standard error (finish).
 QTextStream& out();
 QTextStream& err();
+// Writes bytes after what out() holds; false, with the message in *error, when standard output
+// refused them (the message then is not repeated by finish).
+bool writeOut(const QByteArray& bytes, QString* error);
+// Whether anything written to standard output so far was refused.
+bool outputFailed();
+// The exit status once the verb is done: status, or 1 when standard output refused a write
+// (said once on standard error).
+int finish(int status);
 bool stdoutIsTerminal();
 bool stderrIsTerminal();
 

@@ -5,9 +5,6 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -17,15 +14,7 @@ const QString StandardOutput = QStringLiteral("standard output");
 // Writes the bytes after anything the verb has printed already, so that the order holds.
 bool writeStandardOutput(const QByteArray& bytes, QString* error)
 {
-    Cli::out().flush();
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
-        std::fflush(stdout) != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot write standard output: %1")
-                         .arg(QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    return true;
+    return Cli::writeOut(bytes, error);
 }
 } // namespace
 

@@ -178,5 +178,8 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
                                                              : CodeDescriptionFiles::inFolder(codesFolder);
     const BlockComparison comparison = CompareBlocks(a.image, b.image, codes);
     printComparison(comparison, a, b, Cli::wantsColour(colourChoice));
+    // A comparison no one could read is trouble, as diff's own are.
+    if (Cli::outputFailed())
+        return Trouble;
     return comparison.same() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "BlockFile.h"
 #include "BlockReport.h"
+#include "CliFiles.h"
 #include "ReportPages.h"
 #include "SafeFile.h"
 #include "TicketBlock.h"
@@ -48,7 +49,7 @@ int verbReport(const QCommandLineParser& options, const QStringList& args)
         return Cli::usage(QStringLiteral("report takes a block file and an output file"));
     if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
-    const BlockFileRead read = ReadBlockFile(args[0]);
+    const BlockFileRead read = Cli::readBlock(args[0]);
     if (!read.ok())
         return Cli::fail(read.error);
 
@@ -57,15 +58,23 @@ int verbReport(const QCommandLineParser& options, const QStringList& args)
     block.setImage(read.image);
     const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
                                                              : CodeDescriptionFiles::inFolder(codesFolder);
-    const BlockReport report = MakeBlockReport(NameForLabel(BareFileName(args[0]), QStringLiteral("K4B")),
-                                               read.image, block.list()->rows(), codes, QDate::currentDate());
+    const QString title = Cli::isStandardStream(args[0])
+                              ? Cli::inputName(args[0])
+                              : NameForLabel(BareFileName(args[0]), QStringLiteral("K4B"));
+    const BlockReport report =
+        MakeBlockReport(title, read.image, block.list()->rows(), codes, QDate::currentDate());
     const QByteArray bytes = format == QLatin1String("html")
                                  ? ReportHtml(report).toUtf8()
                                  : ReportPdf(ReportHtml(report, ReportFixedFamilies()), report.title);
+    // "-" is standard output; the summary then goes to standard error, out of the document's way.
+    const bool toStandardOutput = Cli::isStandardStream(args[1]);
     QString reason;
-    if (!WriteFileSafely(args[1], bytes, &reason))
-        return Cli::fail(QStringLiteral("Cannot write %1: %2").arg(args[1], reason));
-    Cli::out() << "Wrote " << report.tickets.size() << (report.tickets.size() == 1 ? " ticket" : " tickets")
-               << " of " << args[0] << " to " << args[1] << ".\n";
+    if (toStandardOutput ? !Cli::writeOut(bytes, &reason) : !WriteFileSafely(args[1], bytes, &reason))
+        return Cli::fail(toStandardOutput ? reason
+                                          : QStringLiteral("Cannot write %1: %2").arg(args[1], reason));
+    QTextStream& summary = toStandardOutput ? Cli::err() : Cli::out();
+    summary << "Wrote " << report.tickets.size() << (report.tickets.size() == 1 ? " ticket" : " tickets")
+            << " of " << Cli::inputName(args[0]) << " to " << Cli::outputName(args[1]) << ".\n";
+    summary.flush();
     return 0;
 }

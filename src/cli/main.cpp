@@ -1,4 +1,6 @@
 #include "Cli.h"
+#include "SafeFile.h"
+#include "SettingsFile.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +13,11 @@ const Cli::Option CodesOption{
     {QStringLiteral("codes")},
     QStringLiteral("DIR"),
     QStringLiteral("read the code description files from DIR, not the program's own")};
+
+const Cli::Option RepairOption{
+    {QStringLiteral("repair")},
+    {},
+    QStringLiteral("change a damaged block all the same; it gets a new check word")};
 
 // The verbs, in the order --help lists them. A new verb is one entry here.
 const QList<Cli::Verb>& verbs()
@@ -45,15 +52,19 @@ const QList<Cli::Verb>& verbs()
          {{{"print"}, "", "list the print codes instead of the control codes"}, CodesOption},
          verbCodes},
         {"put",
-         "put BLOCK.K4B NUMBER TICKET.K4T",
+         "put [--repair] BLOCK.K4B NUMBER TICKET.K4T",
          "store a ticket file in a block under a number",
-         {},
+         {RepairOption},
          verbPut},
-        {"delete", "delete BLOCK.K4B NUMBER", "remove a ticket from a block", {}, verbDelete},
+        {"delete",
+         "delete [--repair] BLOCK.K4B NUMBER",
+         "remove a ticket from a block",
+         {RepairOption},
+         verbDelete},
         {"key",
-         "key BLOCK.K4B print|start|in|out NUMBER",
+         "key [--repair] BLOCK.K4B print|start|in|out NUMBER",
          "put a ticket on a key (0 clears the key)",
-         {},
+         {RepairOption},
          verbKey},
         {"ports", "ports", "list the serial ports and the COM numbers that name them", {}, verbPorts},
         {"download", "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] BLOCK.K4B",
@@ -272,23 +283,13 @@ int runVerb(const Cli::Verb& verb, QStringList args)
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(help)) {
         printVerbHelp(Cli::out(), verb);
-        return 0;
+        return Cli::finish(0);
     }
     return verb.run(parser, parser.positionalArguments());
 }
 } // namespace
 
 namespace Cli {
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-QTextStream& err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
 bool stdoutIsTerminal()
 {
     return isatty(STDOUT_FILENO) == 1;
@@ -370,9 +371,12 @@ bool progressOf(const QCommandLineParser& options, Progress* progress, QString* 
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
+    // The link verbs read the window's settings.
+    GuardSettingsFile(QStringLiteral("quillet"), QStringLiteral("quillet"));
 
     // Before the verb only --help and --version; everything from the verb on is the verb's.
     QCommandLineParser parser;
@@ -386,7 +390,7 @@ int main(int argc, char** argv)
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(version)) {
         Cli::out() << "quillet-cli " << QUILLET_VERSION << "\n";
-        return 0;
+        return Cli::finish(0);
     }
     QStringList words = parser.positionalArguments();
     if (parser.isSet(help) || (!words.isEmpty() && words.first() == QLatin1String("help"))) {
@@ -396,12 +400,12 @@ int main(int argc, char** argv)
         if (!words.isEmpty()) {
             if (const Cli::Verb* verb = findVerb(words.first())) {
                 printVerbHelp(Cli::out(), *verb);
-                return 0;
+                return Cli::finish(0);
             }
             return Cli::usage(unknownVerb(words.first()));
         }
         printHelp(Cli::out());
-        return 0;
+        return Cli::finish(0);
     }
     if (words.isEmpty())
         return Cli::usage(QStringLiteral("no verb given"));
@@ -409,8 +413,7 @@ int main(int argc, char** argv)
     currentVerb = findVerb(name);
     if (!currentVerb)
         return Cli::usage(unknownVerb(name));
-    const int status = runVerb(*currentVerb, words);
-    Cli::out().flush();
+    const int status = Cli::finish(runVerb(*currentVerb, words));
     Cli::err().flush();
     return status;
 }

@@ -4,12 +4,15 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +112,118 @@ QByteArray SafeSaveTemporaryPrefix(const QByteArray& name, int maxName)
     return '.' + name.left(keep) + '~' + hash + TemporaryMark;
 }
 
+namespace {
+// The file a name stands for: links followed, however many, also when the last one names a
+// file that is not there yet (saving creates it). A loop fails with ELOOP.
+bool followLinks(QByteArray* path, int* error)
+{
+    for (int depth = 0;; ++depth) {
+        struct stat st;
+        // A name that is not there is created; other troubles (a long name, a folder without
+        // rights) are said by the steps that meet them.
+        if (::lstat(path->constData(), &st) != 0) {
+            if (errno != ELOOP)
+                return true;
+            *error = errno;
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        if (depth == 40) {
+            *error = ELOOP;
+            return false;
+        }
+        // Some file systems give a link no size: room for the longest path.
+        QByteArray link(qMax<qsizetype>(st.st_size, PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(path->constData(), link.data(), size_t(link.size()));
+        if (n < 0 || n == link.size()) {
+            *error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        link.truncate(n);
+        if (link.startsWith('/')) {
+            *path = link;
+        } else {
+            const qsizetype slash = path->lastIndexOf('/');
+            *path = slash < 0 ? link : path->left(slash + 1) + link;
+        }
+    }
+}
+
+// A file with several names (hard links) is written where it is, so that every name sees the
+// new data. It is checked to fit first; a write that fails all the same puts the old data back.
+bool writeInPlace(const QByteArray& target, const QByteArray& data, QString* reason)
+{
+    const auto fail = [reason](int error) {
+        if (reason)
+            *reason = errnoText(error);
+        return false;
+    };
+    const int fd = ::open(target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (reason)
+            *reason = kindOf(st.st_mode);
+        return false;
+    }
+    QByteArray old(qsizetype(st.st_size), '\0');
+    qsizetype got = 0;
+    while (got < old.size()) {
+        const ssize_t n = ::pread(fd, old.data() + got, size_t(old.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    old.truncate(got);
+
+    int error = 0;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(data.size()) > limit.rlim_cur)
+        error = EFBIG;
+    struct statvfs room;
+    if (!error && data.size() > old.size() && ::fstatvfs(fd, &room) == 0 &&
+        qint64(room.f_bavail) * qint64(room.f_frsize) < data.size() - old.size())
+        error = ENOSPC;
+    const auto replace = [fd](const QByteArray& bytes, int* why) {
+        if (::lseek(fd, 0, SEEK_SET) != 0) {
+            *why = errno;
+            return false;
+        }
+        if (!writeAll(fd, bytes, why))
+            return false;
+        if (::ftruncate(fd, off_t(bytes.size())) != 0 ||
+            (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
+            *why = errno;
+            return false;
+        }
+        return true;
+    };
+    if (!error && !replace(data, &error)) {
+        int ignored = 0;
+        replace(old, &ignored);
+    }
+    if (::close(fd) != 0 && !error && errno != EINTR)
+        error = errno;
+    return error ? fail(error) : true;
+}
+} // namespace
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason)
 {
     const auto fail = [reason](const QString& why) {
@@ -120,14 +235,9 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
     if (target.isEmpty())
         return fail(QStringLiteral("no file name given"));
 
-    // Save through a symbolic link into the file it names, so that the link stays.
-    struct stat st;
-    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(target.constData(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
+    // Save through symbolic links into the file they name, so that the links stay.
+    if (int error = 0; !followLinks(&target, &error))
+        return fail(errnoText(error));
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const QByteArray name = target.mid(slash + 1);
@@ -142,9 +252,16 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
                         .arg(name.size())
                         .arg(maxName));
 
+    struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return fail(kindOf(st.st_mode));
+    // A file the user may not write stays as it is, as a direct write would leave it: replacing
+    // it would only need the folder's permission.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return fail(errnoText(errno));
+    if (exists && st.st_nlink > 1)
+        return writeInPlace(target, data, reason);
 
     const QByteArray prefix = SafeSaveTemporaryPrefix(name, int(maxName));
     const QByteArray folder = dir == "/" ? dir : dir + '/';
@@ -153,6 +270,9 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder + prefix + randomEnd();
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno == EACCES)
+            return fail(QStringLiteral("%1; the folder %2 must be writable for a safe save")
+                            .arg(errnoText(EACCES), QFile::decodeName(dir)));
         if (fd < 0 && errno != EEXIST)
             return fail(errnoText(errno));
     }

@@ -8,12 +8,21 @@
 // Replaces the file at path by data, or leaves it as it was. The data goes to a temporary file
 // ".NAME.quillet-XXXXXX" in the same folder; every write, the flush to the disk and the close are
 // checked before the temporary file takes the name, so a full disk, a size limit or a lost
-// write never empties the old file. A symbolic link is followed and stays a link. An existing
-// file keeps its permissions. After a successful save, temporary files that an earlier save of
-// the same file left behind (a killed process) are removed.
+// write never empties the old file. Symbolic links are followed and stay links, also one that
+// names a file not there yet (it is created); a loop of links is refused. A file with more than
+// one name (hard links) is written in place after checking that the data fits, so that every
+// name sees the new data. A file the user may not write is refused as a direct write would be,
+// even where the folder would allow replacing it. An existing file keeps its permissions.
+// After a successful save, temporary files that an earlier save of the same file left behind
+// (a killed process) are removed.
 // On failure returns false and sets *reason to the cause ("No space left on device",
 // "Permission denied", ...), without the file's name.
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason);
+
+// Called first in main(): past a file-size limit (ulimit -f) the kernel's SIGXFSZ would end the
+// program at once, unsaved work with it; ignored, the write fails with "File too large" and the
+// save says so.
+void IgnoreFileSizeSignal();
 
 // The temporary name a save of a file called name uses, without the random end: ".NAME.quillet-"
 // when that fits the longest name a folder allows (maxName bytes with the random end), else a

@@ -127,12 +127,18 @@ void RichTextBox::SetSelStrikethru(bool on)
 
 void RichTextBox::SetRightMargin(int twips)
 {
+    // Each change lays the whole text out again, which takes long for one very long line: an
+    // unchanged margin changes nothing, and the width is set before the mode, since a fixed
+    // width of 0 would break such a line after every character.
     if (twips <= 0) {
         setLineWrapMode(QTextEdit::WidgetWidth);
         return;
     }
+    const int width = qMax(1, (twips + 7) / 15);
+    if (lineWrapMode() == QTextEdit::FixedPixelWidth && lineWrapColumnOrWidth() == width)
+        return;
+    setLineWrapColumnOrWidth(width);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(qMax(1, (twips + 7) / 15));
 }
 
 QChar RichTextBox::CharAt(int index) const

@@ -43,3 +43,13 @@ void DialogBlockQuestions::tooBig(int, int)
     dialogs().ask(m_parent, QStringLiteral("Quillet"), QStringLiteral("too big"), QMessageBox::NoIcon,
                   QMessageBox::Ok);
 }
+
+bool DialogBlockQuestions::changeDamagedBlock(const QString& damage)
+{
+    return dialogs().ask(m_parent, QStringLiteral("Warning"),
+                         QStringLiteral("The current ticket block is damaged: %1. Changing it gives it a new "
+                                        "check word, and nothing will show afterwards that its data was "
+                                        "damaged.")
+                             .arg(damage),
+                         QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}

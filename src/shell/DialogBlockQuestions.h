@@ -14,6 +14,7 @@ public:
     void noEndMarker() override;
     bool overwriteTicket(int number) override;
     void tooBig(int needed, int free) override;
+    bool changeDamagedBlock(const QString& damage) override;
 
 private:
     QWidget* m_parent;

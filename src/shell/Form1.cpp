@@ -8,6 +8,7 @@
 #include "MainLinkHost.h"
 #include "MainSettings.h"
 #include "PrintCommands.h"
+#include "SettingsFile.h"
 #include "TicketDocument.h"
 #include "TicketEditor.h"
 #include "TicketListPanel.h"
@@ -181,6 +182,9 @@ void Form1::Form_Load(const QString& commandLine)
     m_files->setFolders(MainSettings::readFolders());
     MainSettings::readPort(*m_link);
     applyStoredPlacement();
+    // The controls take their stored size now, before a file fills the editor: its text is then
+    // laid out once, at the width the window shows it, as when a file is opened later.
+    applyLayout();
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u' ' +
                    QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) +
                    u'.' + QString::number(QUILLET_VERSION_PATCH));
@@ -241,6 +245,8 @@ void Form1::Form_Unload()
     m_unloaded = true;
     m_files->offerToSaveTicket(false);
     m_files->offerToSaveBlock();
+    // The settings file may have been replaced while the window ran.
+    CheckSettingsFileBeforeSaving();
     MainSettings::writeFolders(m_files->folders());
     MainSettings::writePort(*m_link);
     MainSettings::writePlacement(*this);

@@ -1,5 +1,7 @@
 #include "RecentFiles.h"
 
+#include "SettingsFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -61,6 +63,7 @@ void RecentFiles::remove(const QString& path)
 
 void RecentFiles::store() const
 {
+    CheckSettingsFileBeforeSaving();
     QSettings settings;
     settings.remove(Group);
     settings.beginGroup(Group);

@@ -1,10 +1,13 @@
 #include "AppIcon.h"
 #include "Form1.h"
+#include "SafeFile.h"
+#include "SettingsFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,16 @@ const char* Usage = "Usage: quillet [FILE.K4B | FILE.K4T]\n"
                     "  FILE.K4T    open a ticket file\n"
                     "  --help      show this text\n"
                     "  --version   show the version\n";
+
+// The text of --help or --version reaches standard output, or the program says why not.
+int printed(const QByteArray& text)
+{
+    if (std::fputs(text.constData(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "quillet: Cannot write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
 bool haveDisplay()
 {
@@ -30,15 +43,12 @@ bool haveDisplay()
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("quillet %s\n", QUILLET_VERSION);
-            return 0;
-        }
+        if (std::strcmp(argv[i], "--help") == 0)
+            return printed(Usage);
+        if (std::strcmp(argv[i], "--version") == 0)
+            return printed("quillet " QUILLET_VERSION "\n");
     }
     if (!haveDisplay()) {
         std::fputs(
@@ -58,6 +68,7 @@ int main(int argc, char** argv)
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationName(name);
+    GuardSettingsFile(name, name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
     QApplication::setWindowIcon(QuilletIcon());

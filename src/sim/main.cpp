@@ -1,5 +1,6 @@
 // k4750-sim: a K4750 on a pseudo-terminal, for trying download and upload without the printer.
 #include "PseudoTerminal.h"
+#include "SafeFile.h"
 #include "SerialSettings.h"
 #include "Simulator.h"
 #include "SimulatorLink.h"
@@ -7,7 +8,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const char Usage[] =
@@ -20,6 +23,16 @@ const char Usage[] =
     "  --settings S     line settings that pace the stream (default 9600,n,8,1)\n"
     "  --link PATH      also make PATH a symbolic link to the device\n"
     "The first line of output is the device path.\n";
+
+// The text of --help or --version reaches standard output, or the program says why not.
+int printed(const QByteArray& text)
+{
+    if (std::fputs(text.constData(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "k4750-sim: Cannot write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
 int usage(const QString& problem)
 {
@@ -60,16 +73,13 @@ bool parse(QStringList args, Options* o, QString* problem)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.contains(QLatin1String("--help"))) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
-    if (args.contains(QLatin1String("--version"))) {
-        std::printf("k4750-sim %s\n", QUILLET_VERSION);
-        return 0;
-    }
+    if (args.contains(QLatin1String("--help")))
+        return printed(Usage);
+    if (args.contains(QLatin1String("--version")))
+        return printed("k4750-sim " QUILLET_VERSION "\n");
     Options options;
     QString problem;
     if (!parse(args, &options, &problem))

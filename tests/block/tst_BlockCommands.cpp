@@ -32,6 +32,12 @@ struct RecordingQuestions : BlockQuestions {
     {
         asked << QStringLiteral("too big %1/%2").arg(needed).arg(free);
     }
+    bool damagedAnswer = true;
+    bool changeDamagedBlock(const QString& damage) override
+    {
+        asked << QStringLiteral("damaged: ") + damage;
+        return damagedAnswer;
+    }
 };
 
 RunList plain(const QString& text)
@@ -80,6 +86,20 @@ private slots:
                                              << QStringList{"replace malformed"} << QStringList{"300"};
         QTest::newRow("no end marker") << SealBlockImage(ticketHex(200)) << "300" << plain("B") << true
                                        << O::Refused << QStringList{"no end marker"} << QStringList{"200"};
+        const QString damaged = QString(one).replace(8003, 4, QStringLiteral("1234"));
+        const QString damage = QStringLiteral(
+            "damaged: its check word does not match its data (the block says 1234, its data gives C667)");
+        QTest::newRow("damaged, declined") << damaged << "300" << plain("B") << false << O::Declined
+                                           << QStringList{damage} << QStringList{"200 S"};
+        QTest::newRow("damaged, changed") << damaged << "200" << plain("B") << true << O::Replaced
+                                          << QStringList{damage, "overwrite 200"} << QStringList{"200"};
+        const QString full = blockOf(ticketOfLength(200, 7980));
+        QTest::newRow("full block, its own ticket back")
+            << full << "200" << plain(QString(1993, u'B')) << true << O::Replaced
+            << QStringList{"overwrite 200"} << QStringList{"200"};
+        QTest::newRow("full block, its ticket one word longer")
+            << full << "200" << plain(QString(1994, u'B')) << true << O::TooBig
+            << QStringList{"overwrite 200", "too big 7984/7980"} << QStringList{"200"};
         QTest::newRow("too big") << blockOf(ticketOfLength(200, 7900)) << "300" << plain(QString(40, u'B'))
                                  << true << O::TooBig << QStringList{"too big 168/80"} << QStringList{"200"};
     }
@@ -96,7 +116,7 @@ private slots:
         TicketBlock block;
         block.setImage(image);
         RecordingQuestions questions;
-        questions.replaceAnswer = questions.overwriteAnswer = answer;
+        questions.replaceAnswer = questions.overwriteAnswer = questions.damagedAnswer = answer;
         BlockCommands commands(block, questions);
         const bool storable =
             outcome == BlockCommands::PutOutcome::Stored || outcome == BlockCommands::PutOutcome::Replaced;

@@ -52,6 +52,7 @@ private slots:
         const QString both = blockOf(t200 + t300, {0, 200, 0, 0});
         QTest::newRow("equal") << both << both << QStringList{} << false;
         QTest::newRow("other order") << both << blockOf(t300 + t200, {0, 200, 0, 0}) << QStringList{} << true;
+        QTest::newRow("lower case") << both << both.toLower() << QStringList{} << false;
         QString fill = both;
         fill.replace(4000, 4, QStringLiteral("ABCD"));
         fill = SealBlockImage(fill.mid(1, 8000));

@@ -241,7 +241,8 @@ void BlockFileTest::folderWithoutRightsKeepsTheOldFile()
     });
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     QVERIFY2(child.exited, child.output.constData());
-    QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": Permission denied");
+    QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": Permission denied; the folder " +
+                                                  folder + " must be writable for a safe save");
     QCOMPARE(faulty::FileBytes(path), before);
     QCOMPARE(entriesOf(folder), QStringList{"kept.K4B"});
 }

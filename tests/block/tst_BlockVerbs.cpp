@@ -17,6 +17,8 @@ private slots:
     void putWarnsOfAnotherPalette();
     void verbsFollowTheImage_data();
     void verbsFollowTheImage();
+    void damagedBlocksChangeOnlyWithRepair_data();
+    void damagedBlocksChangeOnlyWithRepair();
 
 private:
     struct Run {
@@ -225,6 +227,62 @@ void BlockVerbsTest::verbsFollowTheImage()
     QCOMPARE(blocktest::keyWordsOf(saved), keyWords);
     const QStringList numbers = ScanBlockImage(saved).numbers;
     QCOMPARE(numbers.count(), QSet<QString>(numbers.begin(), numbers.end()).size()); // no number twice
+}
+
+// A change seals the block afresh: done to a damaged block without a word, nothing showed
+// afterwards that its data had been damaged. Each changing verb refuses it with the read verbs'
+// warning unless --repair is given.
+void BlockVerbsTest::damagedBlocksChangeOnlyWithRepair_data()
+{
+    using namespace blocktest;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("warning"); // after "quillet-cli: warning: BLOCK"
+    const QByteArray sealed = blockOf(ticketHex(200, "0041"), {0, 200, 0, 0}).toLatin1();
+    const QByteArray mismatch = QByteArray(sealed).replace(8003, 4, "1234");
+    const QByteArray tooLong = sealed + "0";
+    const QString mismatchWarning =
+        ": check word mismatch: the file says 1234, the data gives C667; the block may be damaged";
+    const QString tooLongWarning = " is damaged: the image has 8008 characters instead of 8007";
+    const QList<QStringList> verbs{{"put", "300", fixture("letter-A.K4T")},
+                                   {"put", "200", fixture("letter-A.K4T")},
+                                   {"delete", "200"},
+                                   {"key", "in", "200"},
+                                   {"key", "start", "0"}};
+    for (const QStringList& verb : verbs) {
+        QTest::addRow("check word, %s", qPrintable(verb.join(' '))) << mismatch << verb << mismatchWarning;
+        QTest::addRow("a character too long, %s", qPrintable(verb.join(' ')))
+            << tooLong << verb << tooLongWarning;
+    }
+}
+
+void BlockVerbsTest::damagedBlocksChangeOnlyWithRepair()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, args);
+    QFETCH(QString, warning);
+    const QString path = m_dir.filePath("damaged.K4B");
+    writeBytes(path, file + "\r\n");
+    const QString warned = "quillet-cli: warning: " + path + warning + "\n";
+
+    QStringList refused = args;
+    refused.insert(1, path);
+    const Run run = cli(refused);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err,
+             warned + "quillet-cli: " + path +
+                 " is left as it is: a change would give the damaged block a new check word; --repair "
+                 "changes it all the same\n");
+    QCOMPARE(bytesOf(path), file + "\r\n");
+
+    QStringList repaired = refused;
+    repaired.insert(1, "--repair");
+    const Run again = cli(repaired);
+    QCOMPARE(again.status, 0);
+    QCOMPARE(again.err, warned);
+    QVERIFY(!again.out.isEmpty());
+    QCOMPARE(cli({"verify", path}).out, QStringLiteral("ok\n"));
 }
 
 QTEST_GUILESS_MAIN(BlockVerbsTest)

@@ -20,7 +20,8 @@ private slots:
     void storeReplaces();
     void storeTooBig_data();
     void storeTooBig();
-    void replacedTicketStillCountsAsUsed();
+    void replacedTicketFreesItsSpace_data();
+    void replacedTicketFreesItsSpace();
     void checkBeforeStore_data();
     void checkBeforeStore();
     void malformedImageIsReplacedWithItsEntries();
@@ -173,15 +174,40 @@ void TicketBlockTest::storeTooBig()
     }
 }
 
-void TicketBlockTest::replacedTicketStillCountsAsUsed()
+void TicketBlockTest::replacedTicketFreesItsSpace_data()
 {
-    // The new 200 would fit once the old 200 is gone, but the space is measured first.
+    QTest::addColumn<int>("oldLength"); // of the ticket 200 in the block
+    QTest::addColumn<QString>("rest");  // the block's other tickets, after it
+    QTest::addColumn<int>("length");    // of the new ticket 200
+    QTest::addColumn<bool>("stored");
+    // A full block used to refuse its own ticket back ("too big, 0 free").
+    QTest::newRow("full, the same size again") << 7980 << QString() << 7980 << true;
+    QTest::newRow("full, one word more") << 7980 << QString() << 7984 << false;
+    QTest::newRow("full beside 300, the same size") << 7968 << ticketsOf({300}) << 7968 << true;
+    QTest::newRow("full beside 300, one word more") << 7968 << ticketsOf({300}) << 7972 << false;
+    QTest::newRow("small old ticket, much larger new") << 400 << QString() << 7600 << true;
+}
+
+void TicketBlockTest::replacedTicketFreesItsSpace()
+{
+    QFETCH(int, oldLength);
+    QFETCH(QString, rest);
+    QFETCH(int, length);
+    QFETCH(bool, stored);
     TicketBlock block;
-    const QString before = blockOf(ticketOfLength(200, 400), {200, 0, 0, 0});
+    const QString before = blockOf(ticketOfLength(200, oldLength) + rest, {200, 0, 0, 0});
     load(block, before);
-    QCOMPARE(block.StoreTicketInBlock(200, ticketOfLength(200, 7600)), TicketBlock::StoreOutcome::TooBig);
-    QCOMPARE(block.image(), before);
-    QCOMPARE(block.list()->entries(), QStringList{"200 P"});
+    const TicketBlock::StoreOutcome outcome = block.StoreTicketInBlock(200, ticketOfLength(200, length));
+    if (stored) {
+        QCOMPARE(outcome, TicketBlock::StoreOutcome::Stored);
+        QCOMPARE(block.image(), blockOf(ticketOfLength(200, length) + rest));
+        QCOMPARE(block.ticketAreaFree(), TicketAreaCapacity - length - int(rest.size()));
+    } else {
+        QCOMPARE(outcome, TicketBlock::StoreOutcome::TooBig);
+        QCOMPARE(block.image(), before);
+        QCOMPARE(block.list()->entries().first(), QStringLiteral("200 P"));
+        QCOMPARE(block.roomFor(200), length - 4);
+    }
 }
 
 void TicketBlockTest::checkBeforeStore_data()

@@ -1,4 +1,5 @@
 #include "BlockImage.h"
+#include "FaultyWorld.h"
 #include "ProgramRun.h"
 
 #include <QDir>
@@ -25,7 +26,10 @@ private slots:
     void sameFailureSameStatus_data();
     void sameFailureSameStatus();
     void exportToStandardOutputWritesNoFile();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
     void putFromStandardInputStoresTheSameBlock();
+    void settingsFileThatIsAFifoIsIgnored();
 
 private:
     QTemporaryDir m_dir;
@@ -59,11 +63,14 @@ void writeBytes(const QString& path, const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// Runs quillet-cli in the folder with the bytes on its standard input.
-Run cli(const QString& folder, const QStringList& args, const QByteArray& input = NoInput)
+// Runs quillet-cli in the folder with the bytes on its standard input; its standard output goes
+// to the file when one is given.
+Run cli(const QString& folder, const QStringList& args, const QByteArray& input = NoInput,
+        const QString& outputFile = QString())
 {
     ProgramRunOptions options;
     options.input = input;
+    options.outputFile = outputFile;
     options.folder = folder;
     options.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder); // no settings of the user's
     options.environment.remove(QStringLiteral("NO_COLOR"));
@@ -449,6 +456,46 @@ void CliConventionsTest::exportToStandardOutputWritesNoFile()
     QVERIFY(!QFile::exists(m_dir.filePath("-")));
 }
 
+// Standard output on a full disk (/dev/full refuses every write with ENOSPC): whatever the verb
+// prints, a refused write is a failure with the system's reason, never a success.
+void CliConventionsTest::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    const QByteArray sample = bytesOf(Sample);
+    QTest::newRow("--help") << QStringList{"--help"} << NoInput << 1;
+    QTest::newRow("--version") << QStringList{"--version"} << NoInput << 1;
+    QTest::newRow("help list") << QStringList{"help", "list"} << NoInput << 1;
+    QTest::newRow("show --help") << QStringList{"show", "--help"} << NoInput << 1;
+    QTest::newRow("crc") << QStringList{"crc", "0041"} << NoInput << 1;
+    QTest::newRow("list") << QStringList{"list", Sample} << NoInput << 1;
+    QTest::newRow("list -") << QStringList{"list", "-"} << sample << 1;
+    QTest::newRow("show") << QStringList{"show", "--codes", Codes, Sample, "200"} << NoInput << 1;
+    QTest::newRow("show --runs") << QStringList{"show", "--runs", "--codes", Codes, Sample, "200"} << NoInput
+                                 << 1;
+    QTest::newRow("verify") << QStringList{"verify", Sample} << NoInput << 1;
+    QTest::newRow("codes") << QStringList{"codes", "--codes", Codes} << NoInput << 1;
+    QTest::newRow("ports") << QStringList{"ports"} << NoInput << 1;
+    QTest::newRow("compile") << QStringList{"compile", Letter, "200"} << NoInput << 1;
+    QTest::newRow("export -") << QStringList{"export", Sample, "200", "-"} << NoInput << 1;
+    // diff's trouble is 2, whether the blocks are the same or not.
+    QTest::newRow("diff, same") << QStringList{"diff", Sample, "-"} << sample << 2;
+    QTest::newRow("diff, different") << QStringList{"diff", Sample, "mismatch.K4B"} << NoInput << 2;
+}
+
+void CliConventionsTest::outputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    const Run run = cli(m_dir.path(), args, input, QStringLiteral("/dev/full"));
+    QVERIFY2(run.status == status, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
+    const QString said =
+        QStringLiteral("quillet-cli: Cannot write standard output: No space left on device\n");
+    QVERIFY2(run.err.endsWith(said) && run.err.count(said) == 1, qPrintable(run.err));
+}
+
 void CliConventionsTest::putFromStandardInputStoresTheSameBlock()
 {
     const QString fromFile = m_dir.filePath("from-file.K4B");
@@ -462,6 +509,23 @@ void CliConventionsTest::putFromStandardInputStoresTheSameBlock()
     QCOMPARE(run.out, QByteArray("Stored ticket 500.\n"));
     QCOMPARE(bytesOf(fromInput), bytesOf(fromFile));
     QVERIFY(bytesOf(fromInput) != bytesOf(Sample));
+}
+
+// The settings file the link verbs read is a FIFO: reading it used to wait for ever. The verb
+// runs on the defaults and says once why.
+void CliConventionsTest::settingsFileThatIsAFifoIsIgnored()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("quillet"));
+    const QString file = home.filePath("quillet/quillet.conf");
+    faulty::FifoWithWatchdog fifo(file);
+    QVERIFY(fifo.ok());
+    const Run run = cli(home.path(), {"ports"});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.err, "quillet-cli: warning: the stored settings are ignored, and this run's are not kept: " +
+                          file + ": it is a FIFO (named pipe), not a file\n");
+    QVERIFY(!fifo.fired());
+    QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
 }
 
 QTEST_GUILESS_MAIN(CliConventionsTest)

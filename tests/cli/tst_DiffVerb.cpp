@@ -111,6 +111,7 @@ void DiffVerbTest::pairs_data()
 
     QTest::newRow("equal") << both << both << 0 << same << "";
     QTest::newRow("other order") << both << block(t300 + t200, {200, 0, 0, 300}) << 0 << onlyImages << "";
+    QTest::newRow("lower-case copy") << both << both.toLower() << 0 << same << "";
     QString fill = both.mid(1, DataAreaLength);
     fill.replace(7000, 4, QStringLiteral("ABCD"));
     QTest::newRow("free area") << both << SealBlockImage(fill) << 0 << onlyImages << "";

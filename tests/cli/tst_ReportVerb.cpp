@@ -20,13 +20,15 @@ struct Run {
 };
 
 // As from a console without any display: no X, no Wayland, and a platform that cannot start.
-Run cli(const QStringList& args)
+// In the folder when one is given.
+Run cli(const QStringList& args, const QString& folder = QString())
 {
     // No display at all, and a platform that would need one: report must not care.
     ProgramRunOptions options;
     options.environment.remove(QStringLiteral("DISPLAY"));
     options.environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    options.folder = folder;
     const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
     return {ran.status, ran.outText(), ran.errText()};
 }
@@ -67,6 +69,7 @@ private slots:
     void htmlOfTheSampleBlock();
     void refusals_data();
     void refusals();
+    void standardStreams();
     void withoutWidgets();
 
 private:
@@ -141,6 +144,32 @@ void ReportVerbTest::refusals()
     const Run run = cli(QStringList{QStringLiteral("report")} + args);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+// "-" is standard output (the summary goes to standard error) and standard input, as for every
+// verb; it used to be a file named "-".
+void ReportVerbTest::standardStreams()
+{
+    const QString html = m_dir.filePath(QStringLiteral("streams.html"));
+    const QStringList asHtml{QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("html")};
+    QCOMPARE(cli(asHtml + QStringList{SampleBlock, html}).status, 0);
+    const Run out = cli(asHtml + QStringList{SampleBlock, QStringLiteral("-")}, m_dir.path());
+    QVERIFY2(out.status == 0, qPrintable(out.err));
+    QCOMPARE(out.out, readText(html));
+    QCOMPARE(out.err, "Wrote 5 tickets of " + SampleBlock + " to standard output.\n");
+
+    ProgramRunOptions options;
+    options.folder = m_dir.path();
+    QFile sample(SampleBlock);
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    options.input = sample.readAll();
+    const ProgramRun pdf =
+        RunProgram(QStringLiteral(QUILLET_CLI),
+                   {QStringLiteral("report"), QStringLiteral("-"), QStringLiteral("-")}, options);
+    QVERIFY2(pdf.status == 0, pdf.err.constData());
+    QVERIFY(pdf.out.startsWith("%PDF-"));
+    QCOMPARE(pdf.errText(), QStringLiteral("Wrote 5 tickets of standard input to standard output.\n"));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("-"))));
 }
 
 // The command line runs where no desktop libraries can be loaded: it must not need Widgets.

@@ -10,6 +10,7 @@
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -205,6 +206,38 @@ private slots:
             QVERIFY(!w.ticketBlockChanged());
         }
         QVERIFY(!w.ticketChanged());
+    }
+
+    // A ticket of one line of 600,000 characters named on the command line never opened (the
+    // same file opened at once from the Open dialog): the shown window laid its text out again,
+    // at each step of its first layout. It takes the dialog's path now: the editor has its
+    // width before the file is read, and showing the window lays nothing out again.
+    void longLineFromTheCommandLineIsLaidOutOnce()
+    {
+        const QByteArray text(600000, 'a');
+        writeFile(path("long.K4T"),
+                  "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Courier New;}}" + text + "}");
+        m_window = std::make_unique<Form1>();
+        m_window->Form_Load(path("long.K4T"));
+        TicketEditor* editor = m_window->editor();
+        QCOMPARE(editor->TextLength(), int(text.size()));
+        QCOMPARE(editor->lineWrapMode(), QTextEdit::FixedPixelWidth);
+        const int width = editor->lineWrapColumnOrWidth();
+        int layouts = 0;
+        connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+                [&layouts] { ++layouts; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(layouts, 0);
+        QCOMPARE(editor->lineWrapColumnOrWidth(), width);
+        stop();
+
+        // The same width as for the file opened from the dialog in a shown window.
+        start();
+        m_dialogs->files = {path("long.K4T")};
+        m_window->LoadTicket();
+        QCOMPARE(m_window->editor()->TextLength(), int(text.size()));
+        QCOMPARE(m_window->editor()->lineWrapColumnOrWidth(), width);
     }
 
     void settingsComeBack()
@@ -527,6 +560,57 @@ private slots:
         QVERIFY(m_dialogs->asked[0].text.contains(QStringLiteral("1234")));
         QVERIFY(m_dialogs->asked[0].text.contains(QStringLiteral("C667")));
         QCOMPARE(entries(), QStringList{"200 S"});
+    }
+
+    // Put, Delete and keys seal the block afresh, after which nothing shows that it was damaged:
+    // each asks first, as Put does before it replaces a malformed block.
+    void changingADamagedBlockAsksFirst()
+    {
+        QString image = exampleImage();
+        image.replace(image.size() - 4, 4, QStringLiteral("1234"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("damaged.K4B"), image, &error));
+        start(path("damaged.K4B"));
+        m_dialogs->asked.clear();
+        const auto askedAboutTheDamage = [this] {
+            return m_dialogs->titles() == QStringList{"Warning"} &&
+                   m_dialogs->asked[0].text.startsWith(
+                       QStringLiteral("The current ticket block is damaged: its "
+                                      "check word does not match its data (the "
+                                      "block says 1234, its data gives C667)."));
+        };
+
+        typeTicket(QStringLiteral("B"));
+        m_dialogs->answers = {QMessageBox::Cancel};
+        putAs(QStringLiteral("300"));
+        QVERIFY(askedAboutTheDamage());
+        auto* list = child<QListView>("TicketList");
+        select(0);
+        list->setFocus();
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_P}) {
+            m_dialogs->asked.clear();
+            m_dialogs->answers = {QMessageBox::Cancel};
+            QTest::keyClick(list, key);
+            QVERIFY(askedAboutTheDamage());
+        }
+        QVERIFY(!child<QCheckBox>("KeyAssignment0")->isChecked());
+        QCOMPARE(m_window->blockImage(), image);
+        QCOMPARE(entries(), QStringList{"200 S"});
+        QVERIFY(!m_window->ticketBlockChanged());
+
+        m_dialogs->asked.clear();
+        m_dialogs->answers = {QMessageBox::Ok};
+        putAs(QStringLiteral("300"));
+        QVERIFY(askedAboutTheDamage());
+        QCOMPARE(entries(), (QStringList{"200 S", "300"}));
+        QVERIFY(CheckBlockImage(m_window->blockImage()).matches());
+        // Sealed afresh, the block is whole: the next change asks nothing.
+        m_dialogs->asked.clear();
+        select(0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"300"});
+        QVERIFY(m_dialogs->asked.isEmpty());
     }
 
     void fileMenuEnablesSaveBlockByTheList()

@@ -1,9 +1,11 @@
 // The main window's settings as people keep them: files written with an editor, values the
 // window cannot take, placements from other desktops.
+#include "FaultyWorld.h"
 #include "Form1.h"
 #include "LinkController.h"
 #include "MainSettings.h"
 #include "ScriptedDialogs.h"
+#include "SettingsFile.h"
 #include "TestSettings.h"
 
 #include <QDir>
@@ -14,6 +16,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -70,6 +77,10 @@ private slots:
     void fitToScreens_data();
     void fitToScreens();
     void minimumSizeIsStoredAsTheMinimum();
+    void settingsFileThatIsNoFile_data();
+    void settingsFileThatIsNoFile();
+    void settingsFileReplacedWhileRunning_data();
+    void settingsFileReplacedWhileRunning();
 };
 
 void TestSettings::valuesWrittenByHand_data()
@@ -210,6 +221,138 @@ void TestSettings::minimumSizeIsStoredAsTheMinimum()
     QVERIFY2(text.contains("Width=7725") && text.contains("Height=5600"), text.constData());
     Form1& again = start();
     QCOMPARE(again.size(), again.minimumSize());
+}
+
+namespace {
+const QString Name = QStringLiteral("tst_settings");
+
+// A settings file that is no file, made in the test's own folder: a FIFO (with a watchdog that
+// frees a reader stuck opening it), or, as root, a device node like /dev/null's. The node's
+// name is given; its kind and device number tell afterwards whether it is still the same.
+class SpecialFile {
+public:
+    SpecialFile(const QString& kind, const QString& path) : m_path(QFile::encodeName(path))
+    {
+        if (kind == "FIFO") {
+            m_fifo.emplace(path);
+            m_ok = m_fifo->ok();
+        } else {
+            m_ok = ::mknod(m_path.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        }
+        struct stat st;
+        if (m_ok && ::lstat(m_path.constData(), &st) == 0)
+            m_before = st;
+    }
+    ~SpecialFile()
+    {
+        if (!m_fifo)
+            ::unlink(m_path.constData());
+    }
+    bool ok() const { return m_ok; }
+    // Still the same FIFO or node, and no one was left waiting to open it.
+    bool unchanged() const
+    {
+        struct stat st;
+        return ::lstat(m_path.constData(), &st) == 0 && st.st_mode == m_before.st_mode &&
+               st.st_rdev == m_before.st_rdev && st.st_ino == m_before.st_ino && !(m_fifo && m_fifo->fired());
+    }
+
+private:
+    QByteArray m_path;
+    std::optional<faulty::FifoWithWatchdog> m_fifo;
+    struct stat m_before {};
+    bool m_ok = false;
+};
+
+bool isLinkTo(const QString& link, const QString& target)
+{
+    return QFileInfo(link).isSymLink() && QFileInfo(link).symLinkTarget() == target;
+}
+
+void skipWithoutRootFor(const QString& kind)
+{
+    if (kind == "device" && ::geteuid() != 0)
+        QSKIP("only root may make a device node");
+}
+} // namespace
+
+// A settings file that is a FIFO used to keep the window from ever starting, and one linked to
+// a device had the device replaced by a regular file when the window closed. Now the settings
+// are ignored, said once, and nothing reads or writes that name.
+void TestSettings::settingsFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("linked"); // the settings file is a symbolic link to it
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "FIFO" << false << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("link to a FIFO") << "FIFO" << true << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("device node") << "device" << false << "it is a device, not a file";
+    QTest::newRow("link to a device node") << "device" << true << "it is a device, not a file";
+}
+
+void TestSettings::settingsFileThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, linked);
+    QFETCH(QString, reason);
+    skipWithoutRootFor(kind);
+    const QString file = m_settingsDir.filePath(Name + '/' + Name + ".conf");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    const QString special = linked ? m_settingsDir.filePath("special") : file;
+    SpecialFile node(kind, special);
+    QVERIFY(node.ok());
+    if (linked)
+        QVERIFY(QFile::link(special, file));
+
+    const QString said = GuardSettingsFile(Name, Name, m_settingsDir.path());
+    QVERIFY2(said.contains("the stored settings are ignored") && said.contains(file) && said.contains(reason),
+             qPrintable(said));
+    Form1& w = start();
+    QCOMPARE(w.link()->portNumber(), 1);
+    QCOMPARE(w.link()->portSettings(), QStringLiteral("9600,n,8,1"));
+    w.move(w.pos() + QPoint(10, 10));
+    stop();
+    QVERIFY(node.unchanged());
+    if (linked)
+        QVERIFY(isLinkTo(file, special));
+    QVERIFY(m_dialogs->asked.isEmpty());
+
+    QFile::remove(file);
+    KeepSettingsIn(m_settingsDir.path(), Name);
+    QCOMPARE(GuardSettingsFile(Name, Name, m_settingsDir.path()), QString());
+}
+
+// The file was a file at the start and was replaced by a link while the window ran: closing the
+// window must not write through the link.
+void TestSettings::settingsFileReplacedWhileRunning_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a FIFO") << "FIFO";
+    QTest::newRow("link to a device node") << "device";
+}
+
+void TestSettings::settingsFileReplacedWhileRunning()
+{
+    QFETCH(QString, kind);
+    skipWithoutRootFor(kind);
+    writeSettingsFile("[Communications]\nCOM=2\n");
+    const QString file = QSettings().fileName();
+    QCOMPARE(GuardSettingsFile(Name, Name, m_settingsDir.path()), QString());
+    Form1& w = start();
+    QCOMPARE(w.link()->portNumber(), 2);
+
+    const QString special = m_settingsDir.filePath("special");
+    SpecialFile node(kind, special);
+    QVERIFY(node.ok());
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::link(special, file));
+    stop();
+    QVERIFY(node.unchanged());
+    QVERIFY(isLinkTo(file, special));
+
+    QFile::remove(file);
+    KeepSettingsIn(m_settingsDir.path(), Name);
+    QCOMPARE(GuardSettingsFile(Name, Name, m_settingsDir.path()), QString());
 }
 
 QTEST_MAIN(TestSettings)

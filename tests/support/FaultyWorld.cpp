@@ -100,6 +100,30 @@ bool BecomeOrdinaryUser()
            ::setuid(user->pw_uid) == 0 && ::geteuid() != 0;
 }
 
+std::optional<OrdinaryUser> FindOrdinaryUser()
+{
+    const passwd* user = ::geteuid() == 0 ? ordinaryUser() : nullptr;
+    if (!user)
+        return std::nullopt;
+    return OrdinaryUser{user->pw_uid, user->pw_gid};
+}
+
+bool BecomeUser(const OrdinaryUser& user)
+{
+    return ::setgid(user.gid) == 0 && ::setgroups(0, nullptr) == 0 && ::setuid(user.uid) == 0 &&
+           ::geteuid() != 0;
+}
+
+bool LimitFileSizeAsAShellDoes(rlim_t limitBytes)
+{
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limitBytes;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 struct FifoWithWatchdog::State {
     QByteArray path;
     std::atomic<bool> done{false};
@@ -118,13 +142,15 @@ FifoWithWatchdog::FifoWithWatchdog(const QString& path, int timeoutMs) : m_state
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!state->done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (state->done)
-            return;
         // A reader blocked in open() wakes up once a writer appears; closing gives it an end.
-        const int fd = ::open(state->path.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            state->fired = true;
-            ::close(fd);
+        // Every reader that comes after is freed too: a program may open the FIFO many times.
+        while (!state->done) {
+            const int fd = ::open(state->path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                state->fired = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
 }

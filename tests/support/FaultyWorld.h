@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 namespace faulty {
 
@@ -28,8 +30,22 @@ bool BecomeOrdinaryUser();
 // Whether the tests run as root and can drop to an ordinary user.
 bool CanBecomeOrdinaryUser();
 
+// For a program started as a child (QProcess::setChildProcessModifier), where only
+// async-signal-safe calls may run: the ordinary user is looked up before, in the test.
+struct OrdinaryUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+// nobody, when the tests run as root and it exists.
+std::optional<OrdinaryUser> FindOrdinaryUser();
+bool BecomeUser(const OrdinaryUser& user);
+// A file-size limit as `ulimit -f` sets it, with SIGXFSZ at its default: a program that does
+// not ignore the signal dies of it.
+bool LimitFileSizeAsAShellDoes(rlim_t limitBytes);
+
 // A FIFO at path; while it lives, a watchdog thread opens its write end after timeoutMs if a
-// reader is stuck opening it, so a test that would hang fails instead.
+// reader is stuck opening it, and for every reader after that, so a test that would hang fails
+// instead.
 class FifoWithWatchdog {
 public:
     explicit FifoWithWatchdog(const QString& path, int timeoutMs = 5000);

@@ -19,6 +19,8 @@ ProgramRun RunProgram(const QString& program, const QStringList& args, const Pro
     process.setProcessEnvironment(options.environment);
     if (!options.folder.isEmpty())
         process.setWorkingDirectory(options.folder);
+    if (!options.outputFile.isEmpty())
+        process.setStandardOutputFile(options.outputFile, QIODevice::Truncate);
     process.start(program, args);
     process.write(options.input);
     process.closeWriteChannel();

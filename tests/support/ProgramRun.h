@@ -15,8 +15,9 @@ struct ProgramRun {
 };
 
 struct ProgramRunOptions {
-    QByteArray input; // fed to standard input, which is then closed
-    QString folder;   // working folder; the test's own when empty
+    QByteArray input;   // fed to standard input, which is then closed
+    QString folder;     // working folder; the test's own when empty
+    QString outputFile; // standard output goes to this file, as "> FILE" in a shell; a pipe when empty
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     int timeoutMs = 30000;
 };
