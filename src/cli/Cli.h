@@ -46,15 +46,33 @@ struct Option {
     QString defaultValue = {};
 };
 
+// The programs behind quillet-cli that run the verbs needing the serial port library (Link) or
+// page layout (Report), so that quillet-cli itself loads neither, nor QtGui and D-Bus with them.
+enum class Helper { None, Link, Report };
+
 // A verb: one entry in main.cpp's table. run gets the parsed options and the arguments that
-// are not options; --help and unknown options are answered before it runs.
+// are not options; --help and unknown options are answered before it runs. A verb with a
+// helper runs there (only when one of the options of helperWhen is given, if it names any).
 struct Verb {
     QString name;
     QString synopsis; // after "quillet-cli "
     QString summary;
     QList<Option> options;
     int (*run)(const QCommandLineParser& options, const QStringList& args);
+    Helper helper = Helper::None;
+    QStringList helperWhen = {};
 };
+
+// main()'s arguments as given, before the application takes any, for a helper.
+void keepArguments(int argc, char** argv);
+// Replaces this process with the helper, which gets the same arguments. Returns only when the
+// helper cannot be started, with the exit status to give: 127 when it is missing, 126 when it
+// cannot be run, as a shell gives them.
+int runHelper(Helper helper);
+// The helper's path: a fixed name in the folder the build lays out beside quillet-cli's own.
+QString helperPath(Helper helper);
+// A helper reads the program's data as quillet-cli does, from quillet-cli's folder.
+void startAsHelper();
 
 // --port, --device, --settings and the progress options of the link verbs.
 QList<Option> linkOptions();

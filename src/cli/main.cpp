@@ -8,7 +8,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+// Which of the helper programs this executable is; quillet-cli itself is None. Set by the build.
+#ifndef QUILLET_CLI_HELPER
+#define QUILLET_CLI_HELPER None
+#endif
+
 namespace {
+constexpr Cli::Helper ThisProgram = Cli::Helper::QUILLET_CLI_HELPER;
+
 const Cli::Option CodesOption{
     {QStringLiteral("codes")},
     QStringLiteral("DIR"),
@@ -19,7 +26,8 @@ const Cli::Option RepairOption{
     {},
     QStringLiteral("change a damaged block all the same; it gets a new check word")};
 
-// The verbs, in the order --help lists them. A new verb is one entry here.
+// The verbs, in the order --help lists them. A new verb is one entry here; one that needs the
+// serial port or page layout names the helper that links them.
 const QList<Cli::Verb>& verbs()
 {
     static const QList<Cli::Verb> table{
@@ -66,14 +74,20 @@ const QList<Cli::Verb>& verbs()
          "put a ticket on a key (0 clears the key)",
          {RepairOption},
          verbKey},
-        {"ports", "ports", "list the serial ports and the COM numbers that name them", {}, verbPorts},
+        {"ports",
+         "ports",
+         "list the serial ports and the COM numbers that name them",
+         {},
+         verbPorts,
+         Cli::Helper::Link},
         {"download", "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] BLOCK.K4B",
-         "send a block to the printer, or to several at once", Cli::linkOptions(), verbDownload},
+         "send a block to the printer, or to several at once", Cli::linkOptions(), verbDownload,
+         Cli::Helper::Link},
         {"upload", "upload [--port N | --device PATH] [--settings S] [--timeout SECONDS] [-q | -v] OUT.K4B",
          "receive a block from the printer and save it",
          Cli::linkOptions() +
              QList<Cli::Option>{{{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
-         verbUpload},
+         verbUpload, Cli::Helper::Link},
         {"diff",
          "diff [--codes DIR] [--color=auto|always|never] A.K4B B.K4B | A.K4B --port N|--device PATH "
          "[--settings S] [--timeout SECONDS]",
@@ -88,12 +102,15 @@ const QList<Cli::Verb>& verbs()
           {{"device"}, "PATH", "upload B from the serial device PATH"},
           {{"settings"}, "S", "line settings such as 9600,n,8,1"},
           {{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
-         verbDiff},
+         verbDiff,
+         Cli::Helper::Link,
+         {"port", "device"}},
         {"report",
          "report [--codes DIR] [--format pdf|html] BLOCK.K4B OUT",
          "write a block as a document for the records",
          {CodesOption, {{"format"}, "FORMAT", "pdf (the default) or html", "pdf"}},
-         verbReport},
+         verbReport,
+         Cli::Helper::Report},
     };
     return table;
 }
@@ -269,6 +286,17 @@ bool spellColourOption(QStringList* args, QString* problem)
     return true;
 }
 
+// Whether the verb is another program's to run, with these options.
+bool runsElsewhere(const Cli::Verb& verb, const QCommandLineParser& parser)
+{
+    if (verb.helper == Cli::Helper::None || verb.helper == ThisProgram)
+        return false;
+    if (verb.helperWhen.isEmpty())
+        return true;
+    return std::any_of(verb.helperWhen.begin(), verb.helperWhen.end(),
+                       [&parser](const QString& option) { return parser.isSet(option); });
+}
+
 int runVerb(const Cli::Verb& verb, QStringList args)
 {
     QCommandLineParser parser;
@@ -285,6 +313,9 @@ int runVerb(const Cli::Verb& verb, QStringList args)
         printVerbHelp(Cli::out(), verb);
         return Cli::finish(0);
     }
+    // Usage and help are answered here; the helper parses the same arguments again.
+    if (runsElsewhere(verb, parser))
+        return Cli::runHelper(verb.helper);
     return verb.run(parser, parser.positionalArguments());
 }
 } // namespace
@@ -372,7 +403,10 @@ bool progressOf(const QCommandLineParser& options, Progress* progress, QString* 
 int main(int argc, char** argv)
 {
     IgnoreFileSizeSignal();
+    Cli::keepArguments(argc, argv);
     const std::unique_ptr<QCoreApplication> app = CreateApplication(argc, argv);
+    if (ThisProgram != Cli::Helper::None)
+        Cli::startAsHelper();
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     // The link verbs read the window's settings.

@@ -47,7 +47,18 @@ QString sizeText(qint64 bytes)
         return QStringLiteral("%1 KiB").arg(bytes / 1024);
     return QStringLiteral("%1 bytes").arg(bytes);
 }
+
+QString& programFolder()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
+
+void SetProgramFolder(const QString& folder)
+{
+    programFolder() = folder;
+}
 
 QStringList DataFolders()
 {
@@ -63,9 +74,10 @@ QStringList DataFolders()
     // $XDG_DATA_HOME (again, skipped) and then the folders of $XDG_DATA_DIRS.
     for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         add(dir + u'/' + AppFolder);
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    add(exeDir);
-    add(exeDir + QStringLiteral("/../share/") + AppFolder);
+    const QString programDir =
+        programFolder().isEmpty() ? QCoreApplication::applicationDirPath() : programFolder();
+    add(programDir);
+    add(programDir + QStringLiteral("/../share/") + AppFolder);
     add(QStringLiteral(QUILLET_DATA_DIR));
     return folders;
 }

@@ -8,12 +8,17 @@
 //     the printer's own description files go;
 //  2. the quillet folder of each folder of $XDG_DATA_DIRS (by default /usr/local/share and
 //     /usr/share);
-//  3. the executable's folder, so that a build tree runs as it is;
-//  4. the executable's ../share/quillet, so that an installed tree still works once moved;
+//  3. the program's folder (the executable's, unless SetProgramFolder names another), so that
+//     a build tree runs as it is;
+//  4. the program folder's ../share/quillet, so that an installed tree still works once moved;
 //  5. the data folder configured when the program was built.
 // Relative folders in the XDG variables are ignored, as the XDG rules ask: the look-up never
 // depends on the current directory.
 QStringList DataFolders();
+
+// The folder that stands for the executable's in DataFolders(): quillet-cli's helper programs
+// lie apart from it and read the data that quillet-cli reads.
+void SetProgramFolder(const QString& folder);
 
 // A data file as it was looked up.
 struct DataFile {

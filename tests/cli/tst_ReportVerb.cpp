@@ -172,14 +172,19 @@ void ReportVerbTest::standardStreams()
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("-"))));
 }
 
-// The command line runs where no desktop libraries can be loaded: it must not need Widgets.
+// The command line runs where no desktop libraries can be loaded: report lays out pages with
+// QtGui alone, and never loads Widgets, not even through a plugin.
 void ReportVerbTest::withoutWidgets()
 {
-    QProcess ldd;
-    ldd.start(QStringLiteral("ldd"), {QStringLiteral(QUILLET_CLI)});
-    QVERIFY(ldd.waitForFinished(10000));
-    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
-    QVERIFY(libraries.contains(QLatin1String("libQt6Gui")));
+    QTemporaryDir dir;
+    ProgramRunOptions options;
+    options.recordLibraries = true;
+    const ProgramRun run =
+        RunProgram(QStringLiteral(QUILLET_CLI),
+                   {QStringLiteral("report"), SampleBlock, dir.filePath("out.pdf")}, options);
+    QCOMPARE(run.status, 0);
+    const QString libraries = run.libraries.join(u' ');
+    QVERIFY2(libraries.contains(QLatin1String("libQt6Gui.so")), qPrintable(libraries));
     QVERIFY2(!libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
 }
 

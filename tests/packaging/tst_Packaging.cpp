@@ -137,6 +137,7 @@ private slots:
     void windowIconComesFromThePngs();
     void programsReportThePackageVersion_data();
     void programsReportThePackageVersion();
+    void commandLineRunsItsHelpers();
     void manPagesDocumentTheCommandLine_data();
     void manPagesDocumentTheCommandLine();
     void changelogNamesThisVersion();
@@ -177,6 +178,8 @@ void TestPackaging::packageHoldsItsFiles_data()
         QTest::newRow(qPrintable(name + QLatin1String("(1)")))
             << QStringLiteral("usr/share/man/man1/%1.1.gz").arg(name) << false;
     }
+    for (const char* helper : {"quillet-cli-link", "quillet-cli-report"})
+        QTest::newRow(helper) << QStringLiteral("usr/libexec/quillet/") + QLatin1String(helper) << true;
     QTest::newRow("completion") << QStringLiteral("usr/share/bash-completion/completions/quillet-cli")
                                 << false;
     QTest::newRow("copyright") << QStringLiteral("usr/share/doc/quillet/copyright") << false;
@@ -294,6 +297,32 @@ void TestPackaging::programsReportThePackageVersion()
     QCOMPARE(r.status, 0);
     QCOMPARE(QString::fromLocal8Bit(r.out),
              program + u' ' + package().control.value(QStringLiteral("Version")) + u'\n');
+}
+
+// The package's quillet-cli runs report and the link verbs in the package's own helpers, which
+// read the package's data.
+void TestPackaging::commandLineRunsItsHelpers()
+{
+    REQUIRE_PACKAGE();
+    const QString cli = inPackage(QStringLiteral("usr/bin/quillet-cli"));
+    const QString out = package().dir.filePath(QStringLiteral("report.html"));
+    const Run report =
+        run(cli, {QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("html"),
+                  inPackage(QStringLiteral("usr/share/quillet/examples/Sample Block.K4B")), out});
+    QVERIFY2(report.status == 0, report.err.constData());
+    QFile html(out);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(html.readAll().contains("FORM LENGTH"));
+    // The link helper answers, with settings of its own rather than the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(package().dir.filePath(QStringLiteral("settings"))));
+    const Run upload = run(cli,
+                           {QStringLiteral("upload"), QStringLiteral("up.K4B"), QStringLiteral("--device"),
+                            QStringLiteral("/nonexistent/ttyUSB9")},
+                           package().dir.path());
+    QCOMPARE(upload.status, 1);
+    QVERIFY2(
+        upload.err.startsWith("quillet-cli: Cannot open /nonexistent/ttyUSB9: the device does not exist."),
+        upload.err.constData());
 }
 
 // Each page as man shows it: the whatis line, the version, and what the command line offers.

@@ -10,6 +10,10 @@ struct ProgramRun {
     int status = -1;
     QByteArray out;
     QByteArray err;
+    // With ProgramRunOptions::recordLibraries: the shared libraries the process loaded, by file
+    // name (libQt6Core.so.6), as the dynamic loader tells it, whether linked or loaded later
+    // (plugins), and those of a program it replaced itself with.
+    QStringList libraries;
     QString outText() const { return QString::fromUtf8(out); }
     QString errText() const { return QString::fromUtf8(err); }
 };
@@ -20,6 +24,7 @@ struct ProgramRunOptions {
     QString outputFile; // standard output goes to this file, as "> FILE" in a shell; a pipe when empty
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     int timeoutMs = 30000;
+    bool recordLibraries = false;
 };
 
 ProgramRun RunProgram(const QString& program, const QStringList& args, const ProgramRunOptions& options = {});

@@ -11,9 +11,9 @@ if(NOT result EQUAL 0)
 endif()
 file(RENAME "${PREFIX}" "${moved}")
 
-# No user or system data folders: only the moved tree may answer.
+# No user or system data folders: only the moved tree may answer. No settings of the user's.
 set(cli "${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${moved}/no-user-data" "XDG_DATA_DIRS=${moved}/no-system-data"
-    "${moved}/bin/quillet-cli")
+    "XDG_CONFIG_HOME=${moved}/no-settings" "${moved}/bin/quillet-cli")
 foreach(list "" "--print")
     execute_process(COMMAND ${cli} codes ${list}
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
@@ -27,6 +27,22 @@ foreach(list "" "--print")
         message(FATAL_ERROR "quillet-cli codes ${list} in the moved tree (${result}):\n${output}${error}")
     endif()
 endforeach()
+# The link verbs and report run in the moved tree's helpers, which read the moved tree's data.
+execute_process(COMMAND ${cli} ports RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+if(NOT result EQUAL 0 OR output STREQUAL "")
+    message(FATAL_ERROR "quillet-cli ports in the moved tree (${result}):\n${output}${error}")
+endif()
+execute_process(COMMAND ${cli} report --format html "${moved}/share/quillet/examples/Sample Block.K4B"
+                        "${moved}/report.html"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+set(report "")
+if(EXISTS "${moved}/report.html")
+    file(READ "${moved}/report.html" report)
+endif()
+# FORM LENGTH is the description of C007 in the moved tree's control codes.
+if(NOT result EQUAL 0 OR NOT report MATCHES "FORM LENGTH")
+    message(FATAL_ERROR "quillet-cli report in the moved tree (${result}):\n${output}${error}")
+endif()
 if(NOT EXISTS "${moved}/share/quillet/Quillet Tutorial.rtf")
     message(FATAL_ERROR "the tutorial is not in the moved tree")
 endif()
