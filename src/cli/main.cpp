@@ -316,6 +316,9 @@ int runVerb(const Cli::Verb& verb, QStringList args)
     // Usage and help are answered here; the helper parses the same arguments again.
     if (runsElsewhere(verb, parser))
         return Cli::runHelper(verb.helper);
+    // The link verbs read the window's settings. Guarded by the program that runs the verb, so
+    // that a helper's run says it once.
+    GuardSettingsFile(QStringLiteral("quillet"), QStringLiteral("quillet"));
     return verb.run(parser, parser.positionalArguments());
 }
 } // namespace
@@ -409,8 +412,6 @@ int main(int argc, char** argv)
         Cli::startAsHelper();
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
-    // The link verbs read the window's settings.
-    GuardSettingsFile(QStringLiteral("quillet"), QStringLiteral("quillet"));
 
     // Before the verb only --help and --version; everything from the verb on is the verb's.
     QCommandLineParser parser;

@@ -47,7 +47,10 @@ QString ignore(const QString& problem)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
         g.redirected = true;
     }
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // The name the program goes by: quillet-cli's helpers run as quillet-cli.
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString message =
         QStringLiteral("%1: warning: the stored settings are ignored, and this run's are not kept: %2")
             .arg(program.isEmpty() ? QStringLiteral("quillet") : program, problem);
