@@ -74,10 +74,9 @@ bool TicketCompiler::Compiler::continueToken(QChar c, Rgb colour)
 {
     if (colour != m_tokenColour || c < u'0' || c > u'9')
         return false;
-    // Typing gives an ASCII token three digits; four come only from rendering a character word
-    // of 1000 or more, and all four are its number.
-    if (m_letter == u'A' && m_digits.size() >= 4)
-        return false;
+    // Every digit of the token's colour is its number, for an ASCII token too: a digit typed
+    // into a rendered "A1299" makes "A12999", which must be refused whole, not stored as 1299
+    // with its last digit dropped.
     m_digits.append(c);
     // Saturate: any number past the largest is refused anyway, however many digits follow.
     if (m_number <= LargestCodeNumber)
