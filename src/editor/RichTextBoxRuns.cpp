@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -82,24 +83,36 @@ RunList RichTextBox::Runs() const
 CompileResult RichTextBox::CompileTicket(int ticketNumber) const
 {
     const QTextDocument& doc = *document();
+    constexpr Rgb Unknown = ~Rgb(0); // never an RGB colour
     const QList<QTextFormat> all = doc.allFormats();
-    std::vector<std::optional<Rgb>> colours(all.size());
-    const auto colourOf = [&](int index) {
-        std::optional<Rgb>& colour = colours[size_t(index)];
-        if (!colour)
-            colour = RunFormat::colourOf(all.at(index).toCharFormat());
-        return *colour;
+    if (all.constData() != m_colouredFormats.constData() || all.size() != m_colouredFormats.size()) {
+        m_colouredFormats = all;
+        m_formatColours.assign(size_t(all.size()), Unknown);
+    }
+    const auto colourOf = [this](int index) {
+        Rgb& colour = m_formatColours[size_t(index)];
+        if (colour == Unknown)
+            colour = RunFormat::colourOf(m_colouredFormats.at(index).toCharFormat());
+        return colour;
     };
-    TicketCompiler compiler(ticketNumber, doc.characterCount());
+    // The text is taken in one piece and cut by the fragments' lengths: a fragment's own text
+    // would be a copy each, and a block's text or position a search of the document.
+    const QString text = doc.toRawText();
+    const QStringView all16(text);
+    TicketCompiler compiler(ticketNumber, text.size());
+    qsizetype at = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const qsizetype blockStart = at;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            compiler.feed(fragment.text(), colourOf(fragment.charFormatIndex()));
+            const qsizetype length = std::min<qsizetype>(fragment.length(), all16.size() - at);
+            compiler.feed(all16.sliced(at, length), colourOf(fragment.charFormatIndex()));
+            at += length;
         }
-        // A line break is CR LF in the format of the paragraph it starts, as Runs() gives it.
-        const QTextBlock next = block.next();
-        if (next.isValid())
-            compiler.feed(u"\r\n", colourOf(next.charFormatIndex()));
+        // A line break ends any token and is never a word, whatever its colour.
+        if (block.next().isValid())
+            compiler.feed(u"\r\n", PlainColour);
+        at = std::min<qsizetype>(blockStart + block.length(), all16.size());
     }
     return compiler.finish();
 }
