@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -139,10 +141,35 @@ bool RichTextBox::SaveFile(const QString& path, QString* error) const
     return WriteRtfFile(path, Runs(), error);
 }
 
+namespace {
+bool hasLineBreak(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+} // namespace
+
 void RichTextBox::insertRunsAtCursor(QTextCursor& cursor, const RunList& runs)
 {
+    // A ticket alternates between a few formats: each is made once.
+    QVarLengthArray<std::pair<const TextRun*, QTextCharFormat>, 8> made;
+    const auto formatOf = [&](const TextRun& run) -> const QTextCharFormat& {
+        for (const auto& [seen, format] : made)
+            if (seen->sameFormat(run))
+                return format;
+        made.append({&run, RunFormat::toCharFormat(run)});
+        return made.last().second;
+    };
     for (const TextRun& run : runs) {
-        const QTextCharFormat format = RunFormat::toCharFormat(run);
+        if (run.text.isEmpty())
+            continue;
+        const QTextCharFormat& format = formatOf(run);
+        if (!hasLineBreak(run.text)) {
+            cursor.insertText(run.text, format);
+            continue;
+        }
         const QStringList lines = RunFormat::splitLines(run.text);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
@@ -161,9 +188,14 @@ void RichTextBox::replaceContent(const RunList& runs, bool caretAtEnd)
     c.beginEditBlock();
     c.select(QTextCursor::Document);
     c.removeSelectedText();
-    c.setBlockFormat(QTextBlockFormat());
-    c.setBlockCharFormat(QTextCharFormat());
+    if (c.blockFormat() != QTextBlockFormat())
+        c.setBlockFormat(QTextBlockFormat());
+    if (c.blockCharFormat() != QTextCharFormat())
+        c.setBlockCharFormat(QTextCharFormat());
     insertRunsAtCursor(c, runs);
+    // The caret's paragraph keeps its glyphs once laid out: showing the caret, just below,
+    // and painting it then need not shape its text again.
+    (caretAtEnd ? c.block() : document()->firstBlock()).layout()->setCacheEnabled(true);
     c.endEditBlock();
     // New content starts a history of its own: undo never brings back what was there before.
     document()->clearUndoRedoStacks();
