@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,12 +59,12 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
-    QApplication::setWindowIcon(QuilletIcon());
 
     // Everything after the program name is one path, as the user typed it.
     const QString commandLine = QCoreApplication::arguments().mid(1).join(u' ');
 
     Form1 window;
+    SetApplicationIcon(&window);
     window.Form_Load(commandLine);
     window.showAsStored();
     return app.exec();
