@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -468,6 +469,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     bool met = true;
     bool failed = false;
+    std::map<std::pair<QString, QString>, double> cpuOf; // CPU share by view and stream
     for (const QString& view : {QStringLiteral("terminal"), QStringLiteral("bare")})
         for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
             QProcess child;
@@ -518,11 +520,20 @@ int main(int argc, char** argv)
                         r.rssStart, r.rssEnd, r.keptUp, r.keys,
                         r.keysLost ? qPrintable(QStringLiteral(" (%1 not arrived)").arg(r.keysLost)) : "");
             std::fflush(stdout);
+            cpuOf[{view, stream}] = r.cpu;
             if (view == QLatin1String("terminal")) {
                 const bool flat = r.rssEnd - r.rssStart <= std::max(2.0, r.rssStart * 0.05);
                 met = met && r.cpu < 10.0 && r.p99 <= 20.0 && flat && r.keysLost == 0 && r.keys > 0;
             }
         }
+    for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
+        const auto terminal = cpuOf.find({QStringLiteral("terminal"), stream});
+        const auto bare = cpuOf.find({QStringLiteral("bare"), stream});
+        if (terminal != cpuOf.end() && bare != cpuOf.end() && bare->second > 0)
+            std::printf("CPU, terminal against the bare QPlainTextEdit, %s: %.2fx\n",
+                        stream == QLatin1String("crlf") ? "CR LF every 80" : "no line breaks",
+                        terminal->second / bare->second);
+    }
     std::printf("Goal (terminal: both streams below 10 %% of a core, key p99 <= 20 ms, memory flat once the "
                 "scroll-back is full): %s\n",
                 met ? "met" : "NOT met");
