@@ -19,6 +19,8 @@ CompileResult CompileTicket(const RunList& runs, int ticketNumber);
 class TicketCompiler {
 public:
     TicketCompiler(int ticketNumber, qsizetype textLength);
+    TicketCompiler(const TicketCompiler&) = delete; // it writes through pointers into its buffer
+    TicketCompiler& operator=(const TicketCompiler&) = delete;
     void feed(QStringView text, Rgb colour);
     CompileResult finish();
 

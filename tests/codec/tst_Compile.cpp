@@ -37,6 +37,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void randomTicketsRoundTrip();
+    void piecesBeyondTheGivenLength();
     void foreignColours_data();
     void foreignColours();
 };
@@ -215,6 +216,22 @@ void TestCompile::randomTicketsRoundTrip()
         QVERIFY2(result.hex == words,
                  qPrintable(words + QLatin1String(" rendered as ") + describe(rendered)));
     }
+}
+
+// A caller may give a length that is too short (or none): the words still all arrive, the
+// token that goes on from one piece into the next included.
+void TestCompile::piecesBeyondTheGivenLength()
+{
+    const RunList text = runs({{Plain, QString(300, u'\u00AC')}, {Red, "C0"}, {Red, "07"}, {Magenta, "A13"}});
+    QString expected = QStringLiteral("08C9");
+    for (int i = 0; i < 300; ++i)
+        expected += QLatin1String("000D000A");
+    expected += QLatin1String("2007000D1000");
+    TicketCompiler compiler(201, 0);
+    for (const TextRun& run : text)
+        compiler.feed(run.text, run.colour);
+    QCOMPARE(compiler.finish().hex, expected);
+    QCOMPARE(CompileTicket(text, 201).hex, expected);
 }
 
 void TestCompile::foreignColours_data()
