@@ -1,8 +1,11 @@
 // Downloads a full block to the K4750 simulator at the line rates of the printer and prints
-// the wall time against the wire time (characters x bits per character / baud) and the CPU
-// time this program spent. The simulator paces the line and checks what it received.
+// the wall time against the wire time (characters x bits per character / baud), the floor no
+// download can beat, and the CPU time this program spent. The simulator paces the line, checks
+// what it received and writes the block it captured, which must be the block sent. Exits 1 when
+// any download failed or captured anything else.
 //
 //   bench-download [--runs N] [SETTINGS ...]     (default: 9600,n,8,1 115200,n,8,1)
+#include "BlockFile.h"
 #include "BlockImage.h"
 #include "DownloadEngine.h"
 #include "SerialLink.h"
@@ -41,14 +44,16 @@ struct Result {
 
 bool runOnce(const QString& settings, const QString& image, Result* result)
 {
-    // The simulator writes what it received only to a file of its own, never to a device.
     QTemporaryDir dir;
+    const QString captured = dir.filePath(QStringLiteral("captured.K4B"));
     QProcess sim;
     sim.start(QStringLiteral(K4750_SIM),
-              {QStringLiteral("--capture"), dir.filePath(QStringLiteral("capture.K4B")),
-               QStringLiteral("--settings"), settings});
-    if (!sim.waitForReadyRead(5000))
+              {QStringLiteral("--capture"), captured, QStringLiteral("--settings"), settings});
+    if (!sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "bench-download: the simulator did not start: %s\n",
+                     qPrintable(sim.errorString()));
         return false;
+    }
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     SerialLink link(8092);
     link.setDevice(device);
@@ -70,7 +75,15 @@ bool runOnce(const QString& settings, const QString& image, Result* result)
     const double characters = double(DownloadEngine::streamFor(image).size());
     result->wire = characters * link.lineSettings().bitsPerCharacter() / link.lineSettings().baudRate;
     link.close();
-    result->captured = sim.waitForFinished(30000) && sim.exitCode() == 0;
+    const bool simulatorOk =
+        sim.waitForFinished(30000) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
+    const BlockFileRead read = ReadBlockFile(captured);
+    result->captured = simulatorOk && read.ok() && read.image == image;
+    if (!result->captured)
+        std::fprintf(stderr, "bench-download: the simulator captured %s:\n%s\n",
+                     read.ok() ? (read.image == image ? "the block" : "another block")
+                               : qPrintable(read.error),
+                     sim.readAll().constData());
     return status == 0;
 }
 } // namespace

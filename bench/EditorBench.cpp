@@ -1,12 +1,15 @@
-// Measures the ticket editor against a bare QTextEdit doing the least the same job needs:
-//  - render: the largest ticket (a block's whole data area) rendered and put into the editor,
-//    against filling a QTextEdit with the same runs in one QTextCursor pass;
-//  - compile: compiling the editor's content, against one pass over the document's characters
-//    and formats;
-//  - load: runs of alternating colours put into the editor, per run, at growing sizes, so that
-//    a cost growing faster than the text shows.
+// Measures the ticket editor against a bare QTextEdit doing the least the same job needs, at
+// tickets of growing length, each pair timed turn about in the same run:
+//  - render: a ticket rendered and put into the editor, against filling a QTextEdit with the
+//    same runs in one QTextCursor pass;
+//  - compile: compiling the editor's content, against one pass over the document's fragments
+//    reading every character and its colour;
+//  - load: runs of alternating colours put into the editor, against the cursor fill of the same
+//    runs, at growing counts, so that a cost growing faster than the text shows.
+// Exits 1 when anything measured does not give the right result (a ticket that does not
+// compile back, content that differs); the goals are printed, not enforced.
 //
-//   bench-editor [--repeat N] [--load N ...]
+//   bench-editor [--repeat N] [--words N ...] [--load N ...]
 #include "CodeWords.h"
 #include "Compile.h"
 #include "DescriptionFiles.h"
@@ -24,22 +27,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 constexpr int Ticket = 200;
+constexpr double RatioGoal = 1.3;
 
-// A ticket filling the whole data area: lines of text ending in line ends, with a control code,
-// a print code and an ASCII code among them, as a long ticket is written.
-QString largestTicketImage(int* words)
+// A ticket of the given number of words: lines of text ending in line ends, with a control
+// code, a print code and an ASCII code among them, as a long ticket is written. The ticket's
+// own words (start to end word) are returned in *ticket.
+QString ticketImage(int words, QString* ticket)
 {
     QString hex = WordHex(2048 + Ticket);
     int count = 0;
     const auto add = [&](int word) {
-        hex += WordHex(word);
+        if (count < words)
+            hex += WordHex(word);
         ++count;
     };
     const QByteArray line = "Entrance fee 12.50 EUR";
-    for (int i = 0; count < 1990; ++i) {
+    for (int i = 0; count < words; ++i) {
         for (char c : line)
             add(c == ' ' ? 32 : c);
         add(13);
@@ -48,22 +55,62 @@ QString largestTicketImage(int* words)
         add(0x4000 + 1 + i % 30);
         add(27);
     }
-    hex.truncate(4 + 4 * 1990);
-    *words = 1990;
-    return QLatin1Char(':') + hex + QStringLiteral("1000") + QStringLiteral("8000");
+    // A CR cut off from its LF at the end would render as a token: keep the ticket's words.
+    hex += QStringLiteral("1000");
+    *ticket = hex;
+    return QLatin1Char(':') + hex + QStringLiteral("8000");
 }
 
-double medianMs(int repeat, const std::function<void()>& step)
-{
-    QList<double> times;
-    for (int i = 0; i < repeat; ++i) {
+// Runs one step often enough that a sample lasts about a millisecond, so that short steps are
+// timed as well as long ones; nanoseconds per step.
+struct Timed {
+    std::function<void()> step;
+    int rounds = 1;
+
+    double sample() const
+    {
         QElapsedTimer timer;
         timer.start();
-        step();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
+        for (int i = 0; i < rounds; ++i)
+            step();
+        return double(timer.nsecsElapsed()) / rounds;
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    void calibrate()
+    {
+        step(); // warm
+        rounds = 1;
+        const double once = std::max(1.0, sample());
+        rounds = std::clamp(int(1e6 / once), 1, 100000);
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Comparison {
+    double a = 0, b = 0; // medians, ns per step
+    double ratio = 0;    // median of the ratios of samples taken side by side
+};
+
+// The two steps in turn, sample by sample, so that a machine growing busier or calmer slows
+// both alike and the ratio holds.
+Comparison compare(int repeat, const std::function<void()>& a, const std::function<void()>& b)
+{
+    Timed ta{a}, tb{b};
+    ta.calibrate();
+    tb.calibrate();
+    std::vector<double> as, bs, ratios;
+    for (int i = 0; i < repeat; ++i) {
+        const double x = ta.sample();
+        const double y = tb.sample();
+        as.push_back(x);
+        bs.push_back(y);
+        ratios.push_back(x / y);
+    }
+    return {median(as), median(bs), median(ratios)};
 }
 
 // The least a QTextEdit needs to show runs: one cursor, one pass.
@@ -117,6 +164,45 @@ RunList alternatingRuns(int count)
     }
     return runs;
 }
+
+bool failed(const char* what, int words)
+{
+    std::fprintf(stderr, "bench-editor: %s (%d words)\n", what, words);
+    return false;
+}
+
+struct SizeResult {
+    int words = 0;
+    Comparison render, compile;
+};
+
+// One ticket length: render and compile, each against its floor. False when a result is wrong.
+bool measureSize(int words, int repeat, const CodeDescriptionFiles& files, TicketEditor& editor,
+                 QTextEdit& bare, SizeResult* result)
+{
+    QString ticket;
+    const QString image = ticketImage(words, &ticket);
+    const RunList runs = RenderTicketRuns(image, Ticket, files);
+    result->words = words;
+    result->render = compare(
+        repeat, [&] { editor.SetRuns(RenderTicketRuns(image, Ticket, files)); },
+        [&] { fillByCursor(bare, runs); });
+    if (editor.Runs() != runs)
+        return failed("the editor does not hold the rendered runs", words);
+    if (bare.toPlainText() != editor.toPlainText())
+        return failed("the cursor fill does not hold the rendered text", words);
+
+    CompileResult compiled;
+    quint64 sink = 0;
+    result->compile = compare(
+        repeat, [&] { compiled = editor.CompileTicket(Ticket); },
+        [&] { sink += readCharactersAndFormats(*editor.document()); });
+    if (!compiled.ok() || compiled.hex != ticket)
+        return failed("the editor's ticket does not compile back to its words", words);
+    if (CompileTicket(runs, Ticket).hex != ticket)
+        return failed("the rendered runs do not compile back to the ticket's words", words);
+    return sink != 42;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,23 +210,27 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int repeat = 21;
+    QList<int> sizes;
     QList<int> loads;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
             repeat = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--words") && i + 1 < args.size())
+            sizes.append(qMax(1, args[++i].toInt()));
         else if (args[i] == QLatin1String("--load") && i + 1 < args.size())
-            loads.append(args[++i].toInt());
+            loads.append(qMax(2, args[++i].toInt()));
+        else {
+            std::fprintf(stderr, "usage: bench-editor [--repeat N] [--words N ...] [--load N ...]\n");
+            return 2;
+        }
     }
+    if (sizes.isEmpty())
+        sizes = {10, 100, 1000, 4000};
     if (loads.isEmpty())
         loads = {25000, 50000, 100000, 200000};
 
-    int words = 0;
-    const QString image = largestTicketImage(&words);
     const CodeDescriptionFiles files = CodeDescriptionFiles::standard();
-    QTemporaryDir empty;
-    const CodeDescriptionFiles noFiles = CodeDescriptionFiles::inFolder(empty.path());
-
     TicketEditor editor;
     editor.resize(600, 400);
     editor.show();
@@ -151,51 +241,79 @@ int main(int argc, char** argv)
     bare.show();
     QApplication::processEvents();
 
-    const RunList runs = RenderTicketRuns(image, Ticket, files);
-    const double render = medianMs(repeat, [&] { editor.SetRuns(RenderTicketRuns(image, Ticket, files)); });
-    const double fill = medianMs(repeat, [&] { editor.SetRuns(runs); });
-    const double renderOnly = medianMs(repeat, [&] { (void)RenderTicketRuns(image, Ticket, files); });
-    const double renderNoFiles = medianMs(repeat, [&] { (void)RenderTicketRuns(image, Ticket, noFiles); });
-    const double cursorFill = medianMs(repeat, [&] { fillByCursor(bare, runs); });
-
-    editor.SetRuns(runs);
-    fillByCursor(bare, runs);
-    QString hex;
-    const double compile = medianMs(repeat, [&] { hex = editor.CompileTicket(Ticket).hex; });
-    const double compileByRuns = medianMs(repeat, [&] { (void)CompileTicket(editor.Runs(), Ticket); });
-    const double readRuns = medianMs(repeat, [&] { (void)editor.Runs(); });
-    const RunList editorRuns = editor.Runs();
-    const double compileRuns = medianMs(repeat, [&] { (void)CompileTicket(editorRuns, Ticket); });
-    quint64 sink = 0;
-    const double onePass = medianMs(repeat, [&] { sink += readCharactersAndFormats(*bare.document()); });
-    if (hex.size() != 4 * (words + 2) + 4 * 0 && hex.size() < 4 * words) {
-        std::fprintf(stderr, "bench-editor: the ticket did not compile back (%d digits)\n", int(hex.size()));
-        return 1;
+    std::printf("bench-editor: medians of %d samples, each pair timed turn about; the ratio is the median of "
+                "the pairs' ratios\n",
+                repeat);
+    std::printf("%6s | %10s %10s %6s | %10s %10s %6s %12s\n", "words", "render us", "fill us", "ratio",
+                "compile us", "pass us", "ratio", "compile/word");
+    bool ok = true;
+    std::vector<SizeResult> results;
+    for (int words : sizes) {
+        SizeResult r;
+        if (!measureSize(words, repeat, files, editor, bare, &r)) {
+            ok = false;
+            continue;
+        }
+        results.push_back(r);
+        std::printf("%6d | %10.2f %10.2f %5.2fx | %10.2f %10.2f %5.2fx %9.1f ns\n", words, r.render.a / 1e3,
+                    r.render.b / 1e3, r.render.ratio, r.compile.a / 1e3, r.compile.b / 1e3, r.compile.ratio,
+                    r.compile.a / words);
+    }
+    if (results.size() >= 2) {
+        const SizeResult& small = results.front();
+        const SizeResult& large = results.back();
+        const auto perWord = [](const SizeResult& r, double ns) { return ns / r.words; };
+        std::printf(
+            "cost per word, %d against %d words: compile %.2fx, the pass %.2fx, render %.2fx, the fill "
+            "%.2fx\n",
+            large.words, small.words, perWord(large, large.compile.a) / perWord(small, small.compile.a),
+            perWord(large, large.compile.b) / perWord(small, small.compile.b),
+            perWord(large, large.render.a) / perWord(small, small.render.a),
+            perWord(large, large.render.b) / perWord(small, small.render.b));
+        bool met = true;
+        for (const SizeResult& r : results)
+            met = met && r.render.ratio <= RatioGoal && r.compile.ratio <= RatioGoal;
+        std::printf("Goal (render and compile at most %.1fx their floor at every size): %s\n", RatioGoal,
+                    met ? "met" : "NOT met");
     }
 
-    std::printf("largest ticket: %d words, %d runs, %d characters\n", words, int(runs.size()),
-                int(runsText(runs).size()));
-    std::printf("render into the editor   %8.3f ms   %.2fx the cursor fill (%.3f ms)\n", render,
-                render / cursorFill, cursorFill);
-    std::printf("  of which the fill      %8.3f ms   %.2fx\n", fill, fill / cursorFill);
-    std::printf("  rendering to runs      %8.3f ms   (%.3f ms without description files: they take "
-                "%.0f %% of the render)\n",
-                renderOnly, renderNoFiles, 100.0 * (renderOnly - renderNoFiles) / render);
-    std::printf("compile the editor       %8.3f ms   %.2fx one pass over characters and formats (%.3f ms)\n",
-                compile, compile / onePass, onePass);
-
-    std::printf("  by way of runs         %8.3f ms: reading the runs %.3f ms, compiling them %.3f ms\n",
-                compileByRuns, readRuns, compileRuns);
-    std::printf("load, alternating colours (per run):\n");
+    std::printf("load, alternating colours:\n");
+    std::printf("%9s | %10s %8s | %10s %8s | %6s\n", "runs", "editor ms", "us/run", "fill ms", "us/run",
+                "ratio");
+    double firstPerRun = 0, firstFillPerRun = 0;
+    int firstCount = 0;
     for (int count : loads) {
         const RunList many = alternatingRuns(count);
-        const int times = count > 300000 ? 1 : 3;
-        const double ms = medianMs(times, [&] { editor.SetRuns(many); });
-        const double bareMs = medianMs(times, [&] { fillByCursor(bare, many); });
-        std::printf("  %8d runs  %9.1f ms  %6.2f us/run   cursor fill %9.1f ms  %6.2f us/run\n", count, ms,
-                    1000.0 * ms / count, bareMs, 1000.0 * bareMs / count);
+        // Too long to repeat at the top sizes; each sample is one load.
+        const int times = count > 300000 ? 1 : std::min(repeat, 3);
+        std::vector<double> ed, fill, ratios;
+        for (int i = 0; i < times; ++i) {
+            QElapsedTimer t;
+            t.start();
+            editor.SetRuns(many);
+            ed.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            fillByCursor(bare, many);
+            fill.push_back(double(t.nsecsElapsed()) / 1e6);
+            ratios.push_back(ed.back() / fill.back());
+        }
+        if (editor.toPlainText().size() != count || editor.Runs().size() != count) {
+            failed("the editor does not hold the loaded runs", count);
+            ok = false;
+        }
+        const double ms = median(ed), bareMs = median(fill);
+        std::printf("%9d | %10.1f %8.2f | %10.1f %8.2f | %5.2fx\n", count, ms, 1000.0 * ms / count, bareMs,
+                    1000.0 * bareMs / count, median(ratios));
+        if (firstCount == 0) {
+            firstCount = count;
+            firstPerRun = ms / count;
+            firstFillPerRun = bareMs / count;
+        } else if (count == loads.last()) {
+            std::printf("cost per run, %d against %d runs: editor %.2fx, the cursor fill %.2fx\n", count,
+                        firstCount, ms / count / firstPerRun, bareMs / count / firstFillPerRun);
+        }
         editor.SetText(QString());
         bare.clear();
     }
-    return sink == 42 ? 2 : 0;
+    return ok ? 0 : 1;
 }

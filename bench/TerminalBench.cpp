@@ -10,6 +10,9 @@
 //
 //   bench-terminal [--seconds N] [--settings 115200,n,8,1] [--scrollback CHARACTERS]
 //   (default 60 s, the terminal's default scroll-back)
+//
+// Exits 1 when a run failed (it gave no figures, or no key came through); whether the goals
+// were met is printed, not the exit status, so a short run on a busy machine still passes.
 #include "Cp1252.h"
 #include "Dialogs.h"
 #include "Fonts.h"
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -359,7 +363,7 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
 
     // A few seconds of the stream first, so that the figures are those of the steady state.
     peer.start(edit);
-    runFor(WarmUpSeconds * 1000);
+    runFor(std::min(WarmUpSeconds, seconds) * 1000); // a short run (a smoke test) warms up as long
     r.rssStart = residentMegabytes();
     peer.forgetKeyDelays();
     // Everything the process spends (Qt's own worker threads too) except the peer.
@@ -464,6 +468,8 @@ int main(int argc, char** argv)
                 "key p99", "RSS empty", "RSS start", "RSS end", "kept up", "keys");
     std::fflush(stdout);
     bool met = true;
+    bool failed = false;
+    std::map<std::pair<QString, QString>, double> cpuOf; // CPU share by view and stream
     for (const QString& view : {QStringLiteral("terminal"), QStringLiteral("bare")})
         for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
             QProcess child;
@@ -498,24 +504,39 @@ int main(int argc, char** argv)
                 r.logCharacters = f[10].toLongLong();
                 ok = true;
             }
-            if (!ok) {
+            if (!ok || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
                 std::printf("%-20s %-15s failed\n", qPrintable(r.view), qPrintable(r.stream));
                 met = false;
+                failed = true;
                 continue;
+            }
+            if (r.keys == 0) {
+                std::printf("%-20s %-15s failed: no key reached the line\n", qPrintable(r.view),
+                            qPrintable(r.stream));
+                failed = true;
             }
             std::printf("%-20s %-15s %6.1f %% %7.1f ms %7.1f ms %6.1f MB %6.1f MB %6.1f MB %6.1f %% %6d%s\n",
                         qPrintable(r.view), qPrintable(r.stream), r.cpu, r.median, r.p99, r.rssEmpty,
                         r.rssStart, r.rssEnd, r.keptUp, r.keys,
                         r.keysLost ? qPrintable(QStringLiteral(" (%1 not arrived)").arg(r.keysLost)) : "");
             std::fflush(stdout);
+            cpuOf[{view, stream}] = r.cpu;
             if (view == QLatin1String("terminal")) {
                 const bool flat = r.rssEnd - r.rssStart <= std::max(2.0, r.rssStart * 0.05);
                 met = met && r.cpu < 10.0 && r.p99 <= 20.0 && flat && r.keysLost == 0 && r.keys > 0;
             }
         }
+    for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
+        const auto terminal = cpuOf.find({QStringLiteral("terminal"), stream});
+        const auto bare = cpuOf.find({QStringLiteral("bare"), stream});
+        if (terminal != cpuOf.end() && bare != cpuOf.end() && bare->second > 0)
+            std::printf("CPU, terminal against the bare QPlainTextEdit, %s: %.2fx\n",
+                        stream == QLatin1String("crlf") ? "CR LF every 80" : "no line breaks",
+                        terminal->second / bare->second);
+    }
     std::printf("Goal (terminal: both streams below 10 %% of a core, key p99 <= 20 ms, memory flat once the "
                 "scroll-back is full): %s\n",
                 met ? "met" : "NOT met");
     installDialogs(nullptr);
-    return met ? 0 : 1;
+    return failed ? 1 : 0;
 }

@@ -10,6 +10,7 @@ packages=(
     poppler-utils                           # pdftotext: the tests read the printed report back
     dpkg-dev lintian man-db hicolor-icon-theme
     clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI
+    xvfb xauth                              # bench-startup's run under X (xvfb-run)
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "SafeFile.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 // A block line is 8009 bytes; a first line far longer than that is not a block file, and
@@ -67,7 +68,10 @@ BlockFileRead ReadBlockFrom(QIODevice& device, const QString& name)
 {
     BlockFileRead result;
     const QString& path = name;
-    const QByteArray line = device.readLine(MaxFirstLine);
+    // readLine() sets aside its whole limit first: a file asks for no more than it holds.
+    const qint64 limit =
+        device.isSequential() ? MaxFirstLine : std::min(MaxFirstLine, device.size() - device.pos() + 1);
+    const QByteArray line = device.readLine(std::max<qint64>(limit, 2));
     const auto* file = qobject_cast<const QFileDevice*>(&device);
     if (line.isEmpty() && file && file->error() != QFileDevice::NoError) {
         result.error = QStringLiteral("Cannot read %1: %2").arg(path, device.errorString());

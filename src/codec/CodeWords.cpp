@@ -1,16 +1,38 @@
 #include "CodeWords.h"
 
+#include <array>
+
 namespace {
+// Lookup tables: a block's check word reads 4,000 digit pairs every time a block is sealed.
+constexpr std::array<signed char, 128> HexValues = [] {
+    std::array<signed char, 128> values{};
+    for (signed char& v : values)
+        v = -1;
+    for (int c = '0'; c <= '9'; ++c)
+        values[size_t(c)] = static_cast<signed char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[size_t(c)] = static_cast<signed char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[size_t(c)] = static_cast<signed char>(c - 'a' + 10);
+    return values;
+}();
+
+// CRC-16/MODBUS (reflected polynomial 0xA001), a byte at a time.
+constexpr std::array<quint16, 256> CrcTable = [] {
+    std::array<quint16, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        quint16 crc = quint16(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+        table[size_t(byte)] = crc;
+    }
+    return table;
+}();
+
 int hexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
+    return u < 128 ? HexValues[u] : -1;
 }
 
 // The two characters at a 1-based position, read as hex as far as they are hex digits from
@@ -42,15 +64,8 @@ int CodeWordValue(const QString& text, int position)
 QString Crc16OfHex(const QString& hexText)
 {
     quint16 crc = 0xFFFF;
-    for (qsizetype p = 1; p <= hexText.size(); p += 2) {
-        crc ^= quint16(digitPair(hexText, p));
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool low = crc & 1;
-            crc >>= 1;
-            if (low)
-                crc ^= 0xA001;
-        }
-    }
+    for (qsizetype p = 1; p <= hexText.size(); p += 2)
+        crc = quint16((crc >> 8) ^ CrcTable[(crc ^ digitPair(hexText, p)) & 0xFF]);
     return WordHex(crc);
 }
 

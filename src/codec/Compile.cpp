@@ -4,166 +4,164 @@
 #include "Colours.h"
 #include "Cp1252.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 constexpr int LargestCodeNumber = 2047; // the 11-bit value field of a code word
 
-// Four upper-case hexadecimal digits, appended in place: compiling makes a word per character.
-void appendWord(QString& hex, int word)
+constexpr bool isDigit(char16_t c)
 {
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-    const char16_t digits[4] = {Digits[(word >> 12) & 15], Digits[(word >> 8) & 15], Digits[(word >> 4) & 15],
-                                Digits[word & 15]};
-    hex.append(reinterpret_cast<const QChar*>(digits), 4);
+    return c >= u'0' && c <= u'9';
 }
-
 } // namespace
 
-// The compiler's state while it walks the text once, character by character.
-class TicketCompiler::Compiler {
-public:
-    explicit Compiler(int ticketNumber) { appendWord(m_hex, 2048 + ticketNumber); }
-
-    void reserve(qsizetype size) { m_hex.reserve(size); }
-    void feed(QStringView text, Rgb colour);
-    void finish();
-    CompileResult result();
-
-private:
-    void startToken(QChar letter, Rgb colour);
-    bool continueToken(QChar c, Rgb colour);
-    void endToken();
-    void plainCharacter(QStringView text, qsizetype* i);
-    void fail(const QString& error);
-
-    QString m_hex;
-    QString m_error;
-    // The token whose number is being read; letter is null when none is.
-    QChar m_letter;
-    Rgb m_tokenColour = 0;
-    QString m_digits;
-    int m_number = 0;
-};
-
-void TicketCompiler::Compiler::feed(QStringView text, Rgb colour)
+void TicketCompiler::grow(qsizetype digits)
 {
-    for (qsizetype i = 0; i < text.size() && m_error.isEmpty(); ++i) {
-        const QChar c = text[i];
-        if (!m_letter.isNull() && continueToken(c, colour))
-            continue;
-        endToken();
-        if (colour == PlainColour)
-            plainCharacter(text, &i);
-        else if ((colour == AsciiTokenColour && c == u'A') || (colour == ControlTokenColour && c == u'C') ||
-                 (colour == PrintTokenColour && c == u'P'))
-            startToken(c, colour);
-        // Anything else (separators, comments, stray token characters) means nothing.
-    }
-}
-
-void TicketCompiler::Compiler::startToken(QChar letter, Rgb colour)
-{
-    m_letter = letter;
-    m_tokenColour = colour;
-    m_digits.clear();
-    m_number = 0;
-}
-
-bool TicketCompiler::Compiler::continueToken(QChar c, Rgb colour)
-{
-    if (colour != m_tokenColour || c < u'0' || c > u'9')
-        return false;
-    // Typing gives an ASCII token three digits; four come only from rendering a character word
-    // of 1000 or more, and all four are its number.
-    if (m_letter == u'A' && m_digits.size() >= 4)
-        return false;
-    m_digits.append(c);
-    // Saturate: any number past the largest is refused anyway, however many digits follow.
-    if (m_number <= LargestCodeNumber)
-        m_number = m_number * 10 + (c.unicode() - u'0');
-    return true;
-}
-
-void TicketCompiler::Compiler::endToken()
-{
-    if (m_letter.isNull())
-        return;
-    const QChar letter = m_letter;
-    m_letter = QChar();
-    if (letter == u'A') {
-        if (m_number > LargestCodeNumber) {
-            fail(QStringLiteral("The ASCII code A%1 is too large: character codes go up to %2.")
-                     .arg(m_digits)
-                     .arg(LargestCodeNumber));
-            return;
-        }
-        appendWord(m_hex, m_number);
-        return;
-    }
-    if (m_number > LargestCodeNumber) {
-        const QString what = letter == u'C' ? QStringLiteral("control") : QStringLiteral("print");
-        fail(QStringLiteral("The %1 code %2%3 is too large: control and print codes go up to %4.")
-                 .arg(what, letter, m_digits)
-                 .arg(LargestCodeNumber));
-        return;
-    }
-    appendWord(m_hex, (letter == u'C' ? 8192 : 16384) + m_number);
-}
-
-void TicketCompiler::Compiler::plainCharacter(QStringView text, qsizetype* i)
-{
-    const QChar c = text[*i];
-    if (c.unicode() < 32)
-        return; // layout line breaks and other control characters
-    if (c == u'\u00F7') {
-        m_hex += QLatin1String("0020");
-    } else if (c == u'\u00AC') {
-        m_hex += QLatin1String("000D000A");
-    } else if (const std::optional<unsigned char> code = Cp1252::fromUnicode(c)) {
-        appendWord(m_hex, *code);
-    } else {
-        char32_t point = c.unicode();
-        QString shown(c);
-        if (c.isHighSurrogate() && *i + 1 < text.size() && text[*i + 1].isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(c, text[*i + 1]);
-            shown += text[*i + 1];
-        }
-        fail(QStringLiteral("The character \"%1\" (U+%2) cannot be sent to the printer.")
-                 .arg(shown, QString::number(point, 16).toUpper().rightJustified(4, u'0')));
-    }
-}
-
-void TicketCompiler::Compiler::fail(const QString& error)
-{
-    if (m_error.isEmpty())
-        m_error = error;
-}
-
-void TicketCompiler::Compiler::finish()
-{
-    endToken();
-    m_hex += QLatin1String("1000");
-}
-
-CompileResult TicketCompiler::Compiler::result()
-{
-    if (!m_error.isEmpty())
-        return {QString(), m_error};
-    return {m_hex, QString()};
+    const qsizetype used = m_out ? m_out - reinterpret_cast<const char16_t*>(m_hex.constData()) : 0;
+    m_hex.resize(std::max(used + digits, 2 * m_hex.size()));
+    m_out = reinterpret_cast<char16_t*>(m_hex.data()) + used;
+    m_end = reinterpret_cast<char16_t*>(m_hex.data()) + m_hex.size();
 }
 
 TicketCompiler::TicketCompiler(int ticketNumber, qsizetype textLength)
-    : m_ticketNumber(ticketNumber), m_compiler(std::make_unique<Compiler>(ticketNumber))
+    : m_ticketNumber(ticketNumber), m_hex(8 * (textLength + 1), Qt::Uninitialized)
 {
-    m_compiler->reserve(8 * textLength + 8); // at most two words a character
+    // At most two words a character (the line-break mark) and the start and end words: the
+    // buffer grows only for a caller whose length was short.
+    m_out = reinterpret_cast<char16_t*>(m_hex.data());
+    m_end = m_out + m_hex.size();
+    word(2048 + ticketNumber);
 }
-
-TicketCompiler::~TicketCompiler() = default;
 
 void TicketCompiler::feed(QStringView text, Rgb colour)
 {
-    m_compiler->feed(text, rgbOnly(colour));
+    colour = rgbOnly(colour);
+    if (!m_error.isEmpty())
+        return;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    if (m_letter) {
+        // A token's digits may go on in a piece of the same colour (another style, say).
+        if (colour == m_tokenColour)
+            p = takeDigits(p, end);
+        if (p == end)
+            return;
+        endToken();
+        if (!m_error.isEmpty())
+            return;
+    }
+    switch (colour) {
+    case PlainColour:
+        plain(p, end);
+        break;
+    case AsciiTokenColour:
+        tokens(p, end, u'A', colour);
+        break;
+    case ControlTokenColour:
+        tokens(p, end, u'C', colour);
+        break;
+    case PrintTokenColour:
+        tokens(p, end, u'P', colour);
+        break;
+    default: // separators, comments and colours the program never sets mean nothing
+        break;
+    }
+}
+
+void TicketCompiler::plain(const char16_t* p, const char16_t* end)
+{
+    room(2 * (end - p));
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        if (c < 32)
+            continue; // layout line breaks and other control characters
+        if (c < 0x80) {
+            word(c);
+        } else if (c == u'\u00F7') {
+            word(0x20);
+        } else if (c == u'\u00AC') {
+            word(0x0D);
+            word(0x0A);
+        } else if (const std::optional<unsigned char> code = Cp1252::fromUnicode(QChar(c))) {
+            word(*code);
+        } else {
+            char32_t point = c;
+            QString shown(QChar{c});
+            if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+                point = QChar::surrogateToUcs4(c, p[1]);
+                shown += QChar{p[1]};
+            }
+            fail(QStringLiteral("The character \"%1\" (U+%2) cannot be sent to the printer.")
+                     .arg(shown, QString::number(point, 16).toUpper().rightJustified(4, u'0')));
+            return;
+        }
+    }
+}
+
+// Text in a token colour: its letter starts a token, anything else (stray digits, other
+// letters, marks) means nothing.
+void TicketCompiler::tokens(const char16_t* p, const char16_t* end, char16_t letter, Rgb colour)
+{
+    for (;;) {
+        while (p < end && *p != letter)
+            ++p;
+        if (p == end)
+            return;
+        m_letter = letter;
+        m_tokenColour = colour;
+        m_digits.clear();
+        m_number = 0;
+        p = takeDigits(p + 1, end);
+        if (p == end)
+            return; // the number may go on in the next piece
+        endToken();
+        if (!m_error.isEmpty())
+            return;
+    }
+}
+
+// Every digit of the token's colour is its number, for an ASCII token too: a digit typed into
+// a rendered "A1299" makes "A12999", which must be refused whole, not stored as 1299 with its
+// last digit dropped.
+const char16_t* TicketCompiler::takeDigits(const char16_t* p, const char16_t* end)
+{
+    const char16_t* const first = p;
+    for (; p < end && isDigit(*p); ++p) {
+        // Saturate: any number past the largest is refused anyway, however many digits follow.
+        if (m_number <= LargestCodeNumber)
+            m_number = m_number * 10 + (*p - u'0');
+    }
+    if (p != first)
+        m_digits.append(QStringView(first, p));
+    return p;
+}
+
+void TicketCompiler::endToken()
+{
+    if (!m_letter)
+        return;
+    const char16_t letter = m_letter;
+    m_letter = 0;
+    if (m_number > LargestCodeNumber) {
+        if (letter == u'A')
+            fail(QStringLiteral("The ASCII code A%1 is too large: character codes go up to %2.")
+                     .arg(m_digits)
+                     .arg(LargestCodeNumber));
+        else
+            fail(QStringLiteral("The %1 code %2%3 is too large: control and print codes go up to %4.")
+                     .arg(letter == u'C' ? QStringLiteral("control") : QStringLiteral("print"), QChar{letter},
+                          m_digits)
+                     .arg(LargestCodeNumber));
+        return;
+    }
+    room(1);
+    word(letter == u'A' ? m_number : (letter == u'C' ? 8192 : 16384) + m_number);
+}
+
+void TicketCompiler::fail(const QString& error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
 }
 
 CompileResult TicketCompiler::finish()
@@ -173,8 +171,15 @@ CompileResult TicketCompiler::finish()
                 QStringLiteral("The ticket number %1 cannot be stored: ticket numbers go up to %2.")
                     .arg(m_ticketNumber)
                     .arg(LargestCodeNumber)};
-    m_compiler->finish();
-    return m_compiler->result();
+    if (m_error.isEmpty())
+        endToken();
+    if (!m_error.isEmpty())
+        return {QString(), m_error};
+    room(1);
+    word(0x1000);
+    m_hex.truncate(m_out - reinterpret_cast<const char16_t*>(m_hex.constData()));
+    m_out = m_end = nullptr;
+    return {std::move(m_hex), QString()};
 }
 
 CompileResult CompileTicket(const RunList& runs, int ticketNumber)

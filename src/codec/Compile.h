@@ -2,7 +2,6 @@
 #include "TextRun.h"
 
 #include <QString>
-#include <memory>
 
 struct CompileResult {
     QString hex;   // start word, content words, end word; empty when error is set
@@ -15,18 +14,50 @@ struct CompileResult {
 CompileResult CompileTicket(const RunList& runs, int ticketNumber);
 
 // The same compiler fed piece by piece, for a caller that holds the text in another form (the
-// editor's document): each piece of text with its colour, in order, then finish().
+// editor's document): each piece of text with its colour, in order, then finish(). It walks the
+// text once; words are written straight into a buffer that grows by doubling.
 class TicketCompiler {
 public:
     TicketCompiler(int ticketNumber, qsizetype textLength);
-    ~TicketCompiler();
+    TicketCompiler(const TicketCompiler&) = delete; // it writes through pointers into its buffer
+    TicketCompiler& operator=(const TicketCompiler&) = delete;
     void feed(QStringView text, Rgb colour);
     CompileResult finish();
 
 private:
-    class Compiler;
+    void grow(qsizetype digits);
+    void room(qsizetype words)
+    {
+        if (m_end - m_out < 4 * words)
+            grow(4 * words);
+    }
+    // One word, as four upper-case hexadecimal digits; room() was made for it.
+    void word(int w)
+    {
+        static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+        m_out[0] = Digits[(w >> 12) & 15];
+        m_out[1] = Digits[(w >> 8) & 15];
+        m_out[2] = Digits[(w >> 4) & 15];
+        m_out[3] = Digits[w & 15];
+        m_out += 4;
+    }
+    void plain(const char16_t* p, const char16_t* end);
+    void tokens(const char16_t* p, const char16_t* end, char16_t letter, Rgb colour);
+    const char16_t* takeDigits(const char16_t* p, const char16_t* end);
+    void endToken();
+    void fail(const QString& error);
+
     int m_ticketNumber;
-    std::unique_ptr<Compiler> m_compiler;
+    QString m_hex; // its size is the buffer; the digits written end at m_out
+    char16_t* m_out = nullptr;
+    char16_t* m_end = nullptr;
+    QString m_error;
+    // The token whose number is being read (its digits may go on in the next piece); letter is
+    // 0 when none is.
+    char16_t m_letter = 0;
+    Rgb m_tokenColour = 0;
+    QString m_digits;
+    int m_number = 0;
 };
 
 // Characters whose colour is none of the five ticket colours: the compiler skips them, so a

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -159,7 +160,11 @@ KeptFile* readDescriptionFile(const QString& path, QString* error)
     KeptFile read;
     read.stamp = FileStamp(st);
     read.settled = settled(read.stamp);
-    read.bytes = file.read(DescriptionFileMaxBytes + 1);
+    // As much as the file holds, and one byte more to see that it grew: a buffer of the largest
+    // size allowed would cost every read a mebibyte.
+    read.bytes = file.read(std::min<qint64>(st.st_size, DescriptionFileMaxBytes) + 1);
+    if (read.bytes.size() > st.st_size && file.error() == QFileDevice::NoError)
+        read.bytes += file.read(DescriptionFileMaxBytes + 1 - read.bytes.size());
     if (file.error() != QFileDevice::NoError)
         return refuse(path, QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()), error);
     if (read.bytes.size() > DescriptionFileMaxBytes) // it grew while it was read

@@ -12,42 +12,87 @@ QString codeNumberText(int value)
     return QString::number(value).rightJustified(3, u'0');
 }
 
-void renderCode(int kind, int value, const CodeDescriptionFiles& codes, TokenSink& sink)
+// The sink, with plain text gathered: consecutive plain insertions at the caret are one
+// insertion of their whole text, so a ticket's characters reach the sink a line at a time
+// rather than one by one. Every other call first hands the gathered text on.
+class Renderer {
+public:
+    explicit Renderer(TokenSink& sink) : m_sink(sink) {}
+    ~Renderer() { flush(); }
+
+    TokenSink& sink()
+    {
+        flush();
+        return m_sink;
+    }
+    void plain(QStringView text)
+    {
+        m_plain += text;
+        m_pending = true;
+    }
+    void plain(char16_t c)
+    {
+        m_plain += QChar(c);
+        m_pending = true;
+    }
+    // The gathered text counts as inserted (it never holds a lone CR or LF).
+    bool textIsEmpty() const { return m_plain.isEmpty() && m_sink.TextIsEmpty(); }
+    bool textEndsWithLineBreak() const
+    {
+        return m_plain.isEmpty() ? m_sink.TextEndsWithLineBreak() : m_plain.endsWith(LineBreak);
+    }
+
+private:
+    void flush()
+    {
+        if (!m_pending)
+            return;
+        m_sink.InsertPlainText(m_plain); // also when empty: it switches the typing colour
+        m_plain.clear();
+        m_pending = false;
+    }
+
+    TokenSink& m_sink;
+    QString m_plain;
+    bool m_pending = false;
+};
+
+void renderCode(int kind, int value, const CodeDescriptionFiles& codes, Renderer& out)
 {
-    if (!sink.TextIsEmpty() && !sink.TextEndsWithLineBreak())
-        sink.InsertPlainText(LineBreak);
+    if (!out.textIsEmpty() && !out.textEndsWithLineBreak())
+        out.plain(LineBreak);
     const QString number = codeNumberText(value);
     const bool control = kind == KindControlCode;
     if (control)
-        sink.InsertControlToken(number);
+        out.sink().InsertControlToken(number);
     else
-        sink.InsertPrintToken(number);
+        out.sink().InsertPrintToken(number);
     if (const std::optional<QString> comment =
             LookUpCodeComment(control ? codes.controlCodes : codes.printCodes, number))
-        sink.InsertSeparator(*comment);
-    sink.InsertPlainText(LineBreak);
+        out.sink().InsertSeparator(*comment);
+    out.plain(LineBreak);
 }
 
 // A character word other than a pending CR.
-void renderCharacter(int value, bool* pendingCarriageReturn, TokenSink& sink)
+void renderCharacter(int value, bool* pendingCarriageReturn, Renderer& out)
 {
     if (value == 13) {
         *pendingCarriageReturn = true;
     } else if (value == 10) {
         if (*pendingCarriageReturn) {
             *pendingCarriageReturn = false;
-            sink.InsertPlainText(QStringLiteral("\u00AC\r\n"));
+            out.plain(u"\u00AC\r\n");
         } else {
-            sink.InsertAsciiToken(10);
+            out.sink().InsertAsciiToken(10);
         }
     } else if (value == 32) {
-        sink.InsertPlainText(QStringLiteral("\u00F7"));
+        out.plain(u'\u00F7');
     } else if (value >= 33 && value <= 126) {
-        sink.InsertPlainText(QString(QChar(char16_t(value))));
+        out.plain(char16_t(value));
     } else {
-        sink.InsertAsciiToken(value);
-        sink.InsertSeparator(QStringLiteral(" "));
-        sink.InsertPlainText(QString());
+        out.sink().InsertAsciiToken(value);
+        out.sink().InsertSeparator(QStringLiteral(" "));
+        out.plain(QStringView());
     }
 }
 } // namespace
@@ -69,6 +114,7 @@ void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescrip
     const int start = FindTicketStart(blockImage, ticketNumber);
     if (start == 0)
         return;
+    Renderer out(sink);
     // A CR waits here until the next word shows whether it begins a line end. It belongs to
     // this rendering alone, so that a ticket never inherits one from the ticket before.
     bool pendingCarriageReturn = false;
@@ -78,18 +124,18 @@ void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescrip
         const int value = CodeWordValue(blockImage, int(p));
         if (pendingCarriageReturn && !(kind == KindCharacter && value == 10)) {
             pendingCarriageReturn = false;
-            sink.InsertAsciiToken(13);
+            out.sink().InsertAsciiToken(13);
         }
         if (kind == KindTicketEnd)
             return;
         if (kind == KindCharacter)
-            renderCharacter(value, &pendingCarriageReturn, sink);
+            renderCharacter(value, &pendingCarriageReturn, out);
         else if (kind == KindControlCode || kind == KindPrintCode)
-            renderCode(kind, value, codes, sink);
+            renderCode(kind, value, codes, out);
     }
     // The image ended inside the ticket: a last CR is still a word of it.
     if (pendingCarriageReturn)
-        sink.InsertAsciiToken(13);
+        out.sink().InsertAsciiToken(13);
 }
 
 RunList RenderTicketRuns(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes)

@@ -45,17 +45,23 @@ void TokenSink::InsertPrintToken(const QString& number)
 void RunBuilder::SetTypingFormat(Rgb colour, const QString& styleLetters)
 {
     m_format.colour = rgbOnly(colour);
-    m_format.bold = styleLetters.contains(u'B');
-    m_format.italic = styleLetters.contains(u'I');
-    m_format.underline = styleLetters.contains(u'U');
-    m_format.strikethrough = styleLetters.contains(u'S');
+    const bool styled = !styleLetters.isEmpty();
+    m_format.bold = styled && styleLetters.contains(u'B');
+    m_format.italic = styled && styleLetters.contains(u'I');
+    m_format.underline = styled && styleLetters.contains(u'U');
+    m_format.strikethrough = styled && styleLetters.contains(u'S');
 }
 
 void RunBuilder::InsertText(const QString& text)
 {
-    TextRun run = m_format;
-    run.text = text;
-    appendRun(m_runs, run);
+    if (text.isEmpty())
+        return;
+    if (!m_runs.isEmpty() && m_runs.last().sameFormat(m_format)) {
+        m_runs.last().text += text;
+        return;
+    }
+    m_runs.append(m_format);
+    m_runs.last().text = text;
 }
 
 bool RunBuilder::TextEndsWithLineBreak() const

@@ -6,6 +6,7 @@
 
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <vector>
 
 // The rich-text control: a QTextEdit whose positions, lengths and text count a line break as
 // CR LF (two characters), as the ticket notation and its callers do.
@@ -100,6 +101,12 @@ private:
     void applyTypingFormat(const QTextCharFormat& change);
     void insertRunsAtCursor(QTextCursor& cursor, const RunList& runs);
     void replaceContent(const RunList& runs, bool caretAtEnd);
+
+    // The colour of each of the document's formats, kept between compiles while the document's
+    // list of formats is the very list held here: a list the document changes is a copy of its
+    // own by then, so a different list means the colours are read again.
+    mutable QList<QTextFormat> m_colouredFormats;
+    mutable std::vector<Rgb> m_formatColours;
 
     bool m_suppressChange = false;
     // The typing format set while nothing was selected holds until the caret moves or the

@@ -11,6 +11,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -83,24 +86,36 @@ RunList RichTextBox::Runs() const
 CompileResult RichTextBox::CompileTicket(int ticketNumber) const
 {
     const QTextDocument& doc = *document();
+    constexpr Rgb Unknown = ~Rgb(0); // never an RGB colour
     const QList<QTextFormat> all = doc.allFormats();
-    std::vector<std::optional<Rgb>> colours(all.size());
-    const auto colourOf = [&](int index) {
-        std::optional<Rgb>& colour = colours[size_t(index)];
-        if (!colour)
-            colour = RunFormat::colourOf(all.at(index).toCharFormat());
-        return *colour;
+    if (all.constData() != m_colouredFormats.constData() || all.size() != m_colouredFormats.size()) {
+        m_colouredFormats = all;
+        m_formatColours.assign(size_t(all.size()), Unknown);
+    }
+    const auto colourOf = [this](int index) {
+        Rgb& colour = m_formatColours[size_t(index)];
+        if (colour == Unknown)
+            colour = RunFormat::colourOf(m_colouredFormats.at(index).toCharFormat());
+        return colour;
     };
-    TicketCompiler compiler(ticketNumber, doc.characterCount());
+    // The text is taken in one piece and cut by the fragments' lengths: a fragment's own text
+    // would be a copy each, and a block's text or position a search of the document.
+    const QString text = doc.toRawText();
+    const QStringView all16(text);
+    TicketCompiler compiler(ticketNumber, text.size());
+    qsizetype at = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const qsizetype blockStart = at;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            compiler.feed(fragment.text(), colourOf(fragment.charFormatIndex()));
+            const qsizetype length = std::min<qsizetype>(fragment.length(), all16.size() - at);
+            compiler.feed(all16.sliced(at, length), colourOf(fragment.charFormatIndex()));
+            at += length;
         }
-        // A line break is CR LF in the format of the paragraph it starts, as Runs() gives it.
-        const QTextBlock next = block.next();
-        if (next.isValid())
-            compiler.feed(u"\r\n", colourOf(next.charFormatIndex()));
+        // A line break ends any token and is never a word, whatever its colour.
+        if (block.next().isValid())
+            compiler.feed(u"\r\n", PlainColour);
+        at = std::min<qsizetype>(blockStart + block.length(), all16.size());
     }
     return compiler.finish();
 }
@@ -127,10 +142,35 @@ bool RichTextBox::SaveFile(const QString& path, QString* error) const
     return WriteRtfFile(path, Runs(), error);
 }
 
+namespace {
+bool hasLineBreak(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+} // namespace
+
 void RichTextBox::insertRunsAtCursor(QTextCursor& cursor, const RunList& runs)
 {
+    // A ticket alternates between a few formats: each is made once.
+    QVarLengthArray<std::pair<const TextRun*, QTextCharFormat>, 8> made;
+    const auto formatOf = [&](const TextRun& run) -> const QTextCharFormat& {
+        for (const auto& [seen, format] : made)
+            if (seen->sameFormat(run))
+                return format;
+        made.append({&run, RunFormat::toCharFormat(run)});
+        return made.last().second;
+    };
     for (const TextRun& run : runs) {
-        const QTextCharFormat format = RunFormat::toCharFormat(run);
+        if (run.text.isEmpty())
+            continue;
+        const QTextCharFormat& format = formatOf(run);
+        if (!hasLineBreak(run.text)) {
+            cursor.insertText(run.text, format);
+            continue;
+        }
         const QStringList lines = RunFormat::splitLines(run.text);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
@@ -149,9 +189,14 @@ void RichTextBox::replaceContent(const RunList& runs, bool caretAtEnd)
     c.beginEditBlock();
     c.select(QTextCursor::Document);
     c.removeSelectedText();
-    c.setBlockFormat(QTextBlockFormat());
-    c.setBlockCharFormat(QTextCharFormat());
+    if (c.blockFormat() != QTextBlockFormat())
+        c.setBlockFormat(QTextBlockFormat());
+    if (c.blockCharFormat() != QTextCharFormat())
+        c.setBlockCharFormat(QTextCharFormat());
     insertRunsAtCursor(c, runs);
+    // The caret's paragraph keeps its glyphs once laid out: showing the caret, just below,
+    // and painting it then need not shape its text again.
+    (caretAtEnd ? c.block() : document()->firstBlock()).layout()->setCacheEnabled(true);
     c.endEditBlock();
     // New content starts a history of its own: undo never brings back what was there before.
     document()->clearUndoRedoStacks();

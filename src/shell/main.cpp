@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <cerrno>
 #include <cstdio>
@@ -71,12 +70,12 @@ int main(int argc, char** argv)
     GuardSettingsFile(name, name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
-    QApplication::setWindowIcon(QuilletIcon());
 
     // Everything after the program name is one path, as the user typed it.
     const QString commandLine = QCoreApplication::arguments().mid(1).join(u' ');
 
     Form1 window;
+    SetApplicationIcon(&window);
     window.Form_Load(commandLine);
     window.showAsStored();
     return app.exec();

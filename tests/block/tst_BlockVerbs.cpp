@@ -102,6 +102,11 @@ void BlockVerbsTest::refusals_data()
     QString big = m_dir.filePath("big.K4T");
     writeBytes(big, "{\\rtf1\\ansi " + QByteArray(2000, 'A') + "}");
     QTest::newRow("too big") << copyOf("one-ticket.K4B") << QStringList{"put", "300", big} << 1 << "too big";
+    const QString longToken = m_dir.filePath("long-token.K4T");
+    writeBytes(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}\\cf1 A12999}");
+    QTest::newRow("ASCII token longer than a code")
+        << copyOf("one-ticket.K4B") << QStringList{"put", "300", longToken} << 1
+        << "The ASCII code A12999 is too large: character codes go up to 2047.";
     const QString shortBlock = m_dir.filePath("short.K4B");
     writeBytes(shortBlock, ":8000\r\n");
     QTest::newRow("malformed block") << shortBlock << QStringList{"put", "300", letter} << 1

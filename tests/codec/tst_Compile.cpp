@@ -37,6 +37,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void randomTicketsRoundTrip();
+    void piecesBeyondTheGivenLength();
     void foreignColours_data();
     void foreignColours();
 };
@@ -54,9 +55,9 @@ void TestCompile::words_data()
                                              {Blue, "P012"},
                                              {Plain, "\r\n"}})
                                     << "08C9004800690020000D000A2007400C1000";
-    // Four digits come from rendering a character word of 1000 to 2047; a fifth means nothing.
+    // Four digits come from rendering a character word of 1000 to 2047.
     QTest::newRow("ASCII token takes four digits") << runs({{Magenta, "A1234"}}) << "08C904D21000";
-    QTest::newRow("ASCII token's fifth digit is stray") << runs({{Magenta, "A20471"}}) << "08C907FF1000";
+    QTest::newRow("ASCII token with leading zeros") << runs({{Magenta, "A0001299"}}) << "08C905131000";
     QTest::newRow("ASCII token's fourth digit in black is a character")
         << runs({{Magenta, "A123"}, {Plain, "4"}}) << "08C9007B00341000";
     QTest::newRow("ASCII token without digits") << runs({{Plain, "x"}, {Magenta, "A"}})
@@ -113,6 +114,13 @@ void TestCompile::refused_data()
                                              "go up to 2047.";
     QTest::newRow("ASCII code 2048") << runs({{Magenta, "A2048"}}) << 201
                                      << "The ASCII code A2048 is too large: character codes go up to 2047.";
+    // A digit typed into a rendered four-digit token: no digit of the token may be dropped.
+    QTest::newRow("ASCII token of five digits")
+        << runs({{Plain, "x"}, {Magenta, "A12999"}, {Plain, "y"}}) << 201
+        << "The ASCII code A12999 is too large: character codes go up to 2047.";
+    QTest::newRow("ASCII token of five digits across runs")
+        << runs({{Magenta, "A2047"}, {Magenta, "1"}}) << 201
+        << "The ASCII code A20471 is too large: character codes go up to 2047.";
     QTest::newRow("arrow") << runs({{Plain, "a→b"}}) << 201
                            << "The character \"→\" (U+2192) cannot be sent to the printer.";
     QTest::newRow("outside the basic plane")
@@ -208,6 +216,22 @@ void TestCompile::randomTicketsRoundTrip()
         QVERIFY2(result.hex == words,
                  qPrintable(words + QLatin1String(" rendered as ") + describe(rendered)));
     }
+}
+
+// A caller may give a length that is too short (or none): the words still all arrive, the
+// token that goes on from one piece into the next included.
+void TestCompile::piecesBeyondTheGivenLength()
+{
+    const RunList text = runs({{Plain, QString(300, u'\u00AC')}, {Red, "C0"}, {Red, "07"}, {Magenta, "A13"}});
+    QString expected = QStringLiteral("08C9");
+    for (int i = 0; i < 300; ++i)
+        expected += QLatin1String("000D000A");
+    expected += QLatin1String("2007000D1000");
+    TicketCompiler compiler(201, 0);
+    for (const TextRun& run : text)
+        compiler.feed(run.text, run.colour);
+    QCOMPARE(compiler.finish().hex, expected);
+    QCOMPARE(CompileTicket(text, 201).hex, expected);
 }
 
 void TestCompile::foreignColours_data()

@@ -34,6 +34,7 @@ private slots:
     void foreignPasteArrivesPlainInTheTypingFormat();
     void ownCopyKeepsColours();
     void renderingThroughTheInsertersMatchesTheRuns();
+    void compileFollowsEveryRecolouring();
     void setRunsOfALongTicket();
 };
 
@@ -304,6 +305,40 @@ void TestRichTextBox::renderingThroughTheInsertersMatchesTheRuns()
                      "WIDTH}p{⏎}a{A27}g{ }p{⏎}c{C020}g{ BOLD ON}p{⏎}c{C001}g{ LINE FEED}p{⏎}"));
     const CompileResult compiled = CompileTicket(box.Runs(), 201);
     QCOMPARE(compiled.hex, image.mid(1));
+}
+
+// Put compiles straight from the document, which keeps the colours of its formats between
+// compiles: each recolouring, to a colour new to the document or back to an old one, shows.
+void TestRichTextBox::compileFollowsEveryRecolouring()
+{
+    RichTextBox box;
+    box.SetText("C7\r\nA65");
+    QCOMPARE(box.CompileTicket(201).hex, QString("08C900430037004100360035"
+                                                 "1000"));
+    const struct {
+        int start, length;
+        Rgb colour;
+        const char* hex;
+    } steps[] = {
+        {0, 2, ControlTokenColour,
+         "08C92007004100360035"
+         "1000"},
+        {4, 3, AsciiTokenColour, "08C9200700411000"},
+        {0, 7, SeparatorColour, "08C91000"},
+        {0, 7, PlainColour,
+         "08C900430037004100360035"
+         "1000"},
+        {4, 3, AsciiTokenColour,
+         "08C9004300370041"
+         "1000"},
+    };
+    for (const auto& step : steps) {
+        box.SetSelStart(step.start);
+        box.SetSelLength(step.length);
+        box.SetSelColor(step.colour);
+        QCOMPARE(box.CompileTicket(201).hex, QString(step.hex));
+        QCOMPARE(box.CompileTicket(201).hex, CompileTicket(box.Runs(), 201).hex);
+    }
 }
 
 void TestRichTextBox::setRunsOfALongTicket()

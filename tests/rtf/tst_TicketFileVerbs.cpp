@@ -84,6 +84,9 @@ void TicketFileVerbsTest::refusals_data()
     const QString omega = m_dir.filePath("omega.K4T");
     writeBytes(omega, "{\\rtf1 A\\u937?B}");
     const QString missing = m_dir.filePath("missing.K4T");
+    // As a word processor writes a magenta token that typing made one digit too long.
+    const QString longToken = m_dir.filePath("long-token.K4T");
+    writeBytes(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}Hi\\cf1 A12999\\cf0 !\\par}");
 
     QTest::newRow("compile below 200") << QStringList{"compile", omega, "199"} << 2
                                        << "quillet-cli: the ticket number must be 200 to 999, not '199'";
@@ -99,6 +102,10 @@ void TicketFileVerbsTest::refusals_data()
         << "quillet-cli: Cannot read " + notRtf + ": not a Rich Text Format file";
     QTest::newRow("compile, character without a code word")
         << QStringList{"compile", omega, "200"} << 1 << "quillet-cli: " + omega + ": ";
+    QTest::newRow("compile, ASCII token longer than a code")
+        << QStringList{"compile", longToken, "200"} << 1
+        << "quillet-cli: " + longToken +
+               ": The ASCII code A12999 is too large: character codes go up to 2047.";
     QTest::newRow("export, missing ticket") << QStringList{"export", SampleBlock, "998", out} << 1
                                             << "quillet-cli: No ticket 998 in " + SampleBlock;
     QTest::newRow("export, no folder")

@@ -16,11 +16,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -28,6 +30,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -786,6 +789,45 @@ private slots:
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
         QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    }
+
+    // The window has the built-in renderings from the start; an icon theme that has the program's
+    // icon gives it once the window has first been painted (looking it up costs the first paint
+    // a quarter of its time under X).
+    void themeIconComesAfterTheFirstPaint()
+    {
+        QTemporaryDir themes;
+        const QString folder = themes.filePath(QStringLiteral("testtheme"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/48x48/apps")));
+        writeFile(folder + QStringLiteral("/index.theme"),
+                  "[Icon Theme]\nName=testtheme\nDirectories=48x48/apps\n\n"
+                  "[48x48/apps]\nSize=48\nType=Fixed\n");
+        QImage red(48, 48, QImage::Format_ARGB32);
+        red.fill(QColor(255, 0, 0));
+        QVERIFY(red.save(folder + QStringLiteral("/48x48/apps/org.quillet.Quillet.png")));
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("testtheme"));
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(searchPaths);
+            QIcon::setThemeName(themeName);
+            QApplication::setWindowIcon(QIcon());
+        });
+        const auto centre = [] {
+            return QApplication::windowIcon().pixmap(QSize(48, 48)).toImage().pixel(24, 24);
+        };
+        const QRgb builtIn = BuiltInIcon().pixmap(QSize(48, 48)).toImage().pixel(24, 24);
+        QVERIFY(builtIn != qRgb(255, 0, 0));
+
+        QWidget window;
+        window.resize(100, 100);
+        SetApplicationIcon(&window);
+        QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(256, 256)));
+        QCOMPARE(centre(), builtIn);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(centre(), qRgb(255, 0, 0));
     }
 
     void accessibleNames_data()

@@ -343,6 +343,30 @@ private slots:
         QCOMPARE(m_window->ticketCount(), 0);
     }
 
+    // A digit typed into a rendered four-digit ASCII token makes one five-digit token: Put
+    // refuses it by name instead of storing its first four digits.
+    void putRefusesAnAsciiTokenGrownByTyping()
+    {
+        const QString image = SealBlockImage(QStringLiteral("08C80513100080000000000000000000"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("code.K4B"), image, &error));
+        start(path("code.K4B"));
+        select(0);
+        m_window->Edit();
+        TicketEditor* editor = m_window->editor();
+        QCOMPARE(editor->Text(), QStringLiteral("A1299 "));
+        editor->SetSelStart(3);
+        QTest::keyClick(editor, Qt::Key_9);
+        QCOMPARE(editor->Text(), QStringLiteral("A12999 "));
+        m_dialogs->asked.clear();
+        QTest::keyClicks(child<QLineEdit>("TicketNumber"), QStringLiteral("300"));
+        QTest::mouseClick(child<QPushButton>("PutButton"), Qt::LeftButton);
+        QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
+        QVERIFY2(m_dialogs->asked.last().text.contains(QStringLiteral("A12999 is too large")),
+                 qPrintable(m_dialogs->asked.last().text));
+        QCOMPARE(m_window->blockImage(), image);
+    }
+
     void putOnMalformedBlockAsksFirst()
     {
         // A file that is not a block is refused on open; an upload cut short leaves such text.
