@@ -60,12 +60,12 @@ QStringList DataFolders()
             folders.append(clean);
     };
     add(userDataHome() + u'/' + AppFolder);
-    // $XDG_DATA_HOME (again, skipped) and then the folders of $XDG_DATA_DIRS.
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        add(dir + u'/' + AppFolder);
     const QString exeDir = QCoreApplication::applicationDirPath();
     add(exeDir);
     add(exeDir + QStringLiteral("/../share/") + AppFolder);
+    // $XDG_DATA_HOME (again, skipped) and then the folders of $XDG_DATA_DIRS.
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        add(dir + u'/' + AppFolder);
     add(QStringLiteral(QUILLET_DATA_DIR));
     return folders;
 }

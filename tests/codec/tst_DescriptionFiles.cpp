@@ -98,6 +98,8 @@ private slots:
     void changesShowAtTheNextLookUp();
     void lookUpOrder_data();
     void lookUpOrder();
+    void systemFoldersInTheirOrder_data();
+    void systemFoldersInTheirOrder();
     void missingFileNamesEveryFolder();
     void shippedFiles_data();
     void shippedFiles();
@@ -465,21 +467,19 @@ void TestDescriptionFiles::lookUpOrder_data()
     QTest::addColumn<QString>("controlFrom");
     QTest::addColumn<QString>("printFrom");
 
+    // The program's own folder ("exe") holds both files, as a build tree and an install do.
     const QStringList all = {"home", "sys1", "sys2"};
-    QTest::newRow("user folder over system folders") << all << all << "home"
-                                                     << "home";
-    QTest::newRow("first system folder")
-        << QStringList{"sys1", "sys2"} << QStringList{"sys2", "sys1"} << "sys1"
-        << "sys1";
-    QTest::newRow("system folder over the program's own")
-        << QStringList{"sys2"} << QStringList{"sys2"} << "sys2"
-        << "sys2";
+    QTest::newRow("user folder over the program's own") << all << all << "home"
+                                                        << "home";
+    QTest::newRow("the program's own over the system folders")
+        << QStringList{"sys1", "sys2"} << QStringList{"sys2"} << "exe"
+        << "exe";
     QTest::newRow("the program's own") << QStringList() << QStringList() << "exe"
                                        << "exe";
     QTest::newRow("control codes replaced on their own") << QStringList{"home"} << QStringList() << "home"
                                                          << "exe";
-    QTest::newRow("print codes replaced on their own") << QStringList() << QStringList{"sys1"} << "exe"
-                                                       << "sys1";
+    QTest::newRow("print codes replaced on their own") << QStringList() << QStringList{"home"} << "exe"
+                                                       << "home";
 }
 
 void TestDescriptionFiles::lookUpOrder()
@@ -510,6 +510,32 @@ void TestDescriptionFiles::lookUpOrder()
                  "PRINT FROM " + printFrom.toUpper());
 }
 
+// The system folders, for a file that the program's own folders do not hold.
+void TestDescriptionFiles::systemFoldersInTheirOrder_data()
+{
+    QTest::addColumn<QStringList>("in");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("user folder over system folders") << QStringList{"home", "sys1", "sys2"} << "home";
+    QTest::newRow("first system folder") << QStringList{"sys2", "sys1"} << "sys1";
+    QTest::newRow("a later system folder") << QStringList{"sys2"} << "sys2";
+}
+
+void TestDescriptionFiles::systemFoldersInTheirOrder()
+{
+    QFETCH(QStringList, in);
+    QFETCH(QString, from);
+    QTemporaryDir root;
+    const QString cwd = QDir::currentPath();
+    const QHash<QString, QString> folders = scratchDataFolders(root);
+    const QString name = QStringLiteral("K4750 Spare Codes.txt");
+    for (const QString& folder : in)
+        writeAt(QDir(folders[folder]).filePath(name), ("001 spare from " + folder + "\r\n").toLatin1());
+    const DataFile file = LocateDataFile(name);
+    QDir::setCurrent(cwd);
+    QCOMPARE(file.path, QDir(folders[from]).filePath(name));
+    QCOMPARE(LookUpCodeComment(file, "001"), std::optional<QString>(" SPARE FROM " + from.toUpper()));
+}
+
 void TestDescriptionFiles::missingFileNamesEveryFolder()
 {
     QTemporaryDir root;
@@ -524,10 +550,10 @@ void TestDescriptionFiles::missingFileNamesEveryFolder()
     QVERIFY2(!message.contains(QLatin1String("relative")), qPrintable(message));
     const QString exe = QCoreApplication::applicationDirPath();
     const QStringList order = {folders["home"],
-                               folders["sys1"],
-                               folders["sys2"],
                                exe,
                                QDir::cleanPath(exe + "/../share/quillet"),
+                               folders["sys1"],
+                               folders["sys2"],
                                QStringLiteral(QUILLET_DATA_DIR)};
     qsizetype at = 0;
     for (const QString& folder : order) {
