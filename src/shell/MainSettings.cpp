@@ -2,6 +2,7 @@
 
 #include "LeadingNumber.h"
 #include "LinkController.h"
+#include "SerialSettings.h"
 #include "StoredSettings.h"
 #include "Twips.h"
 
@@ -12,7 +13,6 @@
 #include <limits>
 
 namespace {
-const QString DefaultPortSettings = QStringLiteral("9600,n,8,1");
 // The window's outer size is its client size plus the frame, as the settings store it.
 constexpr int FrameWidthTwips = 120;
 constexpr int FrameHeightTwips = 300;
@@ -45,7 +45,7 @@ void readPort(LinkController& link)
     const QSettings settings;
     link.setPortNumber(StoredPortNumber(settings));
     if (!link.setPortSettings(StoredPortSettings(settings)))
-        link.setPortSettings(DefaultPortSettings);
+        link.setPortSettings(DefaultSerialSettings);
 }
 
 void writePort(const LinkController& link)

@@ -1,6 +1,7 @@
 // quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
 #include "BlockImage.h"
 #include "HeldPort.h"
+#include "LineSettings.h"
 #include "PtyPair.h"
 #include "SimulatorRun.h"
 
@@ -282,12 +283,13 @@ void TestLinkVerbs::portsListsWhatTheChooserOffers()
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
     QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
     QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write("[Communications]\nSettings=19200,n,8,1\n[Ports]\nCOM5=" + sim.device.toUtf8() + "\n");
+    const QByteArray stored = SettingsNotTheDefault().toUtf8();
+    conf.write("[Communications]\nSettings=" + stored + "\n[Ports]\nCOM5=" + sim.device.toUtf8() + "\n");
     conf.close();
     const Run run = cli({QStringLiteral("ports")});
     conf.remove();
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.output.contains("  5:19200,n,8,1    COM5  " + sim.device.toUtf8() + "\n"),
+    QVERIFY2(run.output.contains("  5:" + stored + "    COM5  " + sim.device.toUtf8() + "\n"),
              run.output.constData());
     sim.process.terminate();
     sim.process.waitForFinished(5000);
@@ -314,7 +316,8 @@ void TestLinkVerbs::portsOffersUsableSettings()
     const Run run = cli({QStringLiteral("ports")});
     conf.remove();
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.output.contains("  5:9600,n,8,1    COM5  /dev/ttyUSB7\n"), run.output.constData());
+    QVERIFY2(run.output.contains("  5:" + DefaultSettingsText().toUtf8() + "    COM5  /dev/ttyUSB7\n"),
+             run.output.constData());
 }
 
 void TestLinkVerbs::settingsWrittenByHand_data()

@@ -4,6 +4,7 @@
 #include "CodeWords.h"
 #include "FaultyWorld.h"
 #include "Form1.h"
+#include "LineSettings.h"
 #include "LinkController.h"
 #include "ScriptedDialogs.h"
 #include "Terminal.h"
@@ -168,7 +169,7 @@ private slots:
                                       QStringLiteral(" 1.0.2"));
         QCOMPARE(w.loadTicketFolder(), QString());
         QCOMPARE(w.link()->portNumber(), 1);
-        QCOMPARE(w.link()->portSettings(), QStringLiteral("9600,n,8,1"));
+        QCOMPARE(w.link()->portSettings(), DefaultSettingsText());
         QVERIFY(!w.ticketChanged());
         QVERIFY(w.editor()->TextIsEmpty());
         QVERIFY(!child<QPushButton>("PutButton")->isEnabled());
@@ -246,7 +247,8 @@ private slots:
             QSettings s;
             s.setValue(QStringLiteral("Folders/LoadList"), QStringLiteral("/tmp/blocks/"));
             s.setValue(QStringLiteral("Communications/COM"), QStringLiteral("2"));
-            s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("19200,e,7,1"));
+            s.setValue(QStringLiteral("Communications/Settings"),
+                       SettingsNotTheDefault(QStringLiteral("e,7,1")));
             s.setValue(QStringLiteral("WindowSize/Width"), QStringLiteral("9000"));
             s.setValue(QStringLiteral("WindowSize/Height"), QStringLiteral("7000"));
             s.setValue(QStringLiteral("WindowSize/Top"), QStringLiteral("30"));
@@ -255,7 +257,7 @@ private slots:
         Form1& w = start();
         QCOMPARE(w.loadListFolder(), QStringLiteral("/tmp/blocks/"));
         QCOMPARE(w.link()->portNumber(), 2);
-        QCOMPARE(w.link()->portSettings(), QStringLiteral("19200,e,7,1"));
+        QCOMPARE(w.link()->portSettings(), SettingsNotTheDefault(QStringLiteral("e,7,1")));
         QCOMPARE(w.width(), (9000 - 120) / 15);
         w.showMaximized();
         QVERIFY(QTest::qWaitFor([&] { return w.isMaximized(); }));
@@ -884,7 +886,8 @@ private slots:
         // At 9600 baud the block takes nine seconds: it is ended well before that.
         const QString link = path(QStringLiteral("tty"));
         sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral(K4750_SIM), {"--transmit", path("printer.K4B"), "--link", link});
+        sim.start(QStringLiteral(K4750_SIM),
+                  {"--transmit", path("printer.K4B"), "--link", link, "--settings", "9600,n,8,1"});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
         QSettings().setValue(QStringLiteral("Ports/COM1"), link);
         Form1& w = start(path("Morning.K4B"));

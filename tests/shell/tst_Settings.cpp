@@ -2,6 +2,7 @@
 // window cannot take, placements from other desktops.
 #include "FaultyWorld.h"
 #include "Form1.h"
+#include "LineSettings.h"
 #include "LinkController.h"
 #include "MainSettings.h"
 #include "ScriptedDialogs.h"
@@ -89,25 +90,23 @@ void TestSettings::valuesWrittenByHand_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("loadList");
-    QTest::newRow("unquoted settings")
-        << QByteArray("[Communications]\nCOM=2\nSettings=19200,n,8,1\n") << 2 << "19200,n,8,1"
-        << "";
-    QTest::newRow("blanks after the commas")
-        << QByteArray("[Communications]\nSettings=19200, e, 7, 1\n") << 1 << "19200,e,7,1"
-        << "";
-    QTest::newRow("quoted settings") << QByteArray("[Communications]\nSettings=\"4800,n,8,2\"\n") << 1
-                                     << "4800,n,8,2"
+    const QString other = SettingsNotTheDefault();
+    const QString rate = other.section(u',', 0, 0);
+    const QString byDefault = DefaultSettingsText();
+    QTest::newRow("unquoted settings") << "[Communications]\nCOM=2\nSettings=" + other.toUtf8() + "\n"
+                                       << 2 << other << "";
+    QTest::newRow("blanks after the commas") << "[Communications]\nSettings=" + rate.toUtf8() + ", e, 7, 1\n"
+                                             << 1 << rate + ",e,7,1"
+                                             << "";
+    QTest::newRow("quoted settings") << "[Communications]\nSettings=\"" + rate.toUtf8() + ",n,8,2\"\n"
+                                     << 1 << rate + ",n,8,2"
                                      << "";
-    QTest::newRow("COM a fraction") << QByteArray("[Communications]\nCOM=2.6\n") << 3 << "9600,n,8,1"
-                                    << "";
-    QTest::newRow("COM not a number") << QByteArray("[Communications]\nCOM=abc\n") << 1 << "9600,n,8,1"
-                                      << "";
+    QTest::newRow("COM a fraction") << QByteArray("[Communications]\nCOM=2.6\n") << 3 << byDefault << "";
+    QTest::newRow("COM not a number") << QByteArray("[Communications]\nCOM=abc\n") << 1 << byDefault << "";
     QTest::newRow("COM out of range")
-        << QByteArray("[Communications]\nCOM=99999999999\n") << 1 << "9600,n,8,1"
-        << "";
-    QTest::newRow("folder with a comma")
-        << QByteArray("[Folders]\nLoadList=/home/ann/K4750,old/\n") << 1 << "9600,n,8,1"
-        << "/home/ann/K4750,old/";
+        << QByteArray("[Communications]\nCOM=99999999999\n") << 1 << byDefault << "";
+    QTest::newRow("folder with a comma") << QByteArray("[Folders]\nLoadList=/home/ann/K4750,old/\n") << 1
+                                         << byDefault << "/home/ann/K4750,old/";
 }
 
 void TestSettings::valuesWrittenByHand()
@@ -309,7 +308,7 @@ void TestSettings::settingsFileThatIsNoFile()
              qPrintable(said));
     Form1& w = start();
     QCOMPARE(w.link()->portNumber(), 1);
-    QCOMPARE(w.link()->portSettings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(w.link()->portSettings(), DefaultSettingsText());
     w.move(w.pos() + QPoint(10, 10));
     stop();
     QVERIFY(node.unchanged());

@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 const QString Fast = QStringLiteral("921600,n,8,1");
@@ -60,6 +61,7 @@ private slots:
     void captureSavesAGoodDownload();
     void captureRefusesAMalformedDownload();
     void transmitSendsImageAndTrailer();
+    void transmitWaitsForAFarEndThatReadsLate();
     void linkNeverReplacesAFile();
 };
 
@@ -157,7 +159,42 @@ void TestSim::transmitSendsImageAndTrailer()
     while (received.size() < 8369 && port.waitForReadyRead(3000))
         received += port.readAll();
     QCOMPARE(received, image.toLatin1() + trailer());
+    port.close(); // done with the line, as the programs are after an upload
     QByteArray output;
+    QVERIFY(finish(sim, &output));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+// On a busy machine the far end may not read for a while after the last character went: the
+// line stays until it has read everything and closes the port.
+void TestSim::transmitWaitsForAFarEndThatReadsLate()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("block.K4B"));
+    const QString image = sealedImage();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(image.toLatin1() + "\r\n");
+    f.close();
+    QProcess sim;
+    QString device;
+    QVERIFY(startSimulator(sim, {QStringLiteral("--transmit"), file, QStringLiteral("--settings"), Fast},
+                           &device));
+    QSerialPort port;
+    QVERIFY(openLine(port, device));
+    QByteArray output;
+    // Long after the whole stream went, and after the simulator says so.
+    while (!output.contains("sent ") && sim.waitForReadyRead(5000))
+        output += sim.readAll();
+    QVERIFY2(output.contains("sent 8369 characters"), output.constData());
+    // Busy elsewhere: nothing is read meanwhile, not even by the port's notifier.
+    QThread::msleep(1500);
+    QCOMPARE(sim.state(), QProcess::Running);
+    QByteArray received = port.readAll();
+    while (received.size() < 8369 && port.waitForReadyRead(3000))
+        received += port.readAll();
+    QCOMPARE(received, image.toLatin1() + trailer());
+    port.close();
     QVERIFY(finish(sim, &output));
     QCOMPARE(sim.exitCode(), 0);
 }
