@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-// The window's outer size is its client size plus the frame, as the settings store it.
-constexpr int FrameWidthTwips = 120;
-constexpr int FrameHeightTwips = 300;
-} // namespace
-
 namespace MainSettings {
+QSize outerSizeTwips(const QWidget& window)
+{
+    return {std::max(Twips::fromPixels(window.width()) + FrameWidthTwips, MinimumOuterWidthTwips),
+            std::max(Twips::fromPixels(window.height()) + FrameHeightTwips, MinimumOuterHeightTwips)};
+}
+
 FileFolders readFolders()
 {
     QSettings settings;
@@ -86,14 +86,10 @@ void writePlacement(const QWidget& window)
         settings.setValue(QStringLiteral("WindowSize/Top"), QString::number(Twips::fromPixels(frame.top())));
         settings.setValue(QStringLiteral("WindowSize/Left"),
                           QString::number(Twips::fromPixels(frame.left())));
-        // A window at its minimum size is a pixel short of the minimum in twips; it must not
-        // come back smaller than the minimum.
-        const int width =
-            std::max(Twips::fromPixels(window.width()) + FrameWidthTwips, MinimumOuterWidthTwips);
-        const int height =
-            std::max(Twips::fromPixels(window.height()) + FrameHeightTwips, MinimumOuterHeightTwips);
-        settings.setValue(QStringLiteral("WindowSize/Width"), QString::number(width));
-        settings.setValue(QStringLiteral("WindowSize/Height"), QString::number(height));
+        // It must not come back smaller than the minimum.
+        const QSize outer = outerSizeTwips(window);
+        settings.setValue(QStringLiteral("WindowSize/Width"), QString::number(outer.width()));
+        settings.setValue(QStringLiteral("WindowSize/Height"), QString::number(outer.height()));
     }
     settings.sync();
 }

@@ -35,7 +35,7 @@ QString readBlockImage(const QString& path, QString* error)
     const BlockFileRead read = ReadBlockFile(path);
     if (!read.ok())
         *error = read.error;
-    else if (!read.image.startsWith(QLatin1Char(':')) || read.image.size() < CapturedImageLength)
+    else if (!read.image.startsWith(QLatin1Char(':')) || read.image.size() < BlockWire::ImageLength)
         *error = QStringLiteral("%1 holds no block image (\":\" and 8006 hexadecimal digits)").arg(path);
     return read.image;
 }

@@ -106,8 +106,8 @@ void TicketBlockTest::storeIntoNoBlock()
     QCOMPARE(block.list()->entries(), QStringList{"200"});
     QCOMPARE(row, 0);
     QVERIFY(block.changed());
-    QCOMPARE(block.ticketAreaUsed(), 12);
-    QCOMPARE(block.ticketAreaFree(), 7968);
+    QCOMPARE(block.ticketAreaUsedDigits(), 12);
+    QCOMPARE(block.ticketAreaFreeDigits(), 7968);
 }
 
 void TicketBlockTest::storeNewestFirst()
@@ -165,7 +165,7 @@ void TicketBlockTest::storeTooBig()
     if (stored) {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::Stored);
         QCOMPARE(block.image(), blockOf(ticketOfLength(200, length) + ticketsOf({300}), {300, 0, 0, 0}));
-        QCOMPARE(block.ticketAreaFree(), 0);
+        QCOMPARE(block.ticketAreaFreeDigits(), 0);
     } else {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::TooBig);
         QCOMPARE(block.image(), before);
@@ -201,12 +201,12 @@ void TicketBlockTest::replacedTicketFreesItsSpace()
     if (stored) {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::Stored);
         QCOMPARE(block.image(), blockOf(ticketOfLength(200, length) + rest));
-        QCOMPARE(block.ticketAreaFree(), TicketAreaCapacity - length - int(rest.size()));
+        QCOMPARE(block.ticketAreaFreeDigits(), BlockWire::TicketAreaDigits - length - int(rest.size()));
     } else {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::TooBig);
         QCOMPARE(block.image(), before);
         QCOMPARE(block.list()->entries().first(), QStringLiteral("200 P"));
-        QCOMPARE(block.roomFor(200), length - 4);
+        QCOMPARE(block.roomForDigits(200), length - 4);
     }
 }
 

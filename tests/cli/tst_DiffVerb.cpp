@@ -112,7 +112,7 @@ void DiffVerbTest::pairs_data()
     QTest::newRow("equal") << both << both << 0 << same << "";
     QTest::newRow("other order") << both << block(t300 + t200, {200, 0, 0, 300}) << 0 << onlyImages << "";
     QTest::newRow("lower-case copy") << both << both.toLower() << 0 << same << "";
-    QString fill = both.mid(1, DataAreaLength);
+    QString fill = both.mid(1, BlockWire::DataAreaLength);
     fill.replace(7000, 4, QStringLiteral("ABCD"));
     QTest::newRow("free area") << both << SealBlockImage(fill) << 0 << onlyImages << "";
     QTest::newRow("added") << block(t200, {200, 0, 0, 0}) << block(t200 + t300, {200, 0, 0, 0}) << 1
@@ -149,7 +149,7 @@ void DiffVerbTest::pairs_data()
     QTest::newRow("damaged side") << both << both.left(4000) << 2 << ""
                                   << "is not a ticket block file";
     QString flipped = both;
-    flipped[BlockImageLength - 1] = flipped[BlockImageLength - 1] == u'0' ? u'1' : u'0';
+    flipped[BlockWire::ImageLength - 1] = flipped[BlockWire::ImageLength - 1] == u'0' ? u'1' : u'0';
     QTest::newRow("check word wrong") << both << flipped << 0 << onlyImages << "may be damaged";
 }
 

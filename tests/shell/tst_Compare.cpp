@@ -191,7 +191,7 @@ void CompareWindowTest::compareWithFileFromTheMenu()
 void CompareWindowTest::sameBlocksSaySo()
 {
     const QString image = block(ticket(200, QStringLiteral("6.00")) + ticket(300, QStringLiteral("7.00")));
-    QString fill = image.mid(1, DataAreaLength);
+    QString fill = image.mid(1, BlockWire::DataAreaLength);
     fill.replace(7000, 4, QStringLiteral("1234"));
     start(file(QStringLiteral("a.K4B"), image));
     m_dialogs->files = {file(QStringLiteral("b.K4B"), SealBlockImage(fill))};

@@ -6,6 +6,7 @@
 #include "Form1.h"
 #include "LineSettings.h"
 #include "LinkController.h"
+#include "MainSettings.h"
 #include "ScriptedDialogs.h"
 #include "Terminal.h"
 #include "TestSettings.h"
@@ -177,7 +178,7 @@ private slots:
         QVERIFY(child<QPushButton>("UploadButton")->isEnabled());
         // The window never gets smaller than the minimum size, and the list stays beside the editor.
         w.resize(300, 200);
-        QVERIFY(w.width() * 15 >= 7725 - 120);
+        QVERIFY(w.width() * 15 >= MainSettings::MinimumOuterWidthTwips - MainSettings::FrameWidthTwips);
         QVERIFY(child<QListView>("TicketList")->x() > child<TicketEditor>("RichText")->geometry().right());
         QVERIFY(m_dialogs->asked.isEmpty());
     }

@@ -217,7 +217,9 @@ void TestSettings::minimumSizeIsStoredAsTheMinimum()
     QFile f(QSettings().fileName());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    QVERIFY2(text.contains("Width=7725") && text.contains("Height=5600"), text.constData());
+    QVERIFY2(text.contains("Width=" + QByteArray::number(MainSettings::MinimumOuterWidthTwips)) &&
+                 text.contains("Height=" + QByteArray::number(MainSettings::MinimumOuterHeightTwips)),
+             text.constData());
     Form1& again = start();
     QCOMPARE(again.size(), again.minimumSize());
 }
