@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     // The link verbs read the window's settings.
-    GuardSettingsFile(QStringLiteral("quillet"), QStringLiteral("quillet"));
+    GuardSettingsFile(InstalledWindowName, InstalledWindowName);
 
     // Before the verb only --help and --version; everything from the verb on is the verb's.
     QCommandLineParser parser;

@@ -14,3 +14,5 @@ int StoredPortNumber(const QSettings& settings);
 // Communications/Settings as stored; DefaultSerialSettings when absent, empty or not a settings
 // string, as the window takes it.
 QString StoredPortSettings(const QSettings& settings);
+// Keeps the port number and its settings where the two above read them.
+void StorePort(QSettings& settings, int number, const QString& portSettings);

@@ -51,8 +51,7 @@ void readPort(LinkController& link)
 void writePort(const LinkController& link)
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("Communications/COM"), QString::number(link.portNumber()));
-    settings.setValue(QStringLiteral("Communications/Settings"), link.portSettings());
+    StorePort(settings, link.portNumber(), link.portSettings());
 }
 
 Placement readPlacement()
