@@ -1,4 +1,5 @@
 #include "BlockImage.h"
+#include "CliVerbs.h"
 #include "FaultyWorld.h"
 #include "ProgramRun.h"
 
@@ -19,6 +20,7 @@ private slots:
     void habits_data();
     void habits();
     void readmeNamesEveryVerb();
+    void readmeSaysTheDefaultLineSettings();
     void everyVerbHasHelp_data();
     void everyVerbHasHelp();
     void unknownOptionsAreNamed_data();
@@ -36,8 +38,12 @@ private:
 };
 
 namespace {
-const QStringList Verbs{"crc",    "show", "export", "compile",  "list",   "verify", "codes", "put",
-                        "delete", "key",  "ports",  "download", "upload", "diff",   "report"};
+// The verbs as the program's own table has them.
+const QStringList& verbs()
+{
+    static const QStringList all = CliVerbs(QStringLiteral(QUILLET_CLI));
+    return all;
+}
 const QString Sample = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
 const QString Codes = QStringLiteral(QUILLET_DATA_SOURCE);
 const QString Letter = QStringLiteral(BLOCK_FIXTURES "/letter-A.K4T");
@@ -310,7 +316,16 @@ void CliConventionsTest::habits()
         QCOMPARE(run.out.contains("\x1b["), bool(coloured));
 }
 
-// The verbs --help lists are the verbs the README lists.
+// The README cannot be filled in by the build: it says the default line settings once, and they
+// are the program's.
+void CliConventionsTest::readmeSaysTheDefaultLineSettings()
+{
+    const QString readme = QString::fromUtf8(bytesOf(QStringLiteral(QUILLET_README)));
+    QCOMPARE(readme.count(QLatin1String("(default `")), 1);
+    QVERIFY(readme.contains(QStringLiteral("(default `" QUILLET_DEFAULT_LINE_SETTINGS "`)")));
+}
+
+// The verbs --help lists, each once, are the verbs the README lists.
 void CliConventionsTest::readmeNamesEveryVerb()
 {
     const Run help = cli(m_dir.path(), {"--help"});
@@ -320,12 +335,14 @@ void CliConventionsTest::readmeNamesEveryVerb()
     for (const QString& line : QString::fromUtf8(help.out).split(u'\n'))
         if (const QRegularExpressionMatch m = verbLine.match(line); m.hasMatch())
             listed << m.captured(1);
-    QCOMPARE(listed, Verbs);
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed, verbs());
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
     const QString readme = QString::fromUtf8(bytesOf(QStringLiteral(QUILLET_README)));
     const qsizetype from = readme.indexOf(QLatin1String("`quillet-cli --help` lists the verbs:"));
     QVERIFY(from >= 0);
     const QString sentence = readme.mid(from, readme.indexOf(u';', from) - from);
-    for (const QString& verb : Verbs)
+    for (const QString& verb : verbs())
         QVERIFY2(sentence.contains(u'`' + verb + u'`'),
                  qPrintable(verb + QLatin1String(" is not in: ") + sentence));
 }
@@ -334,7 +351,7 @@ void CliConventionsTest::everyVerbHasHelp_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("verb");
-    for (const QString& verb : Verbs) {
+    for (const QString& verb : verbs()) {
         QTest::newRow(qPrintable(verb + " --help")) << QStringList{verb, "--help"} << verb;
         QTest::newRow(qPrintable(verb + " -h")) << QStringList{verb, "-h"} << verb;
         QTest::newRow(qPrintable("help " + verb)) << QStringList{"help", verb} << verb;
@@ -362,7 +379,7 @@ void CliConventionsTest::unknownOptionsAreNamed_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("verb");
-    for (const QString& verb : Verbs) {
+    for (const QString& verb : verbs()) {
         QTest::newRow(qPrintable(verb + " --bogus")) << QStringList{verb, "--bogus"} << "'--bogus'" << verb;
         QTest::newRow(qPrintable(verb + " --bogus=1"))
             << QStringList{verb, "--bogus=1"} << "'--bogus'" << verb;
