@@ -2,6 +2,7 @@
 #include "BlockTestSupport.h"
 
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -142,10 +143,9 @@ private slots:
     }
 };
 
-int runBlockCommandsTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockCommandsTests()
 {
-    BlockCommandsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockCommandsTest>();
 }
 
 #include "tst_BlockCommands.moc"

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include <csignal>
 #include <fcntl.h>
@@ -453,10 +454,9 @@ void BlockFileTest::nameForLabel()
     QCOMPARE(NameForLabel(bare, letters), name);
 }
 
-int runBlockFileTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockFileTests()
 {
-    BlockFileTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockFileTest>();
 }
 
 #include "tst_BlockFile.moc"

@@ -2,6 +2,7 @@
 #include "BlockTestSupport.h"
 
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -193,10 +194,9 @@ void BlockImageTest::imageProblem()
         QVERIFY2(found.contains(problem), qPrintable(found));
 }
 
-int runBlockImageTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockImageTests()
 {
-    BlockImageTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockImageTest>();
 }
 
 #include "tst_BlockImage.moc"

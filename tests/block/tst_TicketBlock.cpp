@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -439,10 +440,9 @@ void TicketBlockTest::hiddenAndClearedKeys()
     QCOMPARE(block.list()->entries(), QStringList{"200 P"});
 }
 
-int runTicketBlockTests(int argc, char** argv)
+std::unique_ptr<QObject> makeTicketBlockTests()
 {
-    TicketBlockTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<TicketBlockTest>();
 }
 
 #include "tst_TicketBlock.moc"
