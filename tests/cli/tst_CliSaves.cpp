@@ -1,6 +1,7 @@
 // Every verb of quillet-cli that writes a file, on a disk that takes no more than a few bytes:
 // it must fail with the reason and leave the file that was there whole.
 #include "FaultyWorld.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -44,12 +45,6 @@ Run cli(const QStringList& args, rlim_t limit, std::optional<faulty::OrdinaryUse
     return r;
 }
 
-void copy(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to) || !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner))
-        qFatal("cannot copy %s", qPrintable(from));
-}
 } // namespace
 
 class CliSavesTest : public QObject {
@@ -89,33 +84,33 @@ void CliSavesTest::fullDiskKeepsTheFile()
     QTemporaryDir dir;
     const QString block = dir.filePath("Block.K4B");
     const QString ticket = dir.filePath("Ticket.K4T");
-    copy(SampleBlock, block);
-    copy(SampleTicket, ticket);
+    CopyFile(SampleBlock, block);
+    CopyFile(SampleTicket, ticket);
     args.replaceInStrings(QRegularExpression("^BLOCK$"), block);
     args.replaceInStrings(QRegularExpression("^TICKET$"), ticket);
     const QString written = target == "block" ? block : ticket;
-    const QByteArray before = faulty::FileBytes(written);
+    const QByteArray before = FileBytes(written);
 
     const Run run = cli(args, 64); // below any ticket or block file
     QVERIFY2(run.status == 1, run.output.constData());
     QVERIFY2(run.output.contains("Cannot write " + QFile::encodeName(written) + ": File too large"),
              run.output.constData());
-    QCOMPARE(faulty::FileBytes(written), before);
+    QCOMPARE(FileBytes(written), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"Block.K4B", "Ticket.K4T"}));
 
     // With room on the disk the same command succeeds and changes the file.
     const Run again = cli(args, 0);
     QVERIFY2(again.status == 0, again.output.constData());
-    QVERIFY(faulty::FileBytes(written) != before);
+    QVERIFY(FileBytes(written) != before);
 }
 
 void CliSavesTest::uploadOnAFullDiskKeepsTheFile()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("Uploaded.K4B");
-    copy(SampleTicket, out); // anything that was there before
-    const QByteArray before = faulty::FileBytes(out);
+    CopyFile(SampleTicket, out); // anything that was there before
+    const QByteArray before = FileBytes(out);
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
@@ -130,7 +125,7 @@ void CliSavesTest::uploadOnAFullDiskKeepsTheFile()
     QVERIFY2(run.status == 1, run.output.constData());
     QVERIFY2(run.output.contains("Cannot write " + QFile::encodeName(out) + ": File too large"),
              run.output.constData());
-    QCOMPARE(faulty::FileBytes(out), before);
+    QCOMPARE(FileBytes(out), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Uploaded.K4B"});
     QVERIFY(sim.waitForFinished(10000));
@@ -161,7 +156,7 @@ QStringList folderState(const QString& folder, const QByteArray& old)
             state << name + "/";
             continue;
         }
-        const QByteArray bytes = faulty::FileBytes(folder + '/' + name);
+        const QByteArray bytes = FileBytes(folder + '/' + name);
         const QString content = bytes == old ? "old" : bytes.startsWith(":09F4") ? "new" : "other";
         QString line =
             QStringLiteral("%1 %2 %3").arg(name).arg(st.st_mode & 0777, 4, 8, QChar('0')).arg(content);
@@ -225,8 +220,8 @@ void CliSavesTest::putKeepsWhatTheNameIs()
     QTemporaryDir dir;
     const QString block = dir.filePath("Block.K4B");
     const QString ticket = dir.filePath("Ticket.K4T");
-    copy(SampleTicket, ticket);
-    const QByteArray old = faulty::FileBytes(SampleBlock);
+    CopyFile(SampleTicket, ticket);
+    const QByteArray old = FileBytes(SampleBlock);
     const auto link = [&](const char* target, const char* name) {
         QVERIFY(::symlink(target, QFile::encodeName(dir.filePath(name)).constData()) == 0);
     };
@@ -236,7 +231,7 @@ void CliSavesTest::putKeepsWhatTheNameIs()
         link("Loop.K4B", "Block.K4B");
         link("Block.K4B", "Loop.K4B");
     } else {
-        copy(SampleBlock, block);
+        CopyFile(SampleBlock, block);
         QVERIFY(::chmod(QFile::encodeName(block).constData(), 0640) == 0);
     }
     if (kind == "hard link")

@@ -4,6 +4,7 @@
 #include "CodeWords.h"
 #include "ProgramRun.h"
 #include "SimulatorRun.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -50,13 +51,6 @@ QString block(const QString& tickets, const KeyTicketArray& keys = {})
     return SealBlockImage(data);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // The simulator of these tests, at their fast line rate.
 struct Simulator : SimulatorRun {
     bool start(const QStringList& args) { return SimulatorRun::start(QStringLiteral(K4750_SIM), args, Fast); }
@@ -71,9 +65,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
         // Description files of the test's own, so that the comments shown are known here.
-        writeFile(m_dir.filePath(QStringLiteral("K4750 Control Codes.txt")),
+        WriteFile(m_dir.filePath(QStringLiteral("K4750 Control Codes.txt")),
                   "007 CUT THE PAPER\r\n008 CUT HALF WAY\r\n");
-        writeFile(m_dir.filePath(QStringLiteral("K4750 Print Codes.txt")), "002 DATE\r\n");
+        WriteFile(m_dir.filePath(QStringLiteral("K4750 Print Codes.txt")), "002 DATE\r\n");
     }
     void pairs_data();
     void pairs();

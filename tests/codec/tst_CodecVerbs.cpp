@@ -1,4 +1,5 @@
 #include "CodeWords.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,7 @@ private:
 
 void TestCodecVerbs::write(const QString& name, const QByteArray& bytes)
 {
-    QFile f(m_dir.filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    WriteFile(m_dir.filePath(name), bytes);
 }
 
 void TestCodecVerbs::initTestCase()

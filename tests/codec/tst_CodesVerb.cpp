@@ -1,4 +1,5 @@
 #include "CodeWords.h"
+#include "TestFiles.h"
 
 // quillet-cli codes: which description file is in use, and its codes, as a technician checks
 // them from a shell.
@@ -27,9 +28,7 @@ private:
 void TestCodesVerb::write(const QString& name, const QByteArray& bytes)
 {
     QVERIFY(QDir().mkpath(QFileInfo(path(name)).path()));
-    QFile f(path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    WriteFile(path(name), bytes);
 }
 
 void TestCodesVerb::initTestCase()

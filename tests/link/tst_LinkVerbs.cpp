@@ -4,6 +4,7 @@
 #include "LineSettings.h"
 #include "PtyPair.h"
 #include "SimulatorRun.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,16 +66,8 @@ SeparateRun cliApart(const QStringList& args, const QByteArray& input)
 QString writeBlock(const QTemporaryDir& dir, const QString& image)
 {
     const QString path = dir.filePath(QStringLiteral("block.K4B"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(image.toLatin1() + "\r\n");
+    WriteFile(path, image.toLatin1() + "\r\n");
     return path;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 
@@ -126,7 +119,7 @@ void TestLinkVerbs::downloadReachesTheSimulator()
     QVERIFY2(run.output.contains("8369 characters"), run.output.constData());
     QVERIFY(sim.process.waitForFinished(10000));
     QCOMPARE(sim.process.exitCode(), 0);
-    QCOMPARE(readAll(captured), image.toLatin1() + "\r\n");
+    QCOMPARE(FileBytes(captured), image.toLatin1() + "\r\n");
 }
 
 void TestLinkVerbs::uploadSavesTheBlock()
@@ -140,7 +133,7 @@ void TestLinkVerbs::uploadSavesTheBlock()
         cli({QStringLiteral("upload"), out, QStringLiteral("--device"), sim.device,
              QStringLiteral("--settings"), Fast, QStringLiteral("--timeout"), QStringLiteral("15")});
     QVERIFY2(run.status == 0, run.output.constData());
-    QCOMPARE(readAll(out), image.toLatin1() + "\r\n");
+    QCOMPARE(FileBytes(out), image.toLatin1() + "\r\n");
     QVERIFY(sim.process.waitForFinished(10000));
 }
 
@@ -222,7 +215,7 @@ void TestLinkVerbs::progressOptions()
     if (!download && standardStream)
         QCOMPARE(run.out, bytes);
     else
-        QCOMPARE(readAll(other), bytes);
+        QCOMPARE(FileBytes(other), bytes);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("-"))));
 }
 
@@ -522,7 +515,7 @@ void TestLinkVerbs::relativeDevicePaths()
     if (said.isEmpty()) {
         QVERIFY2(p.exitCode() == 0, qPrintable(output));
         QVERIFY(sim.process.waitForFinished(10000));
-        QCOMPARE(readAll(captured), image.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(captured), image.toLatin1() + "\r\n");
         return;
     }
     QCOMPARE(p.exitCode(), 1);
@@ -622,7 +615,7 @@ void TestLinkVerbs::downloadToSeveralPrinters()
     for (int i = 0; i < 3; ++i) {
         QVERIFY(sims[i].process.waitForFinished(10000));
         QCOMPARE(sims[i].process.exitCode(), 0);
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("captured%1.K4B").arg(i))), image.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(dir.filePath(QStringLiteral("captured%1.K4B").arg(i))), image.toLatin1() + "\r\n");
     }
 }
 
@@ -672,7 +665,7 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
         (toStandardOutput ? QStringLiteral("upload.damaged.K4B") : QStringLiteral("back.damaged.K4B")));
     if (said.isEmpty()) {
         QVERIFY2(p.exitCode() == 0, qPrintable(err));
-        QCOMPARE(readAll(out), sent + "\r\n");
+        QCOMPARE(FileBytes(out), sent + "\r\n");
         QVERIFY(!QFile::exists(kept));
         return;
     }
@@ -683,7 +676,7 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
     QVERIFY(!QFile::exists(out));
     if (toStandardOutput)
         QCOMPARE(written, QByteArray());
-    QCOMPARE(readAll(kept), sent + "\r\n"); // what arrived, for the technician to look at
+    QCOMPARE(FileBytes(kept), sent + "\r\n"); // what arrived, for the technician to look at
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)

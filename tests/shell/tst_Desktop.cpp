@@ -10,6 +10,7 @@
 #include "KeyScript.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
@@ -39,19 +40,6 @@ namespace {
 QString exampleImage()
 {
     return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // A ticket file as the program writes it, holding the given plain text.
@@ -122,7 +110,7 @@ class TestDesktop : public QObject {
     QString path(const QString& name) { return m_filesDir->filePath(name); }
     QString filesFolder() { return m_filesDir->path() + u'/'; }
     QStringList entries() { return m_window->block().list()->entries(); }
-    QString settingsText() { return QString::fromUtf8(readAll(QSettings().fileName())); }
+    QString settingsText() { return QString::fromUtf8(FileBytes(QSettings().fileName())); }
 
     // Sends a drag onto a widget as a file manager does: enter (offered as a move, the file
     // manager's default within one disk), then the drop. Returns the drop's accepted action.
@@ -547,7 +535,7 @@ private slots:
         // another group beside it.
         const QString file = QSettings().fileName();
         QDir().mkpath(QFileInfo(file).path());
-        writeFile(file, "[Folders]\nLoadTicket=/x/\n\n[RecentFiles]\nFile1=/t/one.K4T\nFile3=/t/two.K4B\n"
+        WriteFile(file, "[Folders]\nLoadTicket=/x/\n\n[RecentFiles]\nFile1=/t/one.K4T\nFile3=/t/two.K4B\n"
                         "File4=/t/one.K4T\nFile5=\nFile10=rel/three.K4T\nFile11=/t/four.K4T\n");
         RecentFiles recent(3);
         recent.load();
@@ -606,7 +594,7 @@ private slots:
         stop();
 
         // The next run lists them again; an entry of another kind, added by hand, is left out.
-        writeFile(path("notes.txt"), "text");
+        WriteFile(path("notes.txt"), "text");
         QSettings().setValue(QStringLiteral("RecentFiles/File4"), path("notes.txt"));
         start();
         QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 4),
@@ -698,7 +686,7 @@ private slots:
         writeTicket(path("Drop.K4T"), QStringLiteral("dropped"));
         QString error;
         QVERIFY(WriteBlockFile(path("drop.k4b"), exampleImage(), &error));
-        writeFile(path("notes.txt"), "text");
+        WriteFile(path("notes.txt"), "text");
         QDir(m_filesDir->path()).mkdir(QStringLiteral("folder.K4B"));
         QStringList paths;
         for (const QString& n : name.split(u'|'))

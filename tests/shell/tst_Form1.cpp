@@ -9,6 +9,7 @@
 #include "MainSettings.h"
 #include "ScriptedDialogs.h"
 #include "Terminal.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
@@ -33,19 +34,6 @@ namespace {
 QString exampleImage()
 {
     return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Start words (kind 8) before the end marker.
@@ -217,7 +205,7 @@ private slots:
     void longLineFromTheCommandLineIsLaidOutOnce()
     {
         const QByteArray text(600000, 'a');
-        writeFile(path("long.K4T"),
+        WriteFile(path("long.K4T"),
                   "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Courier New;}}" + text + "}");
         m_window = std::make_unique<Form1>();
         m_window->Form_Load(path("long.K4T"));
@@ -472,7 +460,7 @@ private slots:
     {
         start();
         typeTicket(QStringLiteral("x"));
-        writeFile(path("Old.K4T"), "{\\rtf1 old}");
+        WriteFile(path("Old.K4T"), "{\\rtf1 old}");
         m_dialogs->files = {path("Old.K4T"), std::nullopt};
         m_dialogs->answers = {QMessageBox::No};
         m_window->SaveTicketAs();
@@ -489,7 +477,7 @@ private slots:
     {
         QString error;
         QVERIFY(WriteBlockFile(path("good.K4B"), exampleImage(), &error));
-        writeFile(path("empty.K4B"), "");
+        WriteFile(path("empty.K4B"), "");
         start(path("good.K4B"));
         typeTicket(QStringLiteral("keep"));
         putAs(QStringLiteral("210"));
@@ -507,7 +495,7 @@ private slots:
         QCOMPARE(m_window->loadListFolder(), QString());
 
         // A folder that is a file: the write fails, the flag and the label stay.
-        writeFile(path("notafolder"), "x");
+        WriteFile(path("notafolder"), "x");
         m_dialogs->files = {path("notafolder/b.K4B")};
         m_window->SaveList();
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
@@ -522,7 +510,7 @@ private slots:
         QCOMPARE(child<QLabel>("TicketName")->text(), QString());
         QCOMPARE(m_window->editor()->Text(), QStringLiteral("keep"));
 
-        writeFile(path("junk.K4T"), "not rich text");
+        WriteFile(path("junk.K4T"), "not rich text");
         for (const char* name : {"missing.K4T", "junk.K4T"}) {
             m_dialogs->answers = {QMessageBox::No}; // don't save the changed ticket first
             m_dialogs->files = {path(name)};
@@ -538,7 +526,7 @@ private slots:
     void ticketInAnotherPaletteOpensWithAWarning()
     {
         // LibreOffice's palette blue and green look like the token colours but never compile.
-        writeFile(path("palette.K4T"),
+        WriteFile(path("palette.K4T"),
                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
                   "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
                   "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
@@ -638,7 +626,7 @@ private slots:
         QCOMPARE(kindsAndTitles(), QStringList{"save"});
         QCOMPARE(m_dialogs->asked[0].file.fileName, QStringLiteral("Untitled.K4B"));
         QCOMPARE(m_dialogs->asked[0].file.filterPattern, QStringLiteral("*.K4B"));
-        const QByteArray saved = readFile(path("Saved.K4B"));
+        const QByteArray saved = FileBytes(path("Saved.K4B"));
         QCOMPARE(saved, m_window->blockImage().toLatin1() + "\r\n");
         QCOMPARE(saved.size(), 8009);
         QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("Saved"));
@@ -659,7 +647,7 @@ private slots:
         // the old file and report success.
         QFETCH(QString, command);
         const QString target = path(command == "SaveList" ? "Full.K4B" : "Full.K4T");
-        writeFile(target, "the old file\r\n");
+        WriteFile(target, "the old file\r\n");
         start();
         typeTicket(QStringLiteral("A long enough ticket to need more than a hundred bytes of its file"));
         putAs(QStringLiteral("200"));
@@ -673,7 +661,7 @@ private slots:
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
         QVERIFY2(m_dialogs->asked.last().text.contains(QStringLiteral("File too large")),
                  qPrintable(m_dialogs->asked.last().text));
-        QCOMPARE(readFile(target), QByteArray("the old file\r\n"));
+        QCOMPARE(FileBytes(target), QByteArray("the old file\r\n"));
         if (command == "SaveList") {
             QVERIFY(m_window->ticketBlockChanged());
             QCOMPARE(child<QLabel>("ListName")->text().trimmed(), QString());
@@ -727,7 +715,7 @@ private slots:
         m_dialogs->files = {path("first.K4B"), path("other.K4B")};
         chooseFromMenu("LoadList");
         QCOMPARE(kindsAndTitles(), (QStringList{"Ticket block changed", "save", "open"}));
-        QCOMPARE(readFile(path("first.K4B")), mine.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(path("first.K4B")), mine.toLatin1() + "\r\n");
         QCOMPARE(m_window->blockImage(), exampleImage());
         QCOMPARE(entries(), QStringList{"200 S"});
         QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("other"));
@@ -756,7 +744,7 @@ private slots:
             m_window->close();
         QVERIFY(!m_window->isVisible());
         QCOMPARE(kindsAndTitles(), (QStringList{"Ticket changed", "save", "Ticket block changed", "save"}));
-        QCOMPARE(readFile(path(name + ".K4B")), image.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(path(name + ".K4B")), image.toLatin1() + "\r\n");
         TicketEditor reread;
         QString error;
         QVERIFY2(reread.LoadFile(path(name + ".K4T"), &error), qPrintable(error));
@@ -767,7 +755,7 @@ private slots:
     void fileThatIsNotABlockOpensNothing()
     {
         static const char garbage[] = "garbage\0\377 not a block";
-        writeFile(path("g.K4B"), QByteArray(garbage, sizeof garbage - 1));
+        WriteFile(path("g.K4B"), QByteArray(garbage, sizeof garbage - 1));
         start(path("g.K4B"));
         QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
         QVERIFY2(m_dialogs->asked[0].text.contains(QStringLiteral("g.K4B")),
@@ -825,7 +813,7 @@ private slots:
         QVERIFY(!w.link()->isPortOpen());
         QCOMPARE(m_dialogs->titles(), QStringList{QString()}); // no error box
         finishSimulator(sim);
-        QCOMPARE(readFile(path("captured.K4B")), readFile(path("down.K4B")));
+        QCOMPARE(FileBytes(path("captured.K4B")), FileBytes(path("down.K4B")));
 #endif
     }
 

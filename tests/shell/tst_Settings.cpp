@@ -7,6 +7,7 @@
 #include "MainSettings.h"
 #include "ScriptedDialogs.h"
 #include "SettingsFile.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 
 #include <QDir>
@@ -35,15 +36,9 @@ class TestSettings : public QObject {
     {
         const QString path = QSettings().fileName();
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        WriteFile(path, text);
     }
-    QByteArray settingsFile()
-    {
-        QFile f(QSettings().fileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray settingsFile() { return FileBytes(QSettings().fileName()); }
     Form1& start()
     {
         m_window = std::make_unique<Form1>();

@@ -3,6 +3,7 @@
 // device goes and comes back, and sending a file.
 #include "TerminalFixture.h"
 #include "TerminalView.h"
+#include "TestFiles.h"
 #include "Twips.h"
 
 #include <FaultyWorld.h>
@@ -428,19 +429,19 @@ void TestTerminal::logFileHoldsEveryByte()
     // Far more than the scroll-back holds, every byte value, and CR LF split across writes.
     QByteArray expected = everyByte() + endlessLine(30000) + "\r";
     writeInPieces(f.pty, expected);
-    QTRY_COMPARE(contentsOf(path), expected);
+    QTRY_COMPARE(FileBytes(path), expected);
     QTest::keyClick(f.terminal->text1(), Qt::Key_Q); // the user's typing is part of the session
     expected += "q";
     QVERIFY(f.pty.write("\n"));
     expected += "\n";
-    QTRY_COMPARE(contentsOf(path), expected);
+    QTRY_COMPARE(FileBytes(path), expected);
 
     f.terminal->logToFileAction()->trigger(); // stop
     QVERIFY(!f.terminal->isLogging());
     QVERIFY(f.log().contains(QStringLiteral("Logging to %1 stopped").arg(path)));
     QVERIFY(f.pty.write("after"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
-    QCOMPARE(contentsOf(path), expected);
+    QCOMPARE(FileBytes(path), expected);
 }
 
 void TestTerminal::logFileAppends()
@@ -456,7 +457,7 @@ void TestTerminal::logFileAppends()
     QVERIFY(f.terminal->isLogging());
     QVERIFY(f.terminal->logToFileAction()->isChecked());
     QVERIFY(f.pty.write("today"));
-    QTRY_COMPARE(contentsOf(path), QByteArray("earlier session\ntoday"));
+    QTRY_COMPARE(FileBytes(path), QByteArray("earlier session\ntoday"));
 }
 
 void TestTerminal::reconnectsWhenTheDeviceComesBack_data()
@@ -631,7 +632,7 @@ void TestTerminal::logFileOnAFullDiskSaysSo()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
     const QString log = QString::fromUtf8(child.readAllStandardOutput());
     QVERIFY2(log.contains(QStringLiteral("stopped, the file could not be written")), qPrintable(log));
-    QCOMPARE(contentsOf(path), stream.left(4096)); // everything up to the full disk, in order
+    QCOMPARE(FileBytes(path), stream.left(4096)); // everything up to the full disk, in order
 }
 
 // The child of logFileOnAFullDiskSaysSo: logs a terminal session to a file until the file
