@@ -1,6 +1,8 @@
 // Every verb of quillet-cli that writes a file, on a disk that takes no more than a few bytes:
 // it must fail with the reason and leave the file that was there whole.
 #include "FaultyWorld.h"
+#include "ProgramRun.h"
+#include "SimulatorRun.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -28,21 +30,17 @@ struct Run {
 // With a user, as that user.
 Run cli(const QStringList& args, rlim_t limit, std::optional<faulty::OrdinaryUser> user = std::nullopt)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setChildProcessModifier([limit, user] {
+    ProgramRunOptions options;
+    options.mergeChannels = true;
+    options.inChild = [limit, user] {
         ::umask(022);
         if (limit > 0 && !faulty::LimitFileSizeAsAShellDoes(limit))
             ::_exit(120);
         if (user && !faulty::BecomeUser(*user))
             ::_exit(121);
-    });
-    process.start(QStringLiteral(QUILLET_CLI), args);
-    Run r;
-    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit)
-        r.status = process.exitCode();
-    r.output = process.readAll();
-    return r;
+    };
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.out};
 }
 
 } // namespace
@@ -112,13 +110,9 @@ void CliSavesTest::uploadOnAFullDiskKeepsTheFile()
     CopyFile(SampleTicket, out); // anything that was there before
     const QByteArray before = FileBytes(out);
 
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral(K4750_SIM), {"--transmit", SampleBlock, "--settings", Fast});
-    while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
-    }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    QVERIFY2(device.startsWith("/dev/"), qPrintable(device));
+    SimulatorRun sim;
+    QVERIFY(sim.start(QStringLiteral(K4750_SIM), {"--transmit", SampleBlock}, Fast));
+    const QString device = sim.device;
 
     // Room for the serial port's lock file, not for a block.
     const Run run = cli({"upload", out, "--device", device, "--settings", Fast, "--timeout", "15"}, 1024);
@@ -128,7 +122,7 @@ void CliSavesTest::uploadOnAFullDiskKeepsTheFile()
     QCOMPARE(FileBytes(out), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Uploaded.K4B"});
-    QVERIFY(sim.waitForFinished(10000));
+    QVERIFY(sim.process.waitForFinished(10000));
 }
 
 namespace {
@@ -272,19 +266,16 @@ void CliSavesTest::programsOutliveTheSizeLimit()
 {
     QFETCH(QString, program);
     QTemporaryDir dir;
-    QProcess process;
-    process.setStandardOutputFile(dir.filePath("version.txt"));
-    process.setChildProcessModifier([] {
+    ProgramRunOptions options;
+    options.outputFile = dir.filePath("version.txt");
+    options.inChild = [] {
         if (!faulty::LimitFileSizeAsAShellDoes(4))
             ::_exit(120);
-    });
-    process.start(program, {"--version"});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    };
+    const ProgramRun run = RunProgram(program, {"--version"}, options);
+    QCOMPARE(run.status, 1); // ended normally, not killed by SIGXFSZ
     const QString name = QFileInfo(program).fileName();
-    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
-             name + ": Cannot write standard output: File too large\n");
+    QCOMPARE(QString::fromLocal8Bit(run.err), name + ": Cannot write standard output: File too large\n");
 }
 
 QTEST_GUILESS_MAIN(CliSavesTest)

@@ -39,10 +39,7 @@ QString pdfText(const QString& path)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty())
         qFatal("pdftotext is missing: scripts/deps.sh installs it (poppler-utils)");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return RunProgram(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")}).outText();
 }
 
 // The sample's tickets in the order the window lists them.

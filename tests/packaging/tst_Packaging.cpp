@@ -1,6 +1,7 @@
 // The Debian package as a user's system sees it: made from this build with cpack, checked by
 // lintian, unpacked and read back; and the bash completion of quillet-cli run in bash.
 #include "CliVerbs.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,33 +14,16 @@
 #include <QXmlStreamReader>
 
 namespace {
-struct Run {
-    bool started = false;
-    int status = -1;
-    QByteArray out, err;
-};
+using Run = ProgramRun;
 
 Run run(const QString& program, const QStringList& args, const QString& folder = QString(),
         const QByteArray& input = QByteArray(), int timeoutMs = 120000)
 {
-    QProcess p;
-    if (!folder.isEmpty())
-        p.setWorkingDirectory(folder);
-    p.start(program, args);
-    Run r;
-    r.started = p.waitForStarted(10000);
-    if (!r.started)
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    if (p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit)
-        r.status = p.exitCode();
-    else
-        p.kill();
-    p.waitForFinished();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    ProgramRunOptions options;
+    options.folder = folder;
+    options.input = input;
+    options.timeoutMs = timeoutMs;
+    return RunProgram(program, args, options);
 }
 
 QByteArray gunzip(const QString& path)
@@ -485,7 +469,8 @@ void TestPackaging::completion_data()
     QTest::newRow("key: keys") << QStringList{"key", "a.K4B", ""}
                                << QStringList{"in", "out", "print", "start"};
     QTest::newRow("key: by prefix") << QStringList{"key", "a.K4B", "s"} << QStringList{"start"};
-    QTest::newRow("codes: options") << QStringList{"codes", "--"} << QStringList{"--codes", "--help", "--print"};
+    QTest::newRow("codes: options") << QStringList{"codes", "--"}
+                                    << QStringList{"--codes", "--help", "--print"};
     QTest::newRow("ports: nothing") << QStringList{"ports", ""} << QStringList{};
     QTest::newRow("download: block after --port N") << QStringList{"download", "--port", "1", ""} << blocks;
     QTest::newRow("download: options")

@@ -8,6 +8,7 @@
 #include "FileCommands.h"
 #include "Form1.h"
 #include "KeyScript.h"
+#include "MainWindowHarness.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
@@ -74,29 +75,15 @@ QStringList fileMenuCaptions(QMenu* menu)
 }
 } // namespace
 
-class TestDesktop : public QObject {
+class TestDesktop : public QObject, MainWindowHarness {
     Q_OBJECT
 
-    QTemporaryDir m_settingsDir;
     std::unique_ptr<QTemporaryDir> m_filesDir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
 
+    // Keys and drops go to the active window.
     Form1& start(const QString& commandLine = QString())
     {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(commandLine);
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window.get()))
-            qWarning("the window did not become active");
-        return *m_window;
-    }
-    void stop()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
+        return MainWindowHarness::start(commandLine, Shown::Active);
     }
     TicketEditor* focusedEditor()
     {
@@ -105,7 +92,6 @@ class TestDesktop : public QObject {
         QCoreApplication::processEvents();
         return editor;
     }
-    template <typename T> T* child(const char* name) { return m_window->findChild<T*>(QLatin1String(name)); }
     QMenu* fileMenu() { return child<QMenu>("FileMenu"); }
     QString path(const QString& name) { return m_filesDir->filePath(name); }
     QString filesFolder() { return m_filesDir->path() + u'/'; }
@@ -140,23 +126,17 @@ class TestDesktop : public QObject {
     }
 
 private slots:
-    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_desktop")); }
+    void initTestCase() { keepSettings(QStringLiteral("tst_desktop")); }
 
     void init()
     {
-        QSettings().clear();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        startAfresh();
         m_filesDir = std::make_unique<QTemporaryDir>();
     }
 
     void cleanup()
     {
-        if (!m_dialogs)
-            m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_dialogs->answers.clear();
-        m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
-        stop();
-        m_dialogs.reset();
+        finish();
         m_filesDir.reset();
     }
 

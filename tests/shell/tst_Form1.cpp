@@ -7,6 +7,7 @@
 #include "LineSettings.h"
 #include "LinkController.h"
 #include "MainSettings.h"
+#include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
 #include "Terminal.h"
 #include "TestFiles.h"
@@ -46,28 +47,10 @@ int startWordsOf(const QString& image, const QString& word)
 }
 } // namespace
 
-class TestForm1 : public QObject {
+class TestForm1 : public QObject, MainWindowHarness {
     Q_OBJECT
 
-    QTemporaryDir m_settingsDir;
     QTemporaryDir m_files;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
-
-    Form1& start(const QString& commandLine = QString())
-    {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(commandLine);
-        m_window->show();
-        return *m_window;
-    }
-    void stop()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-    }
-    template <typename T> T* child(const char* name) { return m_window->findChild<T*>(QLatin1String(name)); }
     QStringList entries() { return m_window->block().list()->entries(); }
     QString path(const QString& name) { return m_files.filePath(name); }
     void typeTicket(const QString& text) { m_window->editor()->InsertPlainText(text); }
@@ -134,21 +117,15 @@ class TestForm1 : public QObject {
 private slots:
     void initTestCase()
     {
-        KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_shell"));
+        keepSettings(QStringLiteral("tst_shell"));
     }
-
     void init()
     {
-        QSettings().clear();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        startAfresh();
     }
-
     void cleanup()
     {
-        m_dialogs->answers.clear();
-        m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
-        stop();
-        m_dialogs.reset();
+        finish();
     }
 
     void firstRunDefaults()

@@ -5,6 +5,7 @@
 #include "LineSettings.h"
 #include "LinkController.h"
 #include "MainSettings.h"
+#include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
 #include "SettingsFile.h"
 #include "TestFiles.h"
@@ -24,12 +25,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-class TestSettings : public QObject {
+class TestSettings : public QObject, MainWindowHarness {
     Q_OBJECT
-
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
 
     // Writes the settings file as a person would, replacing what was there.
     void writeSettingsFile(const QByteArray& text)
@@ -39,32 +36,17 @@ class TestSettings : public QObject {
         WriteFile(path, text);
     }
     QByteArray settingsFile() { return FileBytes(QSettings().fileName()); }
-    Form1& start()
-    {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(QString());
-        m_window->showAsStored();
-        return *m_window;
-    }
-    void stop()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-    }
+    // The window where the settings place it.
+    Form1& start() { return MainWindowHarness::start(QString(), Shown::AsStored); }
 
 private slots:
-    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_settings")); }
+    void initTestCase() { keepSettings(QStringLiteral("tst_settings")); }
     void init()
     {
-        QFile::remove(QSettings().fileName());
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        startAfresh();
+        QFile::remove(QSettings().fileName()); // no file at all, as at a first run
     }
-    void cleanup()
-    {
-        stop();
-        m_dialogs.reset();
-    }
+    void cleanup() { finish(); }
 
     void valuesWrittenByHand_data();
     void valuesWrittenByHand();

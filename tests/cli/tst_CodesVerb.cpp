@@ -1,4 +1,5 @@
 #include "CodeWords.h"
+#include "ProgramRun.h"
 #include "TestFiles.h"
 
 // quillet-cli codes: which description file is in use, and its codes, as a technician checks
@@ -122,36 +123,30 @@ void TestCodesVerb::codes()
     if (bare && !folders && QFileInfo::exists(QStringLiteral(QUILLET_DATA_DIR "/K4750 Control Codes.txt")))
         QSKIP("the configured data folder holds the description files on this machine");
 
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", path(folders ? "home" : "nohome"));
-    env.insert("XDG_DATA_DIRS", path(folders ? "sys" : "nosys"));
-    cli.setProcessEnvironment(env);
-    cli.start(bare ? path("bare/bin/quillet-cli") : QStringLiteral(QUILLET_CLI), args);
-    QVERIFY(cli.waitForFinished(30000));
-    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(err.contains(error), qPrintable(err));
-    QCOMPARE(out, output);
-    QCOMPARE(cli.exitCode(), status);
+    ProgramRunOptions options;
+    options.environment.insert("XDG_DATA_HOME", path(folders ? "home" : "nohome"));
+    options.environment.insert("XDG_DATA_DIRS", path(folders ? "sys" : "nosys"));
+    const ProgramRun run =
+        RunProgram(bare ? path("bare/bin/quillet-cli") : QStringLiteral(QUILLET_CLI), args, options);
+    QVERIFY(run.status >= 0); // it ended, within the time
+    QVERIFY2(run.errText().contains(error), qPrintable(run.errText()));
+    QCOMPARE(run.outText(), output);
+    QCOMPARE(run.status, status);
 }
 
 // A build tree (or an install) uses the list that lies beside it, never that of another copy
 // in a system folder; only the user's own list comes first.
 void TestCodesVerb::programsOwnListOverTheSystems()
 {
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", path("home"));
-    env.insert("XDG_DATA_DIRS", path("sys"));
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(QUILLET_CLI), {"codes", "--print"});
-    QVERIFY(cli.waitForFinished(30000));
-    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    ProgramRunOptions options;
+    options.environment.insert("XDG_DATA_HOME", path("home"));
+    options.environment.insert("XDG_DATA_DIRS", path("sys"));
+    const ProgramRun run = RunProgram(QStringLiteral(QUILLET_CLI), {"codes", "--print"}, options);
+    const QString out = run.outText();
     QCOMPARE(out.section(u'\n', 0, 0),
              QFileInfo(QStringLiteral(QUILLET_CLI)).absoluteDir().filePath("K4750 Print Codes.txt"));
     QVERIFY2(!out.contains(QLatin1String("FROM SYS")), qPrintable(out));
-    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(run.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCodesVerb)

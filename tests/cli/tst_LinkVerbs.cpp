@@ -2,6 +2,7 @@
 #include "BlockImage.h"
 #include "HeldPort.h"
 #include "LineSettings.h"
+#include "ProgramRun.h"
 #include "PtyPair.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
@@ -28,16 +29,15 @@ struct Run {
     QByteArray output;
 };
 
-Run cli(const QStringList& args)
+// Standard output and standard error as one, in the order written; in the folder when one is given.
+Run cli(const QStringList& args, const QString& folder = QString())
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(QUILLET_CLI), args);
-    Run r;
-    if (p.waitForFinished(20000))
-        r.status = p.exitCode();
-    r.output = p.readAll();
-    return r;
+    ProgramRunOptions options;
+    options.mergeChannels = true;
+    options.folder = folder;
+    options.timeoutMs = 20000;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.out};
 }
 
 struct SeparateRun {
@@ -49,18 +49,11 @@ struct SeparateRun {
 // Standard output and standard error apart (neither a terminal), with the bytes on standard input.
 SeparateRun cliApart(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUILLET_CLI), args);
-    SeparateRun r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    if (p.waitForFinished(20000))
-        r.status = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    ProgramRunOptions options;
+    options.input = input;
+    options.timeoutMs = 20000;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.out, ran.err};
 }
 
 QString writeBlock(const QTemporaryDir& dir, const QString& image)
@@ -504,21 +497,18 @@ void TestLinkVerbs::relativeDevicePaths()
     QVERIFY(sim.start({QStringLiteral("--capture"), captured}));
     if (!link.isEmpty())
         QVERIFY(QFile::link(sim.device, work + u'/' + link));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setWorkingDirectory(work);
-    p.start(QStringLiteral(QUILLET_CLI),
-            {QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--device"), device,
-             QStringLiteral("--settings"), Fast});
-    QVERIFY(p.waitForFinished(20000));
-    const QString output = QString::fromLocal8Bit(p.readAll());
+    const Run run = cli({QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--device"),
+                         device, QStringLiteral("--settings"), Fast},
+                        work);
+    QVERIFY(run.status >= 0); // it ended, within the time
+    const QString output = QString::fromLocal8Bit(run.output);
     if (said.isEmpty()) {
-        QVERIFY2(p.exitCode() == 0, qPrintable(output));
+        QVERIFY2(run.status == 0, qPrintable(output));
         QVERIFY(sim.process.waitForFinished(10000));
         QCOMPARE(FileBytes(captured), image.toLatin1() + "\r\n");
         return;
     }
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(run.status, 1);
     for (const QString& part : said)
         QVERIFY2(
             output.contains(QString(part).replace(QStringLiteral("%1"), QFileInfo(work).canonicalFilePath())),
