@@ -105,21 +105,32 @@ void TestLink::startsIdleWithTimer1Running()
     QVERIFY(!f.controller.isTransferring());
 }
 
+// The timer is driven tick by tick: what each tick does, and how long the next one waits.
 void TestLink::timer1BlinksANonEmptyMessage()
 {
     Fixture f;
+    QTimer& timer = f.controller.timer1();
+    const auto tick = [&timer] { QVERIFY(QMetaObject::invokeMethod(&timer, "timeout")); };
     f.controller.Upload(); // the prompt waits for the printer, blinking
     QCOMPARE(f.host.message->text(), UploadPrompt);
     QVERIFY(f.host.message->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500); // shown after 1.5 s
-    QCOMPARE(f.controller.timer1().interval(), 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // hidden for 0.5 s
-    QCOMPARE(f.controller.timer1().interval(), 500);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500);
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), 1500); // shown after 1.5 s
+    tick();
+    QVERIFY(!f.host.message->isHidden());
+    QCOMPARE(timer.interval(), 1500);
+    tick();
+    QVERIFY(f.host.message->isHidden()); // hidden for 0.5 s
+    QCOMPARE(timer.interval(), 500);
+    tick();
+    QVERIFY(!f.host.message->isHidden());
     f.controller.Abort();
     QCOMPARE(f.host.message->text(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // an empty message stays hidden
-    QTest::qWait(1600);
+    tick();
+    QVERIFY(f.host.message->isHidden()); // an empty message stays hidden
+    tick();
+    QVERIFY(f.host.message->isHidden());
+    tick();
     QVERIFY(f.host.message->isHidden());
 }
 
