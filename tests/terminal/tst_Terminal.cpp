@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -64,6 +66,7 @@ private slots:
     void hexViewShowsWhatCameBeforeAndAfter();
     void timestampsMarkLinesAndBurstsAfterAPause();
     void timestampsInTheHexView();
+    void toolsAreKeptInTheSettings_data();
     void toolsAreKeptInTheSettings();
     void everyControlHasAName();
     void logFileHoldsEveryByte();
@@ -359,27 +362,49 @@ void TestTerminal::timestampsInTheHexView()
     check(f.log());
 }
 
+void TestTerminal::toolsAreKeptInTheSettings_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(Terminal::toggles().size()); ++row)
+        QTest::newRow(Terminal::toggles()[row].key) << row;
+}
+
+// Every on-off choice of the Tools menu: its default, then changed from the menu, it is in the
+// settings file by its key and comes back in the next terminal, switching what it switches.
 void TestTerminal::toolsAreKeptInTheSettings()
 {
+    QFETCH(int, row);
+    const Terminal::Toggle& toggle = Terminal::toggles()[row];
+    const QString key = QString::fromLatin1(toggle.key);
+    // What each choice switches, as the terminal shows it.
+    const auto switched = [&key](Terminal& terminal) -> std::optional<bool> {
+        if (key == QLatin1String("Terminal/HexView"))
+            return terminal.view().hex();
+        if (key == QLatin1String("Terminal/Timestamps"))
+            return terminal.view().timestamps();
+        return std::nullopt; // the reconnect watch runs only while the window shows without its port
+    };
     {
         Fixture f;
-        QVERIFY(f.terminal->reconnectAction()->isChecked()); // on unless turned off
-        f.terminal->hexViewAction()->trigger();
-        f.terminal->timestampsAction()->trigger();
-        f.terminal->reconnectAction()->trigger();
+        QAction* action = f.terminal->toggleAction(toggle);
+        QCOMPARE(action->text(), QString::fromLatin1(toggle.caption));
+        QVERIFY(f.terminal->toolsButton()->menu()->actions().contains(action));
+        QCOMPARE(action->isChecked(), toggle.byDefault); // Reconnect is on unless turned off
+        if (const std::optional<bool> on = switched(*f.terminal))
+            QCOMPARE(*on, toggle.byDefault);
+        action->trigger();
     }
     QSettings().sync();
-    QFile file(QSettings().fileName());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = FileText(QSettings().fileName());
     QVERIFY2(text.contains(QStringLiteral("[Terminal]")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("HexView=true")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Reconnect=false")), qPrintable(text));
+    const QString stored =
+        key.section(u'/', 1) + u'=' + (toggle.byDefault ? QLatin1String("false") : QLatin1String("true"));
+    QVERIFY2(text.contains(stored), qPrintable(text));
 
     Fixture again;
-    QVERIFY(again.terminal->view().hex());
-    QVERIFY(again.terminal->view().timestamps());
-    QVERIFY(!again.terminal->reconnectAction()->isChecked());
+    QCOMPARE(again.terminal->toggleAction(toggle)->isChecked(), !toggle.byDefault);
+    if (const std::optional<bool> on = switched(*again.terminal))
+        QCOMPARE(*on, !toggle.byDefault);
 }
 
 void TestTerminal::everyControlHasAName()
