@@ -1,6 +1,7 @@
 // Every verb of quillet-cli that writes a file, on a disk that takes no more than a few bytes:
 // it must fail with the reason and leave the file that was there whole.
 #include "FaultyWorld.h"
+#include "LineSettings.h"
 #include "ProgramRun.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
@@ -18,7 +19,7 @@
 namespace {
 const QString SampleBlock = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
 const QString SampleTicket = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Museum Adult.K4T");
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 struct Run {
     int status = -1;

@@ -2,6 +2,7 @@
 // says and its exit status.
 #include "BlockImage.h"
 #include "CodeWords.h"
+#include "LineSettings.h"
 #include "ProgramRun.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
@@ -12,7 +13,7 @@
 #include <QtTest>
 
 namespace {
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 struct Run {
     int status = -1;

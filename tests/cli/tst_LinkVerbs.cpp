@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace {
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 // The simulator of these tests, at their fast line rate.
 struct Simulator : SimulatorRun {

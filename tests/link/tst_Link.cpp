@@ -451,7 +451,7 @@ void TestLink::serialPortConfiguration()
     QCOMPARE(dialogs.asked[0].text,
              QStringLiteral("\n\n\nEnter PC's Serial Port Parameters\n(COM: BaudRate, Parity, "
                             "DataBits, StopBits)"));
-    QCOMPARE(dialogs.asked[0].file.fileName, QStringLiteral("1:9600,n,8,1"));
+    QCOMPARE(dialogs.asked[0].file.fileName, "1:" + DefaultSettingsText());
     QCOMPARE(controller.portNumber(), port);
     QCOMPARE(controller.portSettings(), settings);
     QCOMPARE(DeviceForPort(1), device);

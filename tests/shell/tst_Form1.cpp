@@ -9,6 +9,7 @@
 #include "MainSettings.h"
 #include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
+#include "SimulatorRun.h"
 #include "Terminal.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
@@ -92,21 +93,19 @@ class TestForm1 : public QObject, MainWindowHarness {
     }
 #ifdef K4750_SIM
     // k4750-sim on a pseudo-terminal reached through `link`, as port COM1 of the window.
-    void startSimulator(QProcess& sim, const QStringList& args)
+    void startSimulator(SimulatorRun& sim, const QStringList& args)
     {
         const QString link = path(QStringLiteral("tty"));
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral(K4750_SIM),
-                  args + QStringList{"--link", link, "--settings", "115200,n,8,1"});
-        QVERIFY(sim.waitForStarted(5000));
+        QVERIFY(sim.start(QStringLiteral(K4750_SIM), args + QStringList{"--link", link}, "115200,n,8,1"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
         QSettings s;
         s.setValue(QStringLiteral("Ports/COM1"), link);
         s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("115200,n,8,1"));
     }
-    void finishSimulator(QProcess& sim)
+    void finishSimulator(SimulatorRun& run)
     {
         // It may have ended already, while the window's events ran.
+        QProcess& sim = run.process;
         const bool finished = sim.state() == QProcess::NotRunning || sim.waitForFinished(15000);
         const QByteArray said = sim.readAll();
         QVERIFY2(finished, said.constData());
@@ -777,7 +776,7 @@ private slots:
         const QString image = SealBlockImage(QStringLiteral("08C9004210000A5800431000800000C9000000000000"));
         QString error;
         QVERIFY(WriteBlockFile(path("down.K4B"), image, &error));
-        QProcess sim;
+        SimulatorRun sim;
         startSimulator(sim, {"--capture", path("captured.K4B")});
         Form1& w = start(path("down.K4B"));
         QCOMPARE(w.link()->portSettings(), QStringLiteral("115200,n,8,1"));
@@ -803,7 +802,7 @@ private slots:
             SealBlockImage(QStringLiteral("0A58004410000BE80045100008C90046100080000000000000000A58"));
         QString error;
         QVERIFY(WriteBlockFile(path("sent.K4B"), image, &error));
-        QProcess sim;
+        SimulatorRun sim;
         startSimulator(sim, {"--transmit", path("sent.K4B")});
         Form1& w = start();
         chooseFromMenu("Retrieve");

@@ -16,3 +16,6 @@ inline QString SettingsNotTheDefault(const QString& parityBitsStop = QStringLite
     const int defaultRate = DefaultSettingsText().section(u',', 0, 0).toInt();
     return QString::number(defaultRate == 19200 ? 38400 : 19200) + u',' + parityBitsStop;
 }
+
+// Fast enough that a whole block takes a fraction of a second on a pseudo-terminal.
+inline const QString FastSettings = QStringLiteral("921600,n,8,1");
