@@ -44,9 +44,10 @@ inline std::vector<FileOutput> fileOutputs(const QStringList& args)
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] != QLatin1String("-o"))
             continue;
-        const QString spec = args[i + 1];
-        const qsizetype comma = spec.lastIndexOf(u',');
-        FileOutput out{i + 1, comma < 0 ? spec : spec.left(comma), comma < 0 ? legacy : spec.mid(comma + 1)};
+        const QString given = args[i + 1];
+        const qsizetype comma = given.lastIndexOf(u',');
+        FileOutput out{i + 1, comma < 0 ? given : given.left(comma),
+                       comma < 0 ? legacy : given.mid(comma + 1)};
         if (out.file != QLatin1String("-"))
             outputs.push_back(out);
         ++i;
@@ -118,10 +119,10 @@ inline int RunTestClasses(int argc, char** argv, const std::vector<std::unique_p
             const QString part = parts.filePath(
                 QStringLiteral("%1-%2").arg(o).arg(QString::fromLatin1(tests->metaObject()->className())));
             written[o] << part;
-            const QString spec = argsIn[outputs[o].argument];
-            const qsizetype at = args.indexOf(spec);
+            const QString given = argsIn[outputs[o].argument];
+            const qsizetype at = args.indexOf(given);
             if (at >= 0)
-                args[at] = spec.contains(u',') ? part + u',' + outputs[o].format : part;
+                args[at] = given.contains(u',') ? part + u',' + outputs[o].format : part;
         }
         failed += QTest::qExec(tests, args);
     }
