@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString removed = RemoveTicketFromBlock(image, number);
     (void)WriteKeyWords(removed, listing.keyTickets);
     if (IsWellFormedImage(image))
-        (void)SealBlockImage(image.mid(1, DataAreaLength));
+        (void)SealBlockImage(image.mid(1, BlockWire::DataAreaLength));
     return 0;
 }

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SerialLink link(8092);
     if (!link.setPortNumber(StoredPortNumber(settings)) && !link.setPortNumber(1))
         std::abort();
-    if (!link.setSettings(StoredPortSettings(settings)) && !link.setSettings(QStringLiteral("9600,n,8,1")))
+    if (!link.setSettings(StoredPortSettings(settings)) && !link.setSettings(DefaultSerialSettings))
         std::abort();
 
     for (const char* key : {"WindowSize/Top", "WindowSize/Left", "WindowSize/Width", "WindowSize/Height"})

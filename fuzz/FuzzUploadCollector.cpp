@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     inBatches.feed(whole.mid(pos));
 
     for (const UploadCollector* c : {&inOne, &inBatches}) {
-        if (c->image().size() > UploadCollector::ImageLength || c->percent() < 0 || c->percent() > 100)
+        if (c->image().size() > BlockWire::ImageLength || c->percent() < 0 || c->percent() > 100)
             std::abort();
         if (c->receiving() != !c->image().isEmpty() || (c->receiving() && !c->image().startsWith(u':')))
             std::abort();
-        if (c->complete() != (c->image().size() == UploadCollector::ImageLength))
+        if (c->complete() != (c->image().size() == BlockWire::ImageLength))
             std::abort();
     }
     if (inOne.image() != inBatches.image() || inOne.complete() != inBatches.complete())

@@ -11,7 +11,7 @@ mkdir -p "$build"
 echo "Building Quillet (the build's output goes to $log) ..."
 if ! {
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${QUILLET_BUILD_TYPE:-RelWithDebInfo}" &&
-        cmake --build "$build" -j"$(nproc)" --target quillet quillet-cli k4750-sim
+        cmake --build "$build" -j"${QUILLET_JOBS:-$(nproc)}" --target quillet quillet-cli k4750-sim
 } >"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "The build failed; its whole output is in $log." >&2

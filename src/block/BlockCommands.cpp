@@ -46,7 +46,7 @@ BlockCommands::PutResult BlockCommands::Put(const QString& numberText,
     case TicketBlock::StoreOutcome::Stored:
         return {replacing ? PutOutcome::Replaced : PutOutcome::Stored, row};
     case TicketBlock::StoreOutcome::TooBig:
-        m_questions.tooBig(int(compiled.hex.size()), m_block.roomFor(n));
+        m_questions.tooBig(int(compiled.hex.size()), m_block.roomForDigits(n));
         return {PutOutcome::TooBig};
     case TicketBlock::StoreOutcome::Refused:
         break;
@@ -82,13 +82,13 @@ bool BlockCommands::ClearKey(int k)
     return m_block.ClearKey(k);
 }
 
-int BlockCommands::keyOfTypedCharacter(QChar c)
+BlockCommands::TypedCharacter BlockCommands::keyOfTypedCharacter(QChar c)
 {
     c = c.toUpper();
     if (c == u' ')
-        return 4;
-    for (int k = 0; k < 4; ++k)
+        return {std::nullopt, true};
+    for (int k = 0; k < KeyCount; ++k)
         if (c == QLatin1Char(KeyLetters[k]))
-            return k;
-    return -1;
+            return {k, false};
+    return {};
 }

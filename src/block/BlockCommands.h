@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // What the block commands ask or tell the user. The window asks with message boxes; the
 // command line answers from its arguments and reports on standard error.
@@ -18,7 +19,7 @@ public:
     virtual void noEndMarker() = 0;
     // True replaces the block's ticket of that number.
     virtual bool overwriteTicket(int number) = 0;
-    virtual void tooBig(int needed, int free) = 0;
+    virtual void tooBig(int neededDigits, int freeDigits) = 0;
     // The block's data is damaged (damage says how); true lets the change seal it afresh, after
     // which nothing shows the damage any more.
     virtual bool changeDamagedBlock(const QString& damage) = 0;
@@ -51,9 +52,14 @@ public:
     bool AssignKey(int row, int k, bool checked);
     // Clears key k, whatever ticket it names; false when it names none.
     bool ClearKey(int k);
-    // What a character typed on the list does: the key index whose box it checks (0..3), 4 for
-    // the blank (every box unchecked, then key 0 runs), -1 for anything else.
-    static int keyOfTypedCharacter(QChar c);
+    // What a character typed on the list does: P, S, I and O (either case) check the box of
+    // their key; the blank unchecks every box, then key 0 runs; anything else does nothing.
+    struct TypedCharacter {
+        std::optional<int> key; // 0 .. KeyCount - 1
+        bool clearsKeys = false;
+        bool doesSomething() const { return key || clearsKeys; }
+    };
+    static TypedCharacter keyOfTypedCharacter(QChar c);
 
 private:
     // Whether the block may be changed: it is not damaged, or the user agreed.

@@ -86,7 +86,7 @@ BlockComparison CompareBlocks(const QString& imageA, const QString& imageB, cons
         }
     }
     const TicketListing listA = ScanBlockImage(imageA), listB = ScanBlockImage(imageB);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < KeyCount; ++k)
         if (listA.keyTickets[k] != listB.keyTickets[k])
             result.keys.append({k, listA.keyTickets[k], listB.keyTickets[k]});
     result.imagesDiffer = result.same() && imageA.compare(imageB, Qt::CaseInsensitive) != 0;

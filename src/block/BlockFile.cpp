@@ -38,7 +38,7 @@ QString BlockFieldProblem(const QString& field)
 {
     if (!field.startsWith(u':'))
         return QStringLiteral("it does not begin with \":\"");
-    const int digits = BlockImageLength - 1;
+    const int digits = BlockWire::ImageLength - 1;
     for (int i = 1; i <= digits; ++i) {
         if (i >= field.size())
             return QStringLiteral("it holds %1 hexadecimal digits after the \":\" instead of %2")

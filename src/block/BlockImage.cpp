@@ -26,7 +26,7 @@ QString EmptyBlockImage()
 QString SealBlockImage(const QString& data)
 {
     // Only the first 8000 digits are block data; an overlong image loses its tail here.
-    const QString area = data.left(DataAreaLength).leftJustified(DataAreaLength, u'0');
+    const QString area = data.left(BlockWire::DataAreaLength).leftJustified(BlockWire::DataAreaLength, u'0');
     return u':' + area + QStringLiteral("00") + Crc16OfHex(area);
 }
 
@@ -39,9 +39,15 @@ int FindEndMarker(const QString& image)
     return 0;
 }
 
+int TicketAreaDigitsInUse(const QString& image)
+{
+    const int marker = FindEndMarker(image);
+    return marker ? marker - 2 : 0;
+}
+
 bool IsWellFormedImage(const QString& image)
 {
-    return image.startsWith(u':') && image.size() >= BlockImageLength;
+    return image.startsWith(u':') && image.size() >= BlockWire::ImageLength;
 }
 
 TicketListing ScanBlockImage(const QString& image)
@@ -53,7 +59,7 @@ TicketListing ScanBlockImage(const QString& image)
         if (kind == KindTicketStart) {
             listing.numbers.append(QString::number(CodeWordValue(image, p)));
         } else if (kind == KindEndOfData) {
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < KeyCount; ++i)
                 listing.keyTickets[i] = CodeWordValue(image, p + keyWordOffset(i));
             listing.hasEndMarker = true;
             break;
@@ -107,7 +113,7 @@ QString RemoveTicketFromBlock(const QString& image, int number)
     const int start = span.start, end = span.end, marker = span.marker;
 
     QString kept = image.left(marker + 19); // ":", the tickets, the end marker and the key words
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < KeyCount; ++i) {
         const int at = marker + keyWordOffset(i) - 1;
         bool ok = false;
         if (kept.mid(at, 4).size() == 4 && kept.mid(at, 4).toInt(&ok, 16) == number && ok)
@@ -130,8 +136,8 @@ CheckWordReport CheckBlockImage(const QString& image)
 {
     CheckWordReport report;
     report.wellFormed = IsWellFormedImage(image);
-    report.stored = image.mid(DataAreaLength + 3, 4);
-    report.computed = Crc16OfHex(image.mid(1, DataAreaLength));
+    report.stored = image.mid(BlockWire::DataAreaLength + 3, 4);
+    report.computed = Crc16OfHex(image.mid(1, BlockWire::DataAreaLength));
     return report;
 }
 
@@ -141,22 +147,23 @@ QString BlockImageProblem(const QString& image)
         return QStringLiteral("the image is empty");
     if (!image.startsWith(u':'))
         return QStringLiteral("the image does not begin with ':'");
-    if (image.size() != BlockImageLength)
+    if (image.size() != BlockWire::ImageLength)
         return QStringLiteral("the image has %1 characters instead of %2")
             .arg(image.size())
-            .arg(BlockImageLength);
-    for (int i = 1; i < BlockImageLength; ++i) {
+            .arg(BlockWire::ImageLength);
+    for (int i = 1; i < BlockWire::ImageLength; ++i) {
         const QChar c = image[i];
         if (!IsHexDigit(c))
             return QStringLiteral("character %1 is '%2', not a hexadecimal digit").arg(i + 1).arg(c);
     }
-    if (image.mid(DataAreaLength + 1, 2) != QLatin1String("00"))
+    if (image.mid(BlockWire::DataAreaLength + 1, 2) != QLatin1String("00"))
         return QStringLiteral("characters 8002 and 8003 are '%1', not '00'")
-            .arg(image.mid(DataAreaLength + 1, 2));
-    const int marker = FindEndMarker(image.left(DataAreaLength + 1));
+            .arg(image.mid(BlockWire::DataAreaLength + 1, 2));
+    const QString dataArea = image.left(BlockWire::DataAreaLength + 1);
+    const int marker = FindEndMarker(dataArea);
     if (!marker)
         return QStringLiteral("the data area has no end marker");
-    if (marker - 2 > TicketAreaCapacity)
+    if (TicketAreaDigitsInUse(dataArea) > BlockWire::TicketAreaDigits)
         return QStringLiteral("the end marker at character %1 leaves no room for the key words").arg(marker);
     return QString();
 }

@@ -8,18 +8,20 @@
 // The ticket block image: ":", 8000 hex digits of data (tickets newest first, the end marker
 // 8000, four key words, "0" fill), "00" and the check word. Positions are 1-based.
 
-inline constexpr int BlockImageLength = BlockWire::ImageLength;
-inline constexpr int DataAreaLength = BlockWire::DataAreaLength;
-inline constexpr int TicketAreaCapacity = BlockWire::TicketAreaCapacity;
-
-using KeyTicketArray = std::array<int, 4>; // Print, Start, In, Out; 0 = no ticket
-inline constexpr char KeyLetters[4] = {'P', 'S', 'I', 'O'};
+// The printer's keys, in the order of their key words: Print, Start, In, Out.
+inline constexpr int KeyCount = BlockWire::KeyWordCount;
+using KeyTicketArray = std::array<int, KeyCount>; // 0 = no ticket
+inline constexpr char KeyLetters[KeyCount] = {'P', 'S', 'I', 'O'};
+inline constexpr const char* KeyNames[KeyCount] = {"Print", "Start", "In", "Out"};
 
 QString EmptyBlockImage();
 // Fills the data to 8000 digits with "0" and adds ":", "00" and the check word.
 QString SealBlockImage(const QString& data);
 // Position of the first end-of-data word at a word position; 0 when there is none.
 int FindEndMarker(const QString& image);
+// The hexadecimal digits of the ticket area in use: the tickets before the end marker (its
+// position less the colon's); 0 without an end marker.
+int TicketAreaDigitsInUse(const QString& image);
 // A leading ":" and at least 8007 characters.
 bool IsWellFormedImage(const QString& image);
 

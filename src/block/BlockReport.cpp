@@ -1,6 +1,7 @@
 #include "BlockReport.h"
 
 #include "BlockComparison.h"
+#include "CodeWords.h"
 #include "Compile.h"
 #include "Render.h"
 
@@ -69,26 +70,24 @@ BlockReport MakeBlockReport(const QString& name, const QString& image, const QLi
 
     const TicketListing listing = ScanBlockImage(image);
     QStringList keyTexts;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < KeyCount; ++k)
         keyTexts << QStringLiteral("%1 %2").arg(QLatin1String(KeyNames[k]),
                                                 listing.keyTickets[k] ? QString::number(listing.keyTickets[k])
                                                                       : QStringLiteral("none"));
     report.header.append({QStringLiteral("Keys"), keyTexts.join(QStringLiteral(", "))});
 
-    const int marker = FindEndMarker(image);
-    const int used = marker ? marker - 2 : 0;
     report.header.append({QStringLiteral("Tickets"), QStringLiteral("%1, taking %2 of %3 words")
                                                          .arg(rows.size())
-                                                         .arg(used / 4)
-                                                         .arg(TicketAreaCapacity / 4)});
+                                                         .arg(TicketAreaDigitsInUse(image) / DigitsPerWord)
+                                                         .arg(BlockWire::TicketAreaDigits / DigitsPerWord)});
 
     for (const TicketRow& row : rows) {
         ReportTicket t;
         t.number = row.number;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < KeyCount; ++k)
             if (listing.keyTickets[k] == row.number)
                 t.keys << k;
-        t.words = int(TicketWords(image, row.number).size() / 4);
+        t.words = int(TicketWords(image, row.number).size() / DigitsPerWord);
         t.runs = RenderTicketRuns(image, row.number, codes);
         report.tickets.append(t);
     }

@@ -38,5 +38,3 @@ BlockReport MakeTicketReport(const QString& name, const RunList& runs, int numbe
 // layout finds the tickets by it. The ticket lines are set in the CSS font families given
 // (the page layout names the installed fixed-pitch face; a browser finds its own "monospace").
 QString ReportHtml(const BlockReport& report, const QString& fixedFamilies = QStringLiteral("monospace"));
-
-inline constexpr const char* KeyNames[4] = {"Print", "Start", "In", "Out"};

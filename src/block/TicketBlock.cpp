@@ -63,7 +63,7 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 
     for (TicketRow& row : rows) {
         int shown = -1;
-        for (int k = 0; k < 4 && shown < 0; ++k)
+        for (int k = 0; k < KeyCount && shown < 0; ++k)
             if (keys[k] != 0 && keys[k] == row.number)
                 shown = k;
         if (shown != row.key) {
@@ -76,9 +76,9 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 
     m_image = image;
     m_keyTickets = keys;
-    if (const int marker = FindEndMarker(m_image)) {
-        m_ticketAreaUsed = marker - 2;
-        m_ticketAreaFree = TicketAreaCapacity - m_ticketAreaUsed;
+    if (FindEndMarker(m_image)) {
+        m_ticketAreaUsedDigits = TicketAreaDigitsInUse(m_image);
+        m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits - m_ticketAreaUsedDigits;
     }
     m_list.setRows(rows);
 }
@@ -86,7 +86,7 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 QList<int> TicketBlock::hiddenKeys() const
 {
     QList<int> hidden;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < KeyCount; ++k) {
         if (m_keyTickets[k] == 0)
             continue;
         const auto& rows = m_list.rows();
@@ -117,15 +117,14 @@ TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(int number, const QStr
 {
     if (!IsWellFormedImage(m_image))
         startEmptyBlock();
-    const int marker = FindEndMarker(m_image);
-    if (!marker)
+    if (!FindEndMarker(m_image))
         return StoreOutcome::Refused;
-    m_ticketAreaUsed = marker - 2;
-    m_ticketAreaFree = TicketAreaCapacity - m_ticketAreaUsed;
+    m_ticketAreaUsedDigits = TicketAreaDigitsInUse(m_image);
+    m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits - m_ticketAreaUsedDigits;
     // The tickets this one replaces leave room for it: a full block takes its own ticket back.
     QString image = withoutTickets(number);
-    const int usedWithout = FindEndMarker(image) - 2;
-    if (compiledHex.size() > TicketAreaCapacity - usedWithout)
+    const int usedWithout = TicketAreaDigitsInUse(image);
+    if (compiledHex.size() > BlockWire::TicketAreaDigits - usedWithout)
         return StoreOutcome::TooBig;
 
     // The list is in text order, so "1000" stands before "200": the equal row is looked for
@@ -161,12 +160,12 @@ QString TicketBlock::withoutTickets(int number) const
     return image;
 }
 
-int TicketBlock::roomFor(int number) const
+int TicketBlock::roomForDigits(int number) const
 {
     const int marker = FindEndMarker(m_image);
     if (!marker)
-        return m_ticketAreaFree;
-    return TicketAreaCapacity - (FindEndMarker(withoutTickets(number)) - 2);
+        return m_ticketAreaFreeDigits;
+    return BlockWire::TicketAreaDigits - TicketAreaDigitsInUse(withoutTickets(number));
 }
 
 bool TicketBlock::DeleteEntry(int row)

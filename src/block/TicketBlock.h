@@ -20,10 +20,11 @@ public:
     TicketListModel* list() { return &m_list; }
     const TicketListModel* list() const { return &m_list; }
     KeyTicketArray keyTickets() const { return m_keyTickets; }
-    int ticketAreaUsed() const { return m_ticketAreaUsed; }
-    int ticketAreaFree() const { return m_ticketAreaFree; }
-    // The room a ticket of that number may take: the free area and the tickets it would replace.
-    int roomFor(int number) const;
+    // TicketAreaUsed and TicketAreaFree, in hexadecimal digits (four a code word).
+    int ticketAreaUsedDigits() const { return m_ticketAreaUsedDigits; }
+    int ticketAreaFreeDigits() const { return m_ticketAreaFreeDigits; }
+    // The digits a ticket of that number may take: the free area and the tickets it would replace.
+    int roomForDigits(int number) const;
     int numberAt(int row) const { return m_list.row(row).number; }
     // Keys whose key word names a ticket that no row shows on that key: the ticket is not in
     // the block, or it is on an earlier key too and the list shows that one.
@@ -75,7 +76,7 @@ private:
     QString m_image;
     TicketListModel m_list;
     KeyTicketArray m_keyTickets{};
-    int m_ticketAreaUsed = 0;
-    int m_ticketAreaFree = TicketAreaCapacity;
+    int m_ticketAreaUsedDigits = 0;
+    int m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits;
     bool m_changed = false;
 };

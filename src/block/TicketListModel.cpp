@@ -5,7 +5,7 @@
 QString TicketRow::entryText() const
 {
     QString text = QString::number(number);
-    if (key >= 0 && key < 4)
+    if (key >= 0 && key < KeyCount)
         text += (assigned ? QStringLiteral("  ") : QStringLiteral(" ")) + QLatin1Char(KeyLetters[key]);
     return text;
 }

@@ -10,8 +10,6 @@
 
 // The block verbs: the ticket list's commands on a block file, saved the way the window saves.
 namespace {
-const char* const KeyNames[4] = {"Print", "Start", "In", "Out"};
-
 // Reads a block file into the block and fills its list; the error names the file.
 bool openBlock(const QString& path, TicketBlock& block, QString* error)
 {
@@ -138,13 +136,13 @@ public:
     bool replaceMalformedBlock() override { return false; }
     void noEndMarker() override {}
     bool overwriteTicket(int) override { return true; }
-    void tooBig(int needed, int free) override
+    void tooBig(int neededDigits, int freeDigits) override
     {
         status =
             Cli::fail(QStringLiteral("too big: the ticket needs %1 digits, the block has %2 free; %3 is left "
                                      "as it is")
-                          .arg(needed)
-                          .arg(free)
+                          .arg(neededDigits)
+                          .arg(freeDigits)
                           .arg(m_blockPath));
     }
 
@@ -227,9 +225,9 @@ int verbKey(const QCommandLineParser& options, const QStringList& args)
     if (const int status = refuseStandardStream(QStringLiteral("key"), args[0]))
         return status;
     int key = 0;
-    while (key < 4 && args[1].compare(QLatin1String(KeyNames[key]), Qt::CaseInsensitive) != 0)
+    while (key < KeyCount && args[1].compare(QLatin1String(KeyNames[key]), Qt::CaseInsensitive) != 0)
         ++key;
-    if (key == 4)
+    if (key == KeyCount)
         return Cli::usage(QStringLiteral("'%1' is not a key: print, start, in or out").arg(args[1]));
     int number = 0;
     if (!Cli::parseNumber(args[2], &number) || number < 0)

@@ -3,6 +3,7 @@
 #include "CliFiles.h"
 #include "DevicePath.h"
 #include "PortMap.h"
+#include "SettingsFile.h"
 #include "StoredSettings.h"
 #include "TransferSession.h"
 
@@ -22,8 +23,7 @@ namespace {
 // command line and the window mean the same port by the same number.
 void useProgramSettings()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("quillet"));
-    QCoreApplication::setApplicationName(QStringLiteral("quillet"));
+    UseSettingsOf(InstalledWindowName);
 }
 
 // The user started the verb, so the printer is ready and nothing needs asking.

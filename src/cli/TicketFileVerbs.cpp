@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "BlockCommands.h"
 #include "CliFiles.h"
 #include "Compile.h"
 #include "Render.h"
@@ -9,9 +10,9 @@
 
 // The ticket file verbs: a ticket of a block out to a ticket file, and a ticket file compiled.
 namespace {
-constexpr int LowestTicket = 200;
-constexpr int HighestTicket = 999;
-
+// A ticket compiles under the numbers that Put takes.
+constexpr int LowestTicket = BlockCommands::LowestTicket;
+constexpr int HighestTicket = BlockCommands::HighestTicket;
 } // namespace
 
 int verbExport(const QCommandLineParser& options, const QStringList& args)

@@ -100,7 +100,7 @@ const QList<Cli::Verb>& verbs()
            "auto"},
           {{"port"}, "N", "upload B from serial port N (COM N)"},
           {{"device"}, "PATH", "upload B from the serial device PATH"},
-          {{"settings"}, "S", "line settings such as 9600,n,8,1"},
+          {{"settings"}, "S", "line settings such as " QUILLET_DEFAULT_LINE_SETTINGS},
           {{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
          verbDiff,
          Cli::Helper::Link,
@@ -318,7 +318,7 @@ int runVerb(const Cli::Verb& verb, QStringList args)
         return Cli::runHelper(verb.helper);
     // The link verbs read the window's settings. Guarded by the program that runs the verb, so
     // that a helper's run says it once.
-    GuardSettingsFile(QStringLiteral("quillet"), QStringLiteral("quillet"));
+    GuardSettingsFile(InstalledWindowName, InstalledWindowName);
     return verb.run(parser, parser.positionalArguments());
 }
 } // namespace
@@ -380,7 +380,7 @@ QList<Option> linkOptions()
          QStringLiteral("use the serial device PATH; download takes one for each printer")},
         {{QStringLiteral("settings")},
          QStringLiteral("S"),
-         QStringLiteral("line settings such as 9600,n,8,1")},
+         QStringLiteral("line settings such as " QUILLET_DEFAULT_LINE_SETTINGS)},
         {{QStringLiteral("q"), QStringLiteral("quiet")},
          {},
          QStringLiteral("report no progress, only failures")},

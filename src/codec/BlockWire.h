@@ -5,9 +5,9 @@
 // The ticket block as it is stored in a block file and travels on the line: ":", 8000 hex
 // digits of data, "00" and the check word; a download follows it with a fixed trailer.
 namespace BlockWire {
-inline constexpr int ImageLength = 8007;        // ":" + data + "00" + check word
-inline constexpr int DataAreaLength = 8000;     // 2000 code words
-inline constexpr int TicketAreaCapacity = 7980; // the data area less end marker and key words
+inline constexpr int ImageLength = 8007;      // ":" + data + "00" + check word
+inline constexpr int DataAreaLength = 8000;   // 2000 code words
+inline constexpr int TicketAreaDigits = 7980; // the data area less end marker and key words
 inline constexpr int KeyWordCount = 4;
 inline constexpr QLatin1String EndMarkerWord("8000");
 inline constexpr QLatin1String TicketEndWord("1000");

@@ -25,5 +25,6 @@ inline bool IsHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
+inline constexpr int DigitsPerWord = 4;
 // A word (0..65535) as four upper-case hexadecimal digits.
 QString WordHex(int word);

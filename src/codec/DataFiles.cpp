@@ -71,13 +71,13 @@ QStringList DataFolders()
             folders.append(clean);
     };
     add(userDataHome() + u'/' + AppFolder);
-    // $XDG_DATA_HOME (again, skipped) and then the folders of $XDG_DATA_DIRS.
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        add(dir + u'/' + AppFolder);
     const QString programDir =
         programFolder().isEmpty() ? QCoreApplication::applicationDirPath() : programFolder();
     add(programDir);
     add(programDir + QStringLiteral("/../share/") + AppFolder);
+    // $XDG_DATA_HOME (again, skipped) and then the folders of $XDG_DATA_DIRS.
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        add(dir + u'/' + AppFolder);
     add(QStringLiteral(QUILLET_DATA_DIR));
     return folders;
 }

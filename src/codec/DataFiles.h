@@ -5,13 +5,15 @@
 // The folders the program's data files (the code description files, the tutorial) are looked up
 // in, in this order, each folder once:
 //  1. the user's data folder, $XDG_DATA_HOME/quillet (by default ~/.local/share/quillet), where
-//     the printer's own description files go;
-//  2. the quillet folder of each folder of $XDG_DATA_DIRS (by default /usr/local/share and
-//     /usr/share);
-//  3. the program's folder (the executable's, unless SetProgramFolder names another), so that
+//     the printer's own description files go: a user's own files always win;
+//  2. the program's folder (the executable's, unless SetProgramFolder names another), so that
 //     a build tree runs as it is;
-//  4. the program folder's ../share/quillet, so that an installed tree still works once moved;
+//  3. the program folder's ../share/quillet, so that an installed tree still works once moved;
+//  4. the quillet folder of each folder of $XDG_DATA_DIRS (by default /usr/local/share and
+//     /usr/share);
 //  5. the data folder configured when the program was built.
+// The program's own data comes before the system's folders, so that a build tree or a moved
+// install never takes the samples of an older copy installed elsewhere (in /usr/local).
 // Relative folders in the XDG variables are ignored, as the XDG rules ask: the look-up never
 // depends on the current directory.
 QStringList DataFolders();

@@ -60,6 +60,17 @@ QString ignore(const QString& problem)
 }
 } // namespace
 
+QString ExecutableSettingsName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void UseSettingsOf(const QString& name)
+{
+    QCoreApplication::setOrganizationName(name);
+    QCoreApplication::setApplicationName(name);
+}
+
 QString GuardSettingsFile(const QString& organisation, const QString& application,
                           const QString& configFolder)
 {

@@ -1,6 +1,15 @@
 #pragma once
 #include <QString>
 
+// Whose settings a program uses. The window keeps its own under its executable's name, so that
+// a copy started under another name keeps settings of its own; quillet-cli's link verbs use
+// those of the window as it is installed, so that both mean the same port by the same number.
+inline const QString InstalledWindowName = QStringLiteral("quillet");
+// The executable's name without its folder: the window's settings.
+QString ExecutableSettingsName();
+// Makes QSettings() use the settings of that name (as organisation and application).
+void UseSettingsOf(const QString& name);
+
 // QSettings trusts whatever its file is: a FIFO keeps the program waiting for ever in its first
 // read, and at the save a link to a device has the device replaced by a regular file. Each
 // program guards the file before it makes any QSettings; the code then uses QSettings as usual.

@@ -1,5 +1,7 @@
 #include "OpenError.h"
 
+#include "SerialSettings.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -29,7 +31,8 @@ QString MissingDeviceText(const QString& label, const QStringList& tried, const 
         text += QStringLiteral("\nSerial ports on this computer:\n") + list;
     if (advice == DeviceAdvice::Window)
         text += QStringLiteral("\nName the right device with Serial Port Configuration (for example "
-                               "/dev/ttyUSB0:9600,n,8,1).");
+                               "/dev/ttyUSB0:%1).")
+                    .arg(DefaultSerialSettings);
     else
         text += QStringLiteral("\nName the right device with --device (for example --device /dev/ttyUSB0).");
     return text;

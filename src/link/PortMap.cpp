@@ -14,18 +14,22 @@ QString portKey(int number)
 {
     return QStringLiteral("Ports/COM%1").arg(number);
 }
+} // namespace
 
-// by-id links name the same device however the adapter enumerates, so they are worth showing.
-QString stableNameOf(const QString& device)
+QString StableNameOf(const QString& device)
 {
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    const QString byIdFolder = QStringLiteral("/dev/serial/by-id");
+    if (QFileInfo(device).absolutePath() == byIdFolder)
+        return device;
     const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return {};
+    const QDir byId(byIdFolder);
     for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
         if (link.canonicalFilePath() == target)
             return link.absoluteFilePath();
     return {};
 }
-} // namespace
 
 QString DeviceForPort(int number)
 {
@@ -57,7 +61,7 @@ QList<FoundPort> FindSerialPorts()
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         FoundPort port;
         port.device = info.systemLocation();
-        port.stableName = stableNameOf(port.device);
+        port.stableName = StableNameOf(port.device);
         QStringList about;
         for (const QString& part : {info.manufacturer(), info.description()})
             if (!part.isEmpty() && !about.contains(part))

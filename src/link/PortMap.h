@@ -10,6 +10,11 @@ void SetDeviceForPort(int number, const QString& device);
 // "COM2 (/dev/ttyUSB0)", how messages name a port.
 QString PortLabel(int number, const QString& device);
 
+// A device's /dev/serial/by-id name (the device itself when it is one), or nothing. by-id links
+// name the same adapter however it enumerates, so they are worth showing, and the terminal
+// follows an adapter plugged in again under another device by it.
+QString StableNameOf(const QString& device);
+
 // A serial port found on this computer.
 struct FoundPort {
     QString device;      // /dev/ttyUSB0

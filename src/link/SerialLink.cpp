@@ -103,10 +103,11 @@ bool SerialLink::open(QString* error)
                                           "(%3). Not every device takes every parity, number of data "
                                           "bits or stop bits (a pseudo-terminal takes only 8 data bits "
                                           "without parity); choose settings the K4750 and the device "
-                                          "both take, such as 9600,n,8,1.")
+                                          "both take, such as %4.")
                                .arg(m_settingsText, label(),
                                     taken ? QStringLiteral("it keeps no mark or space parity")
-                                          : port->errorString())
+                                          : port->errorString(),
+                                    DefaultSerialSettings)
                          : OpenErrorText(label(), path, *port, m_advice);
         port->close();
         port->deleteLater();

@@ -53,7 +53,7 @@ private:
     qint64 m_receiveBufferSize;
     int m_portNumber = 1;
     QString m_settingsText = DefaultSerialSettings;
-    SerialSettings m_settings;
+    SerialSettings m_settings = DefaultLineSettings();
     QString m_device;
     DeviceAdvice m_advice = DeviceAdvice::Window;
     QString m_openedPath; // the device as found, while open

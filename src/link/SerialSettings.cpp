@@ -65,8 +65,8 @@ bool ParseSerialSettings(const QString& text, SerialSettings* settings, QString*
     if (fields.size() != 4)
         return fail(error,
                     QStringLiteral("Invalid port settings %1: expected baud rate, parity, data bits and "
-                                   "stop bits separated by commas, as in 9600,n,8,1.")
-                        .arg(shown));
+                                   "stop bits separated by commas, as in %2.")
+                        .arg(shown, DefaultSerialSettings));
     for (QString& f : fields)
         f = f.trimmed();
     SerialSettings parsed;
@@ -95,4 +95,12 @@ bool ParseSerialSettings(const QString& text, SerialSettings* settings, QString*
                         .arg(shown, fields[3]));
     *settings = parsed;
     return true;
+}
+
+SerialSettings DefaultLineSettings()
+{
+    SerialSettings settings;
+    QString error;
+    ParseSerialSettings(DefaultSerialSettings, &settings, &error);
+    return settings;
 }

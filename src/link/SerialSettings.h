@@ -2,12 +2,13 @@
 #include <QSerialPort>
 #include <QString>
 
-// The line settings of a port, from a text such as "9600,n,8,1".
+// The line settings of a port, from a text such as "9600,n,8,1" (ParseSerialSettings); a value
+// made otherwise holds nothing meaningful until then.
 struct SerialSettings {
-    qint32 baudRate = 9600;
+    qint32 baudRate = 0;
     QSerialPort::Parity parity = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    QSerialPort::DataBits dataBits{};
+    QSerialPort::StopBits stopBits{};
 
     // Start bit, data bits, parity bit and stop bits of one character on the line
     // (1.5 stop bits count as 1.5).
@@ -15,7 +16,11 @@ struct SerialSettings {
     double charactersPerSecond() const { return baudRate / bitsPerCharacter(); }
 };
 
-inline const QString DefaultSerialSettings = QStringLiteral("9600,n,8,1");
+// The line settings of a first run and of a settings file that names none; the build sets them
+// (CMakeLists.txt), so that the manual pages say the same.
+inline const QString DefaultSerialSettings = QStringLiteral(QUILLET_DEFAULT_LINE_SETTINGS);
+// DefaultSerialSettings, parsed.
+SerialSettings DefaultLineSettings();
 
 // Parses "baud,parity,data,stop": a positive whole baud rate, a parity letter n, e, o, m or s
 // (either case), 5 to 8 data bits and 1, 1.5 or 2 stop bits. Blanks around a field are

@@ -7,6 +7,11 @@
 #include <QSettings>
 #include <QStringList>
 
+namespace {
+const QString PortNumberKey = QStringLiteral("Communications/COM");
+const QString PortSettingsKey = QStringLiteral("Communications/Settings");
+} // namespace
+
 QString StoredText(const QSettings& settings, const QString& key, const QString& fallback)
 {
     const QVariant value = settings.value(key);
@@ -19,16 +24,20 @@ QString StoredText(const QSettings& settings, const QString& key, const QString&
 
 int StoredPortNumber(const QSettings& settings)
 {
-    const int number = RoundHalfEven(
-        LeadingNumber(StoredText(settings, QStringLiteral("Communications/COM"), QStringLiteral("1"))));
+    const int number = RoundHalfEven(LeadingNumber(StoredText(settings, PortNumberKey, QStringLiteral("1"))));
     return SerialLink::isPortNumber(number) ? number : 1;
 }
 
 QString StoredPortSettings(const QSettings& settings)
 {
-    const QString stored =
-        StoredText(settings, QStringLiteral("Communications/Settings"), DefaultSerialSettings);
+    const QString stored = StoredText(settings, PortSettingsKey, DefaultSerialSettings);
     SerialSettings parsed;
     QString error;
     return ParseSerialSettings(stored, &parsed, &error) ? stored : DefaultSerialSettings;
+}
+
+void StorePort(QSettings& settings, int number, const QString& portSettings)
+{
+    settings.setValue(PortNumberKey, QString::number(number));
+    settings.setValue(PortSettingsKey, portSettings);
 }

@@ -202,7 +202,7 @@ void TransferSession::finish(Result result, const QString& message)
         if (result == Result::Done)
             outcome.characters = outcome.total;
     } else {
-        outcome.total = UploadCollector::ImageLength;
+        outcome.total = BlockWire::ImageLength;
         outcome.image = m_upload.image();
         outcome.blockBegan = m_upload.receiving();
         if (result == Result::Damaged)

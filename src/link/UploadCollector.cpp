@@ -18,10 +18,10 @@ UploadCollector::Step UploadCollector::feed(const QByteArray& batch)
             continue;
         }
         const qsizetype end = colon < 0 ? batch.size() : colon;
-        const qsizetype take = std::min<qsizetype>(end - pos, ImageLength - m_image.size());
+        const qsizetype take = std::min<qsizetype>(end - pos, BlockWire::ImageLength - m_image.size());
         m_image += QString::fromLatin1(batch.constData() + pos, take);
         pos += take;
-        m_complete = m_image.size() == ImageLength;
+        m_complete = m_image.size() == BlockWire::ImageLength;
     }
     step.complete = m_complete;
     return step;

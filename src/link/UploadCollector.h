@@ -9,8 +9,6 @@
 // characters from the colon are in, and whatever follows in that batch is dropped.
 class UploadCollector {
 public:
-    static constexpr int ImageLength = BlockWire::ImageLength;
-
     struct Step {
         bool restarted = false; // a colon arrived: the block begins (again) in this batch
         bool complete = false;
@@ -21,7 +19,7 @@ public:
     bool complete() const { return m_complete; }
     const QString& image() const { return m_image; }
     // The progress percentage of what is in so far.
-    int percent() const { return int((100.0 / ImageLength) * double(m_image.size())); }
+    int percent() const { return int((100.0 / BlockWire::ImageLength) * double(m_image.size())); }
 
 private:
     QString m_image;

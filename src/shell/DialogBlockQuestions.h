@@ -13,7 +13,7 @@ public:
     bool replaceMalformedBlock() override;
     void noEndMarker() override;
     bool overwriteTicket(int number) override;
-    void tooBig(int needed, int free) override;
+    void tooBig(int neededDigits, int freeDigits) override;
     bool changeDamagedBlock(const QString& damage) override;
 
 private:

@@ -29,7 +29,8 @@ public:
     bool OpenTicketFile(const QString& path);
     bool OpenTicketBlockFile(const QString& path);
 
-    // What a path names, by its last three letters in any case, as on the command line.
+    // What a path names, by its last three letters in any case (no dot is needed), wherever a
+    // path comes from: the command line, the recent files, a drop.
     enum class FileKind { Ticket, Block, Other };
     static FileKind kindOf(const QString& path);
     // Open Ticket and Open Ticket Block for a file chosen elsewhere (the recent files, a drop):

@@ -27,12 +27,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
-// The window's outer size is its client size plus the frame, as the settings store it.
-constexpr int FrameWidthTwips = 120;
-constexpr int FrameHeightTwips = 300;
-} // namespace
-
 Form1::Form1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -53,10 +47,6 @@ void Form1::connectReports()
     connect(m_compareWithFile, &QAction::triggered, m_compare, &CompareCommands::CompareWithFile);
     connect(m_printTicket, &QAction::triggered, m_print, &PrintCommands::PrintTicket);
     connect(m_printTicketBlock, &QAction::triggered, m_print, &PrintCommands::PrintTicketBlock);
-    connect(m_fileMenu, &QMenu::aboutToShow, this, [this] {
-        m_printTicketBlock->setEnabled(m_block.list()->count() > 0);
-        m_printTicket->setEnabled(!m_document->isEmpty());
-    });
 }
 
 Form1::~Form1()
@@ -189,12 +179,17 @@ void Form1::Form_Load(const QString& commandLine)
                    QString::number(QUILLET_VERSION_MAJOR) + u'.' + QString::number(QUILLET_VERSION_MINOR) +
                    u'.' + QString::number(QUILLET_VERSION_PATCH));
 
-    // Only the last three letters decide; no dot is needed and no quotes are removed.
-    const QString ending = commandLine.right(3).toUpper();
-    if (ending == QLatin1String("K4B"))
+    // No quotes are removed: the whole command line is the path.
+    switch (FileCommands::kindOf(commandLine)) {
+    case FileCommands::FileKind::Block:
         m_files->OpenTicketBlockFile(commandLine);
-    else if (ending == QLatin1String("K4T"))
+        break;
+    case FileCommands::FileKind::Ticket:
         m_files->OpenTicketFile(commandLine);
+        break;
+    case FileCommands::FileKind::Other:
+        break;
+    }
 
     m_richText->InsertPlainText(QString());
     m_document->setChanged(false);
@@ -203,7 +198,8 @@ void Form1::Form_Load(const QString& commandLine)
 void Form1::applyStoredPlacement()
 {
     const MainSettings::Placement stored = MainSettings::readPlacement();
-    const QSize frame(Twips::toPixels(FrameWidthTwips), Twips::toPixels(FrameHeightTwips));
+    const QSize frame(Twips::toPixels(MainSettings::FrameWidthTwips),
+                      Twips::toPixels(MainSettings::FrameHeightTwips));
     // First run: the smallest size, but wide enough that the whole menu bar shows, Help
     // included, with the fonts of this desktop.
     const QSize firstRun =
@@ -268,5 +264,8 @@ void Form1::resizeEvent(QResizeEvent* event)
 
 void Form1::FileMenu_Click()
 {
-    m_saveList->setEnabled(m_block.list()->count() > 0);
+    const bool listed = m_block.list()->count() > 0;
+    m_saveList->setEnabled(listed);
+    m_printTicketBlock->setEnabled(listed);
+    m_printTicket->setEnabled(!m_document->isEmpty());
 }

@@ -118,7 +118,7 @@ private:
     QPushButton* m_putButton = nullptr;
     QPushButton* m_editButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
-    std::array<QCheckBox*, 4> m_keyAssignment{};
+    std::array<QCheckBox*, KeyCount> m_keyAssignment{};
     QListView* m_ticketList = nullptr;
     QPushButton* m_uploadButton = nullptr;
     QPushButton* m_downloadButton = nullptr;

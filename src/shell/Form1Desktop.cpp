@@ -1,5 +1,6 @@
 // The main window by the desktop's conventions: standard shortcuts, recent files, dropped files,
 // and names for screen readers.
+#include "BlockCommands.h"
 #include "FileCommands.h"
 #include "Form1.h"
 #include "RecentFilesMenu.h"
@@ -35,7 +36,9 @@ void Form1::connectDesktop()
     m_label1->setBuddy(m_ticketNumber);
     m_ticketNumber->setAccessibleName(QStringLiteral("Ticket number"));
     m_ticketNumber->setAccessibleDescription(
-        QStringLiteral("The number, 200 to 999, under which the ticket is put."));
+        QStringLiteral("The number, %1 to %2, under which the ticket is put.")
+            .arg(BlockCommands::LowestTicket)
+            .arg(BlockCommands::HighestTicket));
     m_richText->setAccessibleName(QStringLiteral("Ticket editor"));
     m_richText->setAccessibleDescription(
         QStringLiteral("The ticket being edited. Codes show as coloured tokens such as A13, C007 and P012; "

@@ -1,6 +1,7 @@
 // Building the main window: menus, controls and their places in twips.
 #include "CaptionFit.h"
 #include "Form1.h"
+#include "MainSettings.h"
 #include "TicketEditor.h"
 #include "Twips.h"
 #include "WrappingButton.h"
@@ -15,12 +16,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-// The window's outer size is its client size plus the frame, as the settings store it.
-constexpr int FrameWidthTwips = 120;
-constexpr int FrameHeightTwips = 300;
-constexpr int MinimumWidthTwips = 7725;
-constexpr int MinimumHeightTwips = 5600;
-
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
@@ -135,12 +130,11 @@ void Form1::createControls()
     m_frame2 = place(new QFrame(m_central), "Frame2", 4560, 1680, 795, 2355);
     m_frame2->setFrameShape(QFrame::NoFrame);
     m_editButton = place(new WrappingButton(QStringLiteral("<--"), m_frame2), "EditButton", 60, 60, 675, 555);
-    const char* captions[4] = {"Print", "Start", "In", "Out"};
-    const char* names[4] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
-    for (int k = 0; k < 4; ++k) {
+    const char* names[KeyCount] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
+    for (int k = 0; k < KeyCount; ++k) {
         // Each box reaches to the frame's right edge, free space that its caption needs.
         m_keyAssignment[k] =
-            place(new QCheckBox(QLatin1String(captions[k]), m_frame2), names[k], 60, 720 + 240 * k, 735, 195);
+            place(new QCheckBox(QLatin1String(KeyNames[k]), m_frame2), names[k], 60, 720 + 240 * k, 735, 195);
         m_keyAssignment[k]->setEnabled(false);
     }
     m_deleteButton =
@@ -174,8 +168,8 @@ void Form1::createControls()
     for (QCheckBox* box : m_keyAssignment)
         CaptionFit::setCaptionFont(box, keyFont);
 
-    setMinimumSize(Twips::toPixels(MinimumWidthTwips - FrameWidthTwips),
-                   Twips::toPixels(MinimumHeightTwips - FrameHeightTwips));
+    setMinimumSize(Twips::toPixels(MainSettings::MinimumOuterWidthTwips - MainSettings::FrameWidthTwips),
+                   Twips::toPixels(MainSettings::MinimumOuterHeightTwips - MainSettings::FrameHeightTwips));
     resize(Twips::toPixels(7605), Twips::toPixels(5400) + menuBar()->sizeHint().height());
 }
 
@@ -184,8 +178,9 @@ void Form1::applyLayout()
 {
     if (isMinimized() || !m_central)
         return;
-    const int W = std::max(Twips::fromPixels(width()) + FrameWidthTwips, MinimumWidthTwips);
-    const int H = std::max(Twips::fromPixels(height()) + FrameHeightTwips, MinimumHeightTwips);
+    const QSize outer = MainSettings::outerSizeTwips(*this);
+    const int W = outer.width();
+    const int H = outer.height();
     const auto setX = [](QWidget* w, int left) { w->move(Twips::toPixels(left), w->y()); };
     const auto setY = [](QWidget* w, int top) { w->move(w->x(), Twips::toPixels(top)); };
     const auto setW = [](QWidget* w, int width) {

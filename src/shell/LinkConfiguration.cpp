@@ -6,6 +6,7 @@
 #include "DevicePath.h"
 #include "LeadingNumber.h"
 #include "PortMap.h"
+#include "SerialSettings.h"
 #include "Terminal.h"
 
 #include <Dialogs.h>
@@ -51,10 +52,10 @@ void LinkController::applyConfigurationAnswer(const QString& answer)
     case ConfigurationAnswer::Kind::NoColon:
         // A port-number answer still offers its settings; a device goes only with its settings.
         if (answer.trimmed().startsWith(u'/')) {
-            showError(parent, NoColonText.arg(QStringLiteral("/dev/ttyUSB0:9600,n,8,1")));
+            showError(parent, NoColonText.arg(QStringLiteral("/dev/ttyUSB0:") + DefaultSerialSettings));
             return;
         }
-        showError(parent, NoColonText.arg(QStringLiteral("1:9600,n,8,1")));
+        showError(parent, NoColonText.arg(QStringLiteral("1:") + DefaultSerialSettings));
         break;
     case ConfigurationAnswer::Kind::PortNumber:
         if (!MSComm1.setPortNumber(parsed.portNumber, &error))

@@ -2,6 +2,7 @@
 
 #include "LeadingNumber.h"
 #include "LinkController.h"
+#include "SerialSettings.h"
 #include "StoredSettings.h"
 #include "Twips.h"
 
@@ -11,14 +12,13 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-const QString DefaultPortSettings = QStringLiteral("9600,n,8,1");
-// The window's outer size is its client size plus the frame, as the settings store it.
-constexpr int FrameWidthTwips = 120;
-constexpr int FrameHeightTwips = 300;
-} // namespace
-
 namespace MainSettings {
+QSize outerSizeTwips(const QWidget& window)
+{
+    return {std::max(Twips::fromPixels(window.width()) + FrameWidthTwips, MinimumOuterWidthTwips),
+            std::max(Twips::fromPixels(window.height()) + FrameHeightTwips, MinimumOuterHeightTwips)};
+}
+
 FileFolders readFolders()
 {
     QSettings settings;
@@ -45,14 +45,13 @@ void readPort(LinkController& link)
     const QSettings settings;
     link.setPortNumber(StoredPortNumber(settings));
     if (!link.setPortSettings(StoredPortSettings(settings)))
-        link.setPortSettings(DefaultPortSettings);
+        link.setPortSettings(DefaultSerialSettings);
 }
 
 void writePort(const LinkController& link)
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("Communications/COM"), QString::number(link.portNumber()));
-    settings.setValue(QStringLiteral("Communications/Settings"), link.portSettings());
+    StorePort(settings, link.portNumber(), link.portSettings());
 }
 
 Placement readPlacement()
@@ -86,14 +85,10 @@ void writePlacement(const QWidget& window)
         settings.setValue(QStringLiteral("WindowSize/Top"), QString::number(Twips::fromPixels(frame.top())));
         settings.setValue(QStringLiteral("WindowSize/Left"),
                           QString::number(Twips::fromPixels(frame.left())));
-        // A window at its minimum size is a pixel short of the minimum in twips; it must not
-        // come back smaller than the minimum.
-        const int width =
-            std::max(Twips::fromPixels(window.width()) + FrameWidthTwips, MinimumOuterWidthTwips);
-        const int height =
-            std::max(Twips::fromPixels(window.height()) + FrameHeightTwips, MinimumOuterHeightTwips);
-        settings.setValue(QStringLiteral("WindowSize/Width"), QString::number(width));
-        settings.setValue(QStringLiteral("WindowSize/Height"), QString::number(height));
+        // It must not come back smaller than the minimum.
+        const QSize outer = outerSizeTwips(window);
+        settings.setValue(QStringLiteral("WindowSize/Width"), QString::number(outer.width()));
+        settings.setValue(QStringLiteral("WindowSize/Height"), QString::number(outer.height()));
     }
     settings.sync();
 }

@@ -23,9 +23,15 @@ struct Placement {
 };
 Placement readPlacement();
 
-// The smallest outer size of the main window, in twips.
+// The main window's outer size, as the settings store it and the layout's rules read it, is its
+// client size plus the frame, and never below the minimum; all in twips.
+inline constexpr int FrameWidthTwips = 120;
+inline constexpr int FrameHeightTwips = 300;
 inline constexpr int MinimumOuterWidthTwips = 7725;
 inline constexpr int MinimumOuterHeightTwips = 5600;
+// The window's outer size in twips: a window at its minimum size is a pixel short of the minimum
+// in twips, and counts as the minimum.
+QSize outerSizeTwips(const QWidget& window);
 
 // A window's outer rectangle in pixels, wide enough for stored values of any size.
 struct WantedRect {

@@ -33,7 +33,7 @@ TicketListPanel::TicketListPanel(TicketBlock& block, TicketDocument& document, F
     });
     connect(c.edit, &QPushButton::clicked, this, &TicketListPanel::Edit);
     connect(c.remove, &QPushButton::clicked, this, &TicketListPanel::Delete);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < KeyCount; ++k)
         connect(c.keys[k], &QCheckBox::clicked, this, [this, k] { KeyAssignment_Click(k); });
     connect(c.list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { TicketList_Selected(); });
@@ -91,7 +91,7 @@ void TicketListPanel::TicketList_Selected()
     c.put->setEnabled(false);
     c.edit->setToolTip(QStringLiteral("Move ticket %1  to editor.").arg(e));
     c.edit->setEnabled(true);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < KeyCount; ++k) {
         QCheckBox* box = c.keys[k];
         box->setToolTip(QStringLiteral("Assign ticket %1  to K4750 '%2' key.").arg(e, box->text()));
         box->setEnabled(true);
@@ -155,7 +155,7 @@ void TicketListPanel::KeyAssignment_Click(int k)
     const int row = selectedRow();
     if (row < 0)
         return;
-    for (int other = 0; other < 4; ++other)
+    for (int other = 0; other < KeyCount; ++other)
         if (other != k)
             m_controls.keys[other]->setChecked(false);
     m_commands.AssignKey(row, k, m_controls.keys[k]->isChecked());
@@ -168,14 +168,14 @@ void TicketListPanel::TicketList_KeyPress(QChar c)
 {
     if (selectedRow() < 0)
         return;
-    const int key = BlockCommands::keyOfTypedCharacter(c);
-    if (key == 4) {
+    const BlockCommands::TypedCharacter typed = BlockCommands::keyOfTypedCharacter(c);
+    if (typed.clearsKeys) {
         for (QCheckBox* box : m_controls.keys)
             box->setChecked(false);
         KeyAssignment_Click(0);
-    } else if (key >= 0) {
-        m_controls.keys[key]->setChecked(true);
-        KeyAssignment_Click(key);
+    } else if (typed.key) {
+        m_controls.keys[*typed.key]->setChecked(true);
+        KeyAssignment_Click(*typed.key);
     }
 }
 
@@ -190,7 +190,7 @@ bool TicketListPanel::eventFilter(QObject* watched, QEvent* event)
             // Letters and the blank assign keys; they must not also jump through the list.
             const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
             if (text.size() == 1 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) &&
-                BlockCommands::keyOfTypedCharacter(text.at(0)) >= 0) {
+                BlockCommands::keyOfTypedCharacter(text.at(0)).doesSomething()) {
                 TicketList_KeyPress(text.at(0));
                 return true;
             }

@@ -18,15 +18,15 @@ class TicketEditor;
 // The controls beside the editor: the ticket list, the number box, Put, Edit, Delete and the
 // key boxes. It runs the block commands on them and keeps their enabling and tool tips.
 struct TicketListControls {
-    QListView* list = nullptr;        // TicketList
-    QLineEdit* number = nullptr;      // TicketNumber
-    QPushButton* put = nullptr;       // PutButton
-    QPushButton* edit = nullptr;      // EditButton
-    QPushButton* remove = nullptr;    // DeleteButton
-    std::array<QCheckBox*, 4> keys{}; // KeyAssignment
-    QAction* saveList = nullptr;      // SaveList
-    QAction* saveTicket = nullptr;    // SaveTicket
-    QAction* saveTicketAs = nullptr;  // SaveTicketAs
+    QListView* list = nullptr;               // TicketList
+    QLineEdit* number = nullptr;             // TicketNumber
+    QPushButton* put = nullptr;              // PutButton
+    QPushButton* edit = nullptr;             // EditButton
+    QPushButton* remove = nullptr;           // DeleteButton
+    std::array<QCheckBox*, KeyCount> keys{}; // KeyAssignment
+    QAction* saveList = nullptr;             // SaveList
+    QAction* saveTicket = nullptr;           // SaveTicket
+    QAction* saveTicketAs = nullptr;         // SaveTicketAs
 };
 
 class TicketListPanel : public QObject {

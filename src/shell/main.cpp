@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,10 +64,8 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
-    // The settings live under the executable's own name.
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    QCoreApplication::setApplicationName(name);
-    QCoreApplication::setOrganizationName(name);
+    const QString name = ExecutableSettingsName();
+    UseSettingsOf(name);
     GuardSettingsFile(name, name);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));

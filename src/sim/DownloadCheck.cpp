@@ -34,20 +34,20 @@ DownloadCheck CheckDownload(const QByteArray& stream)
         f << QStringLiteral("error: the download does not begin with \":\"");
         return check;
     }
-    if (stream.size() < CapturedImageLength) {
+    if (stream.size() < BlockWire::ImageLength) {
         f << QStringLiteral("error: the block image is cut short at %1 of %2 characters")
                  .arg(stream.size())
-                 .arg(CapturedImageLength);
+                 .arg(BlockWire::ImageLength);
         return check;
     }
-    const qsizetype bad = firstNonHex(stream, 1, CapturedImageLength);
+    const qsizetype bad = firstNonHex(stream, 1, BlockWire::ImageLength);
     if (bad >= 0) {
         f << QStringLiteral("error: character %1 of the block image is 0x%2, not a hexadecimal digit")
                  .arg(bad + 1)
                  .arg(uchar(stream[bad]), 2, 16, QLatin1Char('0'));
         return check;
     }
-    check.image = QString::fromLatin1(stream.left(CapturedImageLength));
+    check.image = QString::fromLatin1(stream.left(BlockWire::ImageLength));
     f << QStringLiteral("block image: \":\" and 8006 hexadecimal digits");
     bool ok = true;
     const QString stored = check.image.mid(8003, 4).toUpper();
@@ -58,11 +58,11 @@ DownloadCheck CheckDownload(const QByteArray& stream)
         f << QStringLiteral("error: check word %1 does not match the data (%2)").arg(stored, computed);
         ok = false;
     }
-    if (stream.mid(CapturedImageLength) == BlockWire::trailer()) {
+    if (stream.mid(BlockWire::ImageLength) == BlockWire::trailer()) {
         f << QStringLiteral("trailer: \"FF\" 181 times");
     } else {
         f << QStringLiteral("error: the trailer is not \"FF\" 181 times (%1 characters follow the image)")
-                 .arg(stream.size() - CapturedImageLength);
+                 .arg(stream.size() - BlockWire::ImageLength);
         ok = false;
     }
     check.ok = ok;

@@ -13,8 +13,7 @@ struct DownloadCheck {
     QStringList findings; // one line per thing found, good or bad
 };
 
-inline constexpr int CapturedImageLength = BlockWire::ImageLength;
-inline constexpr int CapturedStreamLength = CapturedImageLength + BlockWire::TrailerLength;
+inline constexpr int CapturedStreamLength = BlockWire::ImageLength + BlockWire::TrailerLength;
 
 DownloadCheck CheckDownload(const QByteArray& stream);
 // The image followed by "FF" 181 times: what the printer sends in ticket-buffer transmission.

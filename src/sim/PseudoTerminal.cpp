@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,10 +46,22 @@ bool PseudoTerminal::farEndConfigured() const
     return ::tcgetattr(m_slave, &t) == 0 && !(t.c_lflag & ICANON);
 }
 
-int PseudoTerminal::unreadByFarEnd() const
+void PseudoTerminal::releaseDevice()
 {
-    int waiting = 0;
-    if (::ioctl(m_slave, FIONREAD, &waiting) != 0)
-        return 0;
-    return waiting;
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_slave = -1;
+}
+
+bool PseudoTerminal::farEndClosed(int waitMs) const
+{
+    // The master hangs up once no one has the device open; anything the far end sends
+    // meanwhile is not for us.
+    pollfd p{m_master, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0)
+        return false;
+    if (p.revents & (POLLHUP | POLLERR))
+        return true;
+    char discard[256];
+    return (p.revents & POLLIN) && ::read(m_master, discard, sizeof discard) < 0 && errno == EIO;
 }

@@ -16,8 +16,11 @@ public:
 
     // True once the far end has opened the device and set it up as a serial port (raw mode).
     bool farEndConfigured() const;
-    // Characters written to the far end that it has not read yet.
-    int unreadByFarEnd() const;
+    // Lets go of our own hold on the device, so that the line stays up exactly as long as the
+    // far end keeps the device open. Characters on their way to it are not lost.
+    void releaseDevice();
+    // After releaseDevice: whether the far end has closed the device, waiting up to waitMs.
+    bool farEndClosed(int waitMs) const;
 
 private:
     int m_master = -1;

@@ -35,7 +35,7 @@ QString readBlockImage(const QString& path, QString* error)
     const BlockFileRead read = ReadBlockFile(path);
     if (!read.ok())
         *error = read.error;
-    else if (!read.image.startsWith(QLatin1Char(':')) || read.image.size() < CapturedImageLength)
+    else if (!read.image.startsWith(QLatin1Char(':')) || read.image.size() < BlockWire::ImageLength)
         *error = QStringLiteral("%1 holds no block image (\":\" and 8006 hexadecimal digits)").arg(path);
     return read.image;
 }
@@ -119,7 +119,7 @@ int RunCapture(const PseudoTerminal& line, const SerialSettings& settings, const
     return check.ok ? 0 : 1;
 }
 
-int RunTransmit(const PseudoTerminal& line, const SerialSettings& settings, const QString& blockFile)
+int RunTransmit(PseudoTerminal& line, const SerialSettings& settings, const QString& blockFile)
 {
     QString error;
     const QString image = readBlockImage(blockFile, &error);
@@ -156,17 +156,18 @@ int RunTransmit(const PseudoTerminal& line, const SerialSettings& settings, cons
         }
         QThread::msleep(5);
     }
-    // Let the far end read the last characters before the line goes away with us.
-    int unread = line.unreadByFarEnd();
-    for (qint64 stalledSince = clock.elapsed(); unread > 0 && clock.elapsed() - stalledSince < 500;) {
-        QThread::msleep(10);
-        const int now = line.unreadByFarEnd();
-        if (now != unread)
-            stalledSince = clock.elapsed();
-        unread = now;
-    }
     Say(QStringLiteral("sent %1 characters in %2 s")
             .arg(sent)
             .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 2));
+    // The line stays until the far end is done with it and closes the port: gone any sooner, it
+    // would take characters still on their way (or not yet read, on a busy machine) with it.
+    // A far end that keeps the port open is left after the same time as one that stops reading.
+    line.releaseDevice();
+    const qint64 sentAtMs = clock.elapsed();
+    bool closed = false;
+    while (!closed && !StopRequested() && clock.elapsed() - sentAtMs < FarEndStalledMs)
+        closed = line.farEndClosed(50);
+    if (!closed && !StopRequested())
+        Say(QStringLiteral("the far end still has the port open; leaving the line"));
     return sent == stream.size() ? 0 : 1;
 }

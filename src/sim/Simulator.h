@@ -7,7 +7,7 @@
 // The printer's two ticket-buffer modes on the simulator's line, paced at the line rate.
 // Each returns the exit status and says what happens on standard output.
 int RunCapture(const PseudoTerminal& line, const SerialSettings& settings, const QString& blockFile);
-int RunTransmit(const PseudoTerminal& line, const SerialSettings& settings, const QString& blockFile);
+int RunTransmit(PseudoTerminal& line, const SerialSettings& settings, const QString& blockFile);
 
 // Set by SIGINT/SIGTERM; the loops stop when they see it.
 bool StopRequested();

@@ -20,7 +20,7 @@ const char Usage[] =
     "                   check it and write its block image to FILE (exit 0 when it was right)\n"
     "  --transmit FILE  act as the printer in ticket buffer transmission: once the port is\n"
     "                   opened, send the block image of FILE and the trailer\n"
-    "  --settings S     line settings that pace the stream (default 9600,n,8,1)\n"
+    "  --settings S     line settings that pace the stream (default " QUILLET_DEFAULT_LINE_SETTINGS ")\n"
     "  --link PATH      also make PATH a symbolic link to the device\n"
     "The first line of output is the device path.\n";
 

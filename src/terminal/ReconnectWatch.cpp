@@ -1,8 +1,8 @@
 #include "ReconnectWatch.h"
 
+#include "PortMap.h"
 #include "SerialLink.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 ReconnectWatch::ReconnectWatch(SerialLink& port, QObject* parent) : QObject(parent), m_port(port)
@@ -11,27 +11,11 @@ ReconnectWatch::ReconnectWatch(SerialLink& port, QObject* parent) : QObject(pare
     connect(&m_timer, &QTimer::timeout, this, &ReconnectWatch::poll);
 }
 
-QString ReconnectWatch::stableNameOf(const QString& device)
-{
-    // by-id links follow the adapter whatever name it gets when plugged in again.
-    const QString byIdFolder = QStringLiteral("/dev/serial/by-id");
-    if (QFileInfo(device).absolutePath() == byIdFolder)
-        return device;
-    const QString target = QFileInfo(device).canonicalFilePath();
-    if (target.isEmpty())
-        return {};
-    const QDir byId(byIdFolder);
-    for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (link.canonicalFilePath() == target)
-            return link.absoluteFilePath();
-    return {};
-}
-
 void ReconnectWatch::remember()
 {
     m_override = m_port.deviceOverride();
     m_device = m_port.device();
-    m_stableName = stableNameOf(m_device);
+    m_stableName = StableNameOf(m_device);
 }
 
 void ReconnectWatch::start()

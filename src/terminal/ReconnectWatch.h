@@ -22,9 +22,6 @@ public:
     void stop();
     bool isWatching() const { return m_timer.isActive(); }
 
-    // Its /dev/serial/by-id name, or nothing.
-    static QString stableNameOf(const QString& device);
-
 signals:
     void reopened(); // the port is open again
 

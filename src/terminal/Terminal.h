@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -47,6 +48,18 @@ public:
     QProgressBar* sendProgress() const { return m_sendProgress; }
     SendLine* sendLine() const { return m_sendLine; }
     TerminalDisplay& view() { return *m_view; }
+
+    // A choice of the Tools menu that is on or off: its caption, its key in the settings, its
+    // value until it is first changed, and what it switches. A change is kept at once.
+    struct Toggle {
+        const char* caption;
+        const char* key;
+        bool byDefault;
+        void (Terminal::*switchTo)(bool on);
+        QAction* Terminal::*action;
+    };
+    static const std::array<Toggle, 3>& toggles();
+    QAction* toggleAction(const Toggle& toggle) const { return this->*toggle.action; }
 
     QAction* hexViewAction() const { return m_hexAction; }
     QAction* timestampsAction() const { return m_timestampsAction; }

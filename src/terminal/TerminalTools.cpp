@@ -16,9 +16,6 @@
 #include <QToolButton>
 
 namespace {
-const QString HexViewKey = QStringLiteral("Terminal/HexView");
-const QString TimestampsKey = QStringLiteral("Terminal/Timestamps");
-const QString ReconnectKey = QStringLiteral("Terminal/Reconnect");
 const QString LogToFileKey = QStringLiteral("Terminal/LogToFile");
 const QString LogFileKey = QStringLiteral("Terminal/LogFile");
 const QString SendFolderKey = QStringLiteral("Terminal/SendFolder");
@@ -28,23 +25,37 @@ const QString LineEndKey = QStringLiteral("Terminal/LineEnd");
 const QString SendFileText = QStringLiteral("Send &File...");
 } // namespace
 
+const std::array<Terminal::Toggle, 3>& Terminal::toggles()
+{
+    static const std::array<Toggle, 3> all{{
+        {"&Hex View", "Terminal/HexView", false, &Terminal::setHexView, &Terminal::m_hexAction},
+        {"Time&stamps", "Terminal/Timestamps", false, &Terminal::setTimestamps,
+         &Terminal::m_timestampsAction},
+        {"&Reconnect after Replug", "Terminal/Reconnect", true, &Terminal::setReconnect,
+         &Terminal::m_reconnectAction},
+    }};
+    return all;
+}
+
 void Terminal::createTools()
 {
     m_toolsMenu = new QMenu(this);
-    m_hexAction = m_toolsMenu->addAction(QStringLiteral("&Hex View"));
-    m_hexAction->setCheckable(true);
-    m_timestampsAction = m_toolsMenu->addAction(QStringLiteral("Time&stamps"));
-    m_timestampsAction->setCheckable(true);
-    m_logAction = m_toolsMenu->addAction(QStringLiteral("&Log to File..."));
+    for (const Toggle& toggle : toggles()) {
+        QAction* action = m_toolsMenu->addAction(QString::fromLatin1(toggle.caption));
+        action->setCheckable(true);
+        action->setChecked(toggle.byDefault);
+        this->*toggle.action = action;
+        connect(action, &QAction::toggled, this, [this, &toggle](bool on) {
+            QSettings().setValue(QLatin1String(toggle.key), on);
+            (this->*toggle.switchTo)(on);
+        });
+    }
+    // Log to File asks for its file, so it is no toggle; it stands before Reconnect after Replug.
+    m_logAction = new QAction(QStringLiteral("&Log to File..."), m_toolsMenu);
     m_logAction->setCheckable(true);
-    m_reconnectAction = m_toolsMenu->addAction(QStringLiteral("&Reconnect after Replug"));
-    m_reconnectAction->setCheckable(true);
-    m_reconnectAction->setChecked(true);
+    m_toolsMenu->insertAction(m_reconnectAction, m_logAction);
     m_toolsMenu->addSeparator();
     m_sendAction = m_toolsMenu->addAction(SendFileText);
-    connect(m_hexAction, &QAction::toggled, this, &Terminal::setHexView);
-    connect(m_timestampsAction, &QAction::toggled, this, &Terminal::setTimestamps);
-    connect(m_reconnectAction, &QAction::toggled, this, &Terminal::setReconnect);
     connect(m_logAction, &QAction::triggered, this, &Terminal::LogToFile);
     connect(m_sendAction, &QAction::triggered, this, &Terminal::SendFile);
 
@@ -79,9 +90,9 @@ void Terminal::loadToolSettings()
     bool ok = false;
     const qint64 scrollback = settings.value(ScrollbackKey).toLongLong(&ok);
     m_view->setScrollback(ok && scrollback > 0 ? scrollback : TerminalView::DefaultScrollback);
-    m_timestampsAction->setChecked(settings.value(TimestampsKey, false).toBool());
-    m_reconnectAction->setChecked(settings.value(ReconnectKey, true).toBool());
-    m_hexAction->setChecked(settings.value(HexViewKey, false).toBool());
+    for (const Toggle& toggle : toggles())
+        toggleAction(toggle)->setChecked(
+            settings.value(QLatin1String(toggle.key), toggle.byDefault).toBool());
     m_sendLine->setMode(SendModeFromName(settings.value(SendAsKey).toString()).value_or(SendMode::Text));
     m_sendLine->setLineEnd(LineEndFromName(settings.value(LineEndKey).toString()).value_or(LineEnd::Cr));
     connect(m_sendLine, &SendLine::modeChanged, this,
@@ -106,18 +117,15 @@ void Terminal::showLogMenu(const QPoint& position)
 void Terminal::setHexView(bool on)
 {
     m_view->setHex(on);
-    QSettings().setValue(HexViewKey, on);
 }
 
 void Terminal::setTimestamps(bool on)
 {
     m_view->setTimestamps(on);
-    QSettings().setValue(TimestampsKey, on);
 }
 
 void Terminal::setReconnect(bool on)
 {
-    QSettings().setValue(ReconnectKey, on);
     if (on && isVisible() && !TerminalComm.isOpen())
         m_watch.start();
     else if (!on)

@@ -1,20 +1,23 @@
+// The block folder's tests in one program, each part with its own test class. Test functions
+// named on the command line run in the class that has them.
+#include "TestRunner.h"
+
 #include <QCoreApplication>
 
-int runBlockImageTests(int argc, char** argv);
-int runTicketBlockTests(int argc, char** argv);
-int runBlockFileTests(int argc, char** argv);
-int runBlockCommandsTests(int argc, char** argv);
-int runBlockComparisonTests(int argc, char** argv);
+std::unique_ptr<QObject> makeBlockImageTests();
+std::unique_ptr<QObject> makeTicketBlockTests();
+std::unique_ptr<QObject> makeBlockFileTests();
+std::unique_ptr<QObject> makeBlockCommandsTests();
+std::unique_ptr<QObject> makeBlockComparisonTests();
 
-// One executable for the block folder; each part keeps its own test class.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int failures = 0;
-    failures += runBlockImageTests(argc, argv);
-    failures += runTicketBlockTests(argc, argv);
-    failures += runBlockFileTests(argc, argv);
-    failures += runBlockCommandsTests(argc, argv);
-    failures += runBlockComparisonTests(argc, argv);
-    return failures;
+    std::vector<std::unique_ptr<QObject>> all;
+    all.push_back(makeBlockImageTests());
+    all.push_back(makeTicketBlockTests());
+    all.push_back(makeBlockFileTests());
+    all.push_back(makeBlockCommandsTests());
+    all.push_back(makeBlockComparisonTests());
+    return RunTestClasses(argc, argv, all);
 }

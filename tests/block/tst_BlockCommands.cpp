@@ -2,6 +2,7 @@
 #include "BlockTestSupport.h"
 
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -131,19 +132,20 @@ private slots:
 
     void typedCharacters()
     {
-        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'p'), 0);
-        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'S'), 1);
-        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'i'), 2);
-        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'O'), 3);
-        QCOMPARE(BlockCommands::keyOfTypedCharacter(u' '), 4);
-        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'x'), -1);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'p').key, std::optional<int>(0));
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'S').key, std::optional<int>(1));
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'i').key, std::optional<int>(2));
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u'O').key, std::optional<int>(3));
+        QVERIFY(!BlockCommands::keyOfTypedCharacter(u'p').clearsKeys);
+        QVERIFY(BlockCommands::keyOfTypedCharacter(u' ').clearsKeys);
+        QCOMPARE(BlockCommands::keyOfTypedCharacter(u' ').key, std::nullopt);
+        QVERIFY(!BlockCommands::keyOfTypedCharacter(u'x').doesSomething());
     }
 };
 
-int runBlockCommandsTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockCommandsTests()
 {
-    BlockCommandsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockCommandsTest>();
 }
 
 #include "tst_BlockCommands.moc"

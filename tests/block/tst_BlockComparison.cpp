@@ -2,6 +2,7 @@
 #include "BlockTestSupport.h"
 
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -88,10 +89,9 @@ private slots:
     }
 };
 
-int runBlockComparisonTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockComparisonTests()
 {
-    BlockComparisonTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockComparisonTest>();
 }
 
 #include "tst_BlockComparison.moc"

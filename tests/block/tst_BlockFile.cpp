@@ -1,10 +1,12 @@
 #include "BlockFile.h"
 #include "BlockTestSupport.h"
 #include "FaultyWorld.h"
+#include "TestFiles.h"
 #include "TicketBlock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include <csignal>
 #include <fcntl.h>
@@ -202,7 +204,7 @@ void BlockFileTest::fullDiskKeepsTheOldFile()
     const QString path = dir.filePath("full.K4B");
     QString error;
     QVERIFY(WriteBlockFile(path, EmptyBlockImage(), &error));
-    const QByteArray before = faulty::FileBytes(path);
+    const QByteArray before = FileBytes(path);
 
     const faulty::ChildResult child = faulty::RunInChild([&] {
         if (!faulty::LimitFileSize(4096))
@@ -212,7 +214,7 @@ void BlockFileTest::fullDiskKeepsTheOldFile()
     });
     QVERIFY2(child.exited, child.output.constData());
     QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": File too large");
-    QCOMPARE(faulty::FileBytes(path), before);
+    QCOMPARE(FileBytes(path), before);
     QCOMPARE(entriesOf(dir.path()), QStringList{"full.K4B"});
 }
 
@@ -231,7 +233,7 @@ void BlockFileTest::folderWithoutRightsKeepsTheOldFile()
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
     if (::geteuid() != 0)
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
-    const QByteArray before = faulty::FileBytes(path);
+    const QByteArray before = FileBytes(path);
 
     const faulty::ChildResult child = faulty::RunInChild([&] {
         if (!faulty::BecomeOrdinaryUser())
@@ -243,7 +245,7 @@ void BlockFileTest::folderWithoutRightsKeepsTheOldFile()
     QVERIFY2(child.exited, child.output.constData());
     QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": Permission denied; the folder " +
                                                   folder + " must be writable for a safe save");
-    QCOMPARE(faulty::FileBytes(path), before);
+    QCOMPARE(FileBytes(path), before);
     QCOMPARE(entriesOf(folder), QStringList{"kept.K4B"});
 }
 
@@ -330,7 +332,7 @@ void BlockFileTest::killedSaveLeavesATemporaryTheNextSaveRemoves()
     QCOMPARE(temporaries.size(), 1);
     const QString ours = temporaries.first();
     QVERIFY(!others.isEmpty());
-    QCOMPARE(faulty::FileBytes(path), EmptyBlockImage().toLatin1() + "\r\n");
+    QCOMPARE(FileBytes(path), EmptyBlockImage().toLatin1() + "\r\n");
 
     // A second temporary file of ours that a save in another process still writes and locks.
     const QString busy = ours.left(ours.size() - 6) + "Busy00";
@@ -453,10 +455,9 @@ void BlockFileTest::nameForLabel()
     QCOMPARE(NameForLabel(bare, letters), name);
 }
 
-int runBlockFileTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockFileTests()
 {
-    BlockFileTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockFileTest>();
 }
 
 #include "tst_BlockFile.moc"

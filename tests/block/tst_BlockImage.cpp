@@ -2,6 +2,7 @@
 #include "BlockTestSupport.h"
 
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -37,7 +38,7 @@ QString exampleImage()
 void BlockImageTest::emptyImage()
 {
     const QString image = EmptyBlockImage();
-    QCOMPARE(image.size(), BlockImageLength);
+    QCOMPARE(image.size(), BlockWire::ImageLength);
     QCOMPARE(image.left(21), QStringLiteral(":80000000000000000000"));
     QCOMPARE(image.mid(21, 7980), QString(7980, u'0'));
     QCOMPARE(image.right(6), QStringLiteral("00D492"));
@@ -103,7 +104,7 @@ void BlockImageTest::removeTicket()
 
     const QString without200 = RemoveTicketFromBlock(image, 200);
     QCOMPARE(without200, blockOf(t400 + t300, {300, 0, 0, 400}));
-    QCOMPARE(without200.size(), BlockImageLength);
+    QCOMPARE(without200.size(), BlockWire::ImageLength);
     QCOMPARE(RemoveTicketFromBlock(without200, 400), blockOf(t300, {300, 0, 0, 0}));
 }
 
@@ -161,7 +162,7 @@ void BlockImageTest::writeKeyWords()
 void BlockImageTest::sealKeepsOnlyTheDataArea()
 {
     const QString image = SealBlockImage(QStringLiteral("8000") + QString(8100, u'1'));
-    QCOMPARE(image.size(), BlockImageLength);
+    QCOMPARE(image.size(), BlockWire::ImageLength);
     QVERIFY(CheckBlockImage(image).matches());
 }
 
@@ -193,10 +194,9 @@ void BlockImageTest::imageProblem()
         QVERIFY2(found.contains(problem), qPrintable(found));
 }
 
-int runBlockImageTests(int argc, char** argv)
+std::unique_ptr<QObject> makeBlockImageTests()
 {
-    BlockImageTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<BlockImageTest>();
 }
 
 #include "tst_BlockImage.moc"

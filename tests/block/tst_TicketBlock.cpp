@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 using namespace blocktest;
 
@@ -106,8 +107,8 @@ void TicketBlockTest::storeIntoNoBlock()
     QCOMPARE(block.list()->entries(), QStringList{"200"});
     QCOMPARE(row, 0);
     QVERIFY(block.changed());
-    QCOMPARE(block.ticketAreaUsed(), 12);
-    QCOMPARE(block.ticketAreaFree(), 7968);
+    QCOMPARE(block.ticketAreaUsedDigits(), 12);
+    QCOMPARE(block.ticketAreaFreeDigits(), 7968);
 }
 
 void TicketBlockTest::storeNewestFirst()
@@ -165,7 +166,7 @@ void TicketBlockTest::storeTooBig()
     if (stored) {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::Stored);
         QCOMPARE(block.image(), blockOf(ticketOfLength(200, length) + ticketsOf({300}), {300, 0, 0, 0}));
-        QCOMPARE(block.ticketAreaFree(), 0);
+        QCOMPARE(block.ticketAreaFreeDigits(), 0);
     } else {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::TooBig);
         QCOMPARE(block.image(), before);
@@ -201,12 +202,12 @@ void TicketBlockTest::replacedTicketFreesItsSpace()
     if (stored) {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::Stored);
         QCOMPARE(block.image(), blockOf(ticketOfLength(200, length) + rest));
-        QCOMPARE(block.ticketAreaFree(), TicketAreaCapacity - length - int(rest.size()));
+        QCOMPARE(block.ticketAreaFreeDigits(), BlockWire::TicketAreaDigits - length - int(rest.size()));
     } else {
         QCOMPARE(outcome, TicketBlock::StoreOutcome::TooBig);
         QCOMPARE(block.image(), before);
         QCOMPARE(block.list()->entries().first(), QStringLiteral("200 P"));
-        QCOMPARE(block.roomFor(200), length - 4);
+        QCOMPARE(block.roomForDigits(200), length - 4);
     }
 }
 
@@ -439,10 +440,9 @@ void TicketBlockTest::hiddenAndClearedKeys()
     QCOMPARE(block.list()->entries(), QStringList{"200 P"});
 }
 
-int runTicketBlockTests(int argc, char** argv)
+std::unique_ptr<QObject> makeTicketBlockTests()
 {
-    TicketBlockTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<TicketBlockTest>();
 }
 
 #include "tst_TicketBlock.moc"

@@ -1,6 +1,8 @@
 #include "BlockImage.h"
+#include "CliVerbs.h"
 #include "FaultyWorld.h"
 #include "ProgramRun.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@ private slots:
     void habits_data();
     void habits();
     void readmeNamesEveryVerb();
+    void readmeSaysTheDefaultLineSettings();
     void everyVerbHasHelp_data();
     void everyVerbHasHelp();
     void unknownOptionsAreNamed_data();
@@ -36,8 +39,12 @@ private:
 };
 
 namespace {
-const QStringList Verbs{"crc",    "show", "export", "compile",  "list",   "verify", "codes", "put",
-                        "delete", "key",  "ports",  "download", "upload", "diff",   "report"};
+// The verbs as the program's own table has them.
+const QStringList& verbs()
+{
+    static const QStringList all = CliVerbs(QStringLiteral(QUILLET_CLI));
+    return all;
+}
 const QString Sample = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
 const QString Codes = QStringLiteral(QUILLET_DATA_SOURCE);
 const QString Letter = QStringLiteral(BLOCK_FIXTURES "/letter-A.K4T");
@@ -49,19 +56,6 @@ struct Run {
     QByteArray out;
     QString err;
 };
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // Runs quillet-cli in the folder with the bytes on its standard input; its standard output goes
 // to the file when one is given.
@@ -86,13 +80,13 @@ Run cli(const QString& folder, const QStringList& args, const QByteArray& input 
 void CliConventionsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    writeBytes(m_dir.filePath("-x.K4B"), bytesOf(Sample));
-    writeBytes(m_dir.filePath("ticket.K4T"), bytesOf(Letter));
-    QByteArray mismatch = bytesOf(Sample);
+    WriteFile(m_dir.filePath("-x.K4B"), FileBytes(Sample));
+    WriteFile(m_dir.filePath("ticket.K4T"), FileBytes(Letter));
+    QByteArray mismatch = FileBytes(Sample);
     mismatch.replace(8003, 4, "1234");
-    writeBytes(m_dir.filePath("mismatch.K4B"), mismatch);
+    WriteFile(m_dir.filePath("mismatch.K4B"), mismatch);
     // Well formed and sealed, but the data area never ends.
-    writeBytes(m_dir.filePath("unended.K4B"), SealBlockImage(QString(8000, u'0')).toLatin1() + "\r\n");
+    WriteFile(m_dir.filePath("unended.K4B"), SealBlockImage(QString(8000, u'0')).toLatin1() + "\r\n");
 }
 
 // Each row: the arguments, standard input, the status, a part of standard output (which must be
@@ -104,8 +98,8 @@ void CliConventionsTest::conventions_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    const QByteArray sample = bytesOf(Sample);
-    const QByteArray letter = bytesOf(Letter);
+    const QByteArray sample = FileBytes(Sample);
+    const QByteArray letter = FileBytes(Letter);
 
     QTest::newRow("--help lists the verbs") << QStringList{"--help"} << NoInput << 0 << "  download ["
                                             << "";
@@ -152,13 +146,13 @@ void CliConventionsTest::conventions_data()
     QTest::newRow("compile -") << QStringList{"compile", "-", "200"} << letter << 0 << "08C800411000\n"
                                << "";
     QTest::newRow("compile -, as Word writes it")
-        << QStringList{"compile", "-", "250"} << bytesOf(RTF_FIXTURES "/word.rtf") << 0
+        << QStringList{"compile", "-", "250"} << FileBytes(RTF_FIXTURES "/word.rtf") << 0
         << "08FA200D00430061006600E90020400100801000\n"
         << "";
     QTest::newRow("compile -, nothing") << QStringList{"compile", "-", "200"} << NoInput << 1 << ""
                                         << "quillet-cli: Cannot read standard input: it is empty";
     QTest::newRow("compile -, cannot compile")
-        << QStringList{"compile", "-", "200"} << bytesOf(RTF_FIXTURES "/libreoffice.rtf") << 1 << ""
+        << QStringList{"compile", "-", "200"} << FileBytes(RTF_FIXTURES "/libreoffice.rtf") << 1 << ""
         << "quillet-cli: standard input: The character";
     QTest::newRow("list -, a ticket file")
         << QStringList{"list", "-"} << letter << 1 << ""
@@ -181,7 +175,7 @@ void CliConventionsTest::conventions_data()
         << QStringList{"list", "mismatch.K4B"} << NoInput << 0 << SampleList
         << "quillet-cli: warning: mismatch.K4B: check word mismatch: the file says 1234, the data gives ";
     QTest::newRow("list -, check word mismatch")
-        << QStringList{"list", "-"} << bytesOf(m_dir.filePath("mismatch.K4B")) << 0 << SampleList
+        << QStringList{"list", "-"} << FileBytes(m_dir.filePath("mismatch.K4B")) << 0 << SampleList
         << "quillet-cli: warning: standard input: check word mismatch";
     QTest::newRow("list, no end marker")
         << QStringList{"list", "unended.K4B"} << NoInput << 0 << ""
@@ -310,7 +304,16 @@ void CliConventionsTest::habits()
         QCOMPARE(run.out.contains("\x1b["), bool(coloured));
 }
 
-// The verbs --help lists are the verbs the README lists.
+// The README cannot be filled in by the build: it says the default line settings once, and they
+// are the program's.
+void CliConventionsTest::readmeSaysTheDefaultLineSettings()
+{
+    const QString readme = QString::fromUtf8(FileBytes(QStringLiteral(QUILLET_README)));
+    QCOMPARE(readme.count(QLatin1String("(default `")), 1);
+    QVERIFY(readme.contains(QStringLiteral("(default `" QUILLET_DEFAULT_LINE_SETTINGS "`)")));
+}
+
+// The verbs --help lists, each once, are the verbs the README lists.
 void CliConventionsTest::readmeNamesEveryVerb()
 {
     const Run help = cli(m_dir.path(), {"--help"});
@@ -320,12 +323,14 @@ void CliConventionsTest::readmeNamesEveryVerb()
     for (const QString& line : QString::fromUtf8(help.out).split(u'\n'))
         if (const QRegularExpressionMatch m = verbLine.match(line); m.hasMatch())
             listed << m.captured(1);
-    QCOMPARE(listed, Verbs);
-    const QString readme = QString::fromUtf8(bytesOf(QStringLiteral(QUILLET_README)));
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed, verbs());
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
+    const QString readme = QString::fromUtf8(FileBytes(QStringLiteral(QUILLET_README)));
     const qsizetype from = readme.indexOf(QLatin1String("`quillet-cli --help` lists the verbs:"));
     QVERIFY(from >= 0);
     const QString sentence = readme.mid(from, readme.indexOf(u';', from) - from);
-    for (const QString& verb : Verbs)
+    for (const QString& verb : verbs())
         QVERIFY2(sentence.contains(u'`' + verb + u'`'),
                  qPrintable(verb + QLatin1String(" is not in: ") + sentence));
 }
@@ -334,7 +339,7 @@ void CliConventionsTest::everyVerbHasHelp_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("verb");
-    for (const QString& verb : Verbs) {
+    for (const QString& verb : verbs()) {
         QTest::newRow(qPrintable(verb + " --help")) << QStringList{verb, "--help"} << verb;
         QTest::newRow(qPrintable(verb + " -h")) << QStringList{verb, "-h"} << verb;
         QTest::newRow(qPrintable("help " + verb)) << QStringList{"help", verb} << verb;
@@ -362,7 +367,7 @@ void CliConventionsTest::unknownOptionsAreNamed_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("verb");
-    for (const QString& verb : Verbs) {
+    for (const QString& verb : verbs()) {
         QTest::newRow(qPrintable(verb + " --bogus")) << QStringList{verb, "--bogus"} << "'--bogus'" << verb;
         QTest::newRow(qPrintable(verb + " --bogus=1"))
             << QStringList{verb, "--bogus=1"} << "'--bogus'" << verb;
@@ -452,7 +457,7 @@ void CliConventionsTest::exportToStandardOutputWritesNoFile()
     const Run run = cli(m_dir.path(), {"export", Sample, "201", "-"});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, bytesOf(file));
+    QCOMPARE(run.out, FileBytes(file));
     QVERIFY(!QFile::exists(m_dir.filePath("-")));
 }
 
@@ -463,7 +468,7 @@ void CliConventionsTest::outputThatCannotBeWrittenFails_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("status");
-    const QByteArray sample = bytesOf(Sample);
+    const QByteArray sample = FileBytes(Sample);
     QTest::newRow("--help") << QStringList{"--help"} << NoInput << 1;
     QTest::newRow("--version") << QStringList{"--version"} << NoInput << 1;
     QTest::newRow("help list") << QStringList{"help", "list"} << NoInput << 1;
@@ -500,15 +505,15 @@ void CliConventionsTest::putFromStandardInputStoresTheSameBlock()
 {
     const QString fromFile = m_dir.filePath("from-file.K4B");
     const QString fromInput = m_dir.filePath("from-input.K4B");
-    writeBytes(fromFile, bytesOf(Sample));
-    writeBytes(fromInput, bytesOf(Sample));
+    WriteFile(fromFile, FileBytes(Sample));
+    WriteFile(fromInput, FileBytes(Sample));
     QCOMPARE(cli(m_dir.path(), {"put", fromFile, "500", Letter}).status, 0);
-    const Run run = cli(m_dir.path(), {"put", fromInput, "500", "-"}, bytesOf(Letter));
+    const Run run = cli(m_dir.path(), {"put", fromInput, "500", "-"}, FileBytes(Letter));
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QByteArray("Stored ticket 500.\n"));
-    QCOMPARE(bytesOf(fromInput), bytesOf(fromFile));
-    QVERIFY(bytesOf(fromInput) != bytesOf(Sample));
+    QCOMPARE(FileBytes(fromInput), FileBytes(fromFile));
+    QVERIFY(FileBytes(fromInput) != FileBytes(Sample));
 }
 
 // The settings file the link verbs read is a FIFO: reading it used to wait for ever. The verb

@@ -1,6 +1,10 @@
 // Every verb of quillet-cli that writes a file, on a disk that takes no more than a few bytes:
 // it must fail with the reason and leave the file that was there whole.
 #include "FaultyWorld.h"
+#include "LineSettings.h"
+#include "ProgramRun.h"
+#include "SimulatorRun.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,7 +19,7 @@
 namespace {
 const QString SampleBlock = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
 const QString SampleTicket = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Museum Adult.K4T");
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 struct Run {
     int status = -1;
@@ -27,29 +31,19 @@ struct Run {
 // With a user, as that user.
 Run cli(const QStringList& args, rlim_t limit, std::optional<faulty::OrdinaryUser> user = std::nullopt)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setChildProcessModifier([limit, user] {
+    ProgramRunOptions options;
+    options.mergeChannels = true;
+    options.inChild = [limit, user] {
         ::umask(022);
         if (limit > 0 && !faulty::LimitFileSizeAsAShellDoes(limit))
             ::_exit(120);
         if (user && !faulty::BecomeUser(*user))
             ::_exit(121);
-    });
-    process.start(QStringLiteral(QUILLET_CLI), args);
-    Run r;
-    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit)
-        r.status = process.exitCode();
-    r.output = process.readAll();
-    return r;
+    };
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.out};
 }
 
-void copy(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to) || !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner))
-        qFatal("cannot copy %s", qPrintable(from));
-}
 } // namespace
 
 class CliSavesTest : public QObject {
@@ -89,51 +83,47 @@ void CliSavesTest::fullDiskKeepsTheFile()
     QTemporaryDir dir;
     const QString block = dir.filePath("Block.K4B");
     const QString ticket = dir.filePath("Ticket.K4T");
-    copy(SampleBlock, block);
-    copy(SampleTicket, ticket);
+    CopyFile(SampleBlock, block);
+    CopyFile(SampleTicket, ticket);
     args.replaceInStrings(QRegularExpression("^BLOCK$"), block);
     args.replaceInStrings(QRegularExpression("^TICKET$"), ticket);
     const QString written = target == "block" ? block : ticket;
-    const QByteArray before = faulty::FileBytes(written);
+    const QByteArray before = FileBytes(written);
 
     const Run run = cli(args, 64); // below any ticket or block file
     QVERIFY2(run.status == 1, run.output.constData());
     QVERIFY2(run.output.contains("Cannot write " + QFile::encodeName(written) + ": File too large"),
              run.output.constData());
-    QCOMPARE(faulty::FileBytes(written), before);
+    QCOMPARE(FileBytes(written), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"Block.K4B", "Ticket.K4T"}));
 
     // With room on the disk the same command succeeds and changes the file.
     const Run again = cli(args, 0);
     QVERIFY2(again.status == 0, again.output.constData());
-    QVERIFY(faulty::FileBytes(written) != before);
+    QVERIFY(FileBytes(written) != before);
 }
 
 void CliSavesTest::uploadOnAFullDiskKeepsTheFile()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("Uploaded.K4B");
-    copy(SampleTicket, out); // anything that was there before
-    const QByteArray before = faulty::FileBytes(out);
+    CopyFile(SampleTicket, out); // anything that was there before
+    const QByteArray before = FileBytes(out);
 
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral(K4750_SIM), {"--transmit", SampleBlock, "--settings", Fast});
-    while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
-    }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    QVERIFY2(device.startsWith("/dev/"), qPrintable(device));
+    SimulatorRun sim;
+    QVERIFY(sim.start(QStringLiteral(K4750_SIM), {"--transmit", SampleBlock}, Fast));
+    const QString device = sim.device;
 
     // Room for the serial port's lock file, not for a block.
     const Run run = cli({"upload", out, "--device", device, "--settings", Fast, "--timeout", "15"}, 1024);
     QVERIFY2(run.status == 1, run.output.constData());
     QVERIFY2(run.output.contains("Cannot write " + QFile::encodeName(out) + ": File too large"),
              run.output.constData());
-    QCOMPARE(faulty::FileBytes(out), before);
+    QCOMPARE(FileBytes(out), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Uploaded.K4B"});
-    QVERIFY(sim.waitForFinished(10000));
+    QVERIFY(sim.process.waitForFinished(10000));
 }
 
 namespace {
@@ -161,7 +151,7 @@ QStringList folderState(const QString& folder, const QByteArray& old)
             state << name + "/";
             continue;
         }
-        const QByteArray bytes = faulty::FileBytes(folder + '/' + name);
+        const QByteArray bytes = FileBytes(folder + '/' + name);
         const QString content = bytes == old ? "old" : bytes.startsWith(":09F4") ? "new" : "other";
         QString line =
             QStringLiteral("%1 %2 %3").arg(name).arg(st.st_mode & 0777, 4, 8, QChar('0')).arg(content);
@@ -225,8 +215,8 @@ void CliSavesTest::putKeepsWhatTheNameIs()
     QTemporaryDir dir;
     const QString block = dir.filePath("Block.K4B");
     const QString ticket = dir.filePath("Ticket.K4T");
-    copy(SampleTicket, ticket);
-    const QByteArray old = faulty::FileBytes(SampleBlock);
+    CopyFile(SampleTicket, ticket);
+    const QByteArray old = FileBytes(SampleBlock);
     const auto link = [&](const char* target, const char* name) {
         QVERIFY(::symlink(target, QFile::encodeName(dir.filePath(name)).constData()) == 0);
     };
@@ -236,7 +226,7 @@ void CliSavesTest::putKeepsWhatTheNameIs()
         link("Loop.K4B", "Block.K4B");
         link("Block.K4B", "Loop.K4B");
     } else {
-        copy(SampleBlock, block);
+        CopyFile(SampleBlock, block);
         QVERIFY(::chmod(QFile::encodeName(block).constData(), 0640) == 0);
     }
     if (kind == "hard link")
@@ -277,19 +267,16 @@ void CliSavesTest::programsOutliveTheSizeLimit()
 {
     QFETCH(QString, program);
     QTemporaryDir dir;
-    QProcess process;
-    process.setStandardOutputFile(dir.filePath("version.txt"));
-    process.setChildProcessModifier([] {
+    ProgramRunOptions options;
+    options.outputFile = dir.filePath("version.txt");
+    options.inChild = [] {
         if (!faulty::LimitFileSizeAsAShellDoes(4))
             ::_exit(120);
-    });
-    process.start(program, {"--version"});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    };
+    const ProgramRun run = RunProgram(program, {"--version"}, options);
+    QCOMPARE(run.status, 1); // ended normally, not killed by SIGXFSZ
     const QString name = QFileInfo(program).fileName();
-    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
-             name + ": Cannot write standard output: File too large\n");
+    QCOMPARE(QString::fromLocal8Bit(run.err), name + ": Cannot write standard output: File too large\n");
 }
 
 QTEST_GUILESS_MAIN(CliSavesTest)

@@ -2,8 +2,10 @@
 // says and its exit status.
 #include "BlockImage.h"
 #include "CodeWords.h"
+#include "LineSettings.h"
 #include "ProgramRun.h"
 #include "SimulatorRun.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,7 +13,7 @@
 #include <QtTest>
 
 namespace {
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 struct Run {
     int status = -1;
@@ -50,13 +52,6 @@ QString block(const QString& tickets, const KeyTicketArray& keys = {})
     return SealBlockImage(data);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // The simulator of these tests, at their fast line rate.
 struct Simulator : SimulatorRun {
     bool start(const QStringList& args) { return SimulatorRun::start(QStringLiteral(K4750_SIM), args, Fast); }
@@ -71,9 +66,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
         // Description files of the test's own, so that the comments shown are known here.
-        writeFile(m_dir.filePath(QStringLiteral("K4750 Control Codes.txt")),
+        WriteFile(m_dir.filePath(QStringLiteral("K4750 Control Codes.txt")),
                   "007 CUT THE PAPER\r\n008 CUT HALF WAY\r\n");
-        writeFile(m_dir.filePath(QStringLiteral("K4750 Print Codes.txt")), "002 DATE\r\n");
+        WriteFile(m_dir.filePath(QStringLiteral("K4750 Print Codes.txt")), "002 DATE\r\n");
     }
     void pairs_data();
     void pairs();
@@ -112,7 +107,7 @@ void DiffVerbTest::pairs_data()
     QTest::newRow("equal") << both << both << 0 << same << "";
     QTest::newRow("other order") << both << block(t300 + t200, {200, 0, 0, 300}) << 0 << onlyImages << "";
     QTest::newRow("lower-case copy") << both << both.toLower() << 0 << same << "";
-    QString fill = both.mid(1, DataAreaLength);
+    QString fill = both.mid(1, BlockWire::DataAreaLength);
     fill.replace(7000, 4, QStringLiteral("ABCD"));
     QTest::newRow("free area") << both << SealBlockImage(fill) << 0 << onlyImages << "";
     QTest::newRow("added") << block(t200, {200, 0, 0, 0}) << block(t200 + t300, {200, 0, 0, 0}) << 1
@@ -149,7 +144,7 @@ void DiffVerbTest::pairs_data()
     QTest::newRow("damaged side") << both << both.left(4000) << 2 << ""
                                   << "is not a ticket block file";
     QString flipped = both;
-    flipped[BlockImageLength - 1] = flipped[BlockImageLength - 1] == u'0' ? u'1' : u'0';
+    flipped[BlockWire::ImageLength - 1] = flipped[BlockWire::ImageLength - 1] == u'0' ? u'1' : u'0';
     QTest::newRow("check word wrong") << both << flipped << 0 << onlyImages << "may be damaged";
 }
 

@@ -2,6 +2,7 @@
 #include "BlockFile.h"
 #include "BlockImage.h"
 #include "ProgramRun.h"
+#include "TestFiles.h"
 #include "TicketBlock.h"
 
 #include <QFile>
@@ -38,16 +39,7 @@ QString pdfText(const QString& path)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty())
         qFatal("pdftotext is missing: scripts/deps.sh installs it (poppler-utils)");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return RunProgram(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")}).outText();
 }
 
 // The sample's tickets in the order the window lists them.
@@ -83,7 +75,7 @@ void ReportVerbTest::pdfOfTheSampleBlock()
     const QString pdf = m_dir.filePath(QStringLiteral("sample.pdf"));
     const Run run = cli({QStringLiteral("report"), SampleBlock, pdf});
     QVERIFY2(run.status == 0, qPrintable(run.err));
-    QVERIFY(readText(pdf).startsWith(QLatin1String("%PDF-")));
+    QVERIFY(FileText(pdf).startsWith(QLatin1String("%PDF-")));
 
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QLatin1String("Ticket block Sample Block")), qPrintable(text));
@@ -109,7 +101,7 @@ void ReportVerbTest::htmlOfTheSampleBlock()
     const Run run = cli(
         {QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("html"), SampleBlock, html});
     QVERIFY2(run.status == 0, qPrintable(run.err));
-    const QString text = readText(html);
+    const QString text = FileText(html);
     QVERIFY(text.startsWith(QLatin1String("<!DOCTYPE html>")));
     QVERIFY(text.contains(QLatin1String("<meta charset=\"utf-8\">")));
     QVERIFY(text.contains(QStringLiteral("<h2>Ticket 200 \u2014 Print key \u2014 57 words</h2>")));
@@ -155,7 +147,7 @@ void ReportVerbTest::standardStreams()
     QCOMPARE(cli(asHtml + QStringList{SampleBlock, html}).status, 0);
     const Run out = cli(asHtml + QStringList{SampleBlock, QStringLiteral("-")}, m_dir.path());
     QVERIFY2(out.status == 0, qPrintable(out.err));
-    QCOMPARE(out.out, readText(html));
+    QCOMPARE(out.out, FileText(html));
     QCOMPARE(out.err, "Wrote 5 tickets of " + SampleBlock + " to standard output.\n");
 
     ProgramRunOptions options;

@@ -1,6 +1,7 @@
 #include "CodecTestSupport.h"
 #include "Cp1252.h"
 #include "DescriptionFiles.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,12 +70,6 @@ bool setModified(const QString& path, time_t when)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
-void writeAt(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 } // namespace
 
 class TestDescriptionFiles : public QObject {
@@ -98,6 +93,8 @@ private slots:
     void changesShowAtTheNextLookUp();
     void lookUpOrder_data();
     void lookUpOrder();
+    void systemFoldersInTheirOrder_data();
+    void systemFoldersInTheirOrder();
     void missingFileNamesEveryFolder();
     void shippedFiles_data();
     void shippedFiles();
@@ -349,7 +346,7 @@ void TestDescriptionFiles::refusedFiles_data()
     QDir(m_dir.path()).mkpath(QStringLiteral("zero"));
     QFile::link(QStringLiteral("/dev/zero"), device);
     const QString large = m_dir.filePath(QStringLiteral("K4750 Print Codes.txt"));
-    writeAt(large, QByteArray("007 large\r\n").append(QByteArray(2 * 1024 * 1024, 'x')));
+    WriteFile(large, QByteArray("007 large\r\n").append(QByteArray(2 * 1024 * 1024, 'x')));
 
     QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << "a device" << false;
     QTest::newRow("link to /dev/zero") << device << "a device" << false;
@@ -400,23 +397,23 @@ void TestDescriptionFiles::changesShowAtTheNextLookUp()
         std::optional<QString> comment;
     };
     const QList<Case> cases = {
-        {"rewritten in place", [](const QString& p) { writeAt(p, "007 new\r\n"); }, " NEW"},
+        {"rewritten in place", [](const QString& p) { WriteFile(p, "007 new\r\n"); }, " NEW"},
         {"rewritten, time put back",
          [=](const QString& p) {
-             writeAt(p, "007 new\r\n");
+             WriteFile(p, "007 new\r\n");
              setModified(p, anHourAgo);
          },
          " NEW"},
         {"replaced by rename, same size and time",
          [=](const QString& p) {
-             writeAt(p + ".new", "007 new\r\n");
+             WriteFile(p + ".new", "007 new\r\n");
              setModified(p + ".new", anHourAgo);
              QVERIFY(::rename(QFile::encodeName(p + ".new").constData(), QFile::encodeName(p).constData()) ==
                      0);
          },
          " NEW"},
         {"grown past the limit",
-         [](const QString& p) { writeAt(p, QByteArray("007 new\r\n").append(QByteArray(2 << 20, 'x'))); },
+         [](const QString& p) { WriteFile(p, QByteArray("007 new\r\n").append(QByteArray(2 << 20, 'x'))); },
          std::nullopt},
         {"removed", [](const QString& p) { QFile::remove(p); }, std::nullopt},
     };
@@ -448,8 +445,8 @@ QHash<QString, QString> TestDescriptionFiles::scratchDataFolders(QTemporaryDir& 
         QDir().mkpath(f);
     // A relative entry names a folder under the current directory; it must play no part.
     QDir().mkpath(root.filePath(QStringLiteral("relative/quillet")));
-    writeAt(root.filePath(QStringLiteral("relative/quillet/K4750 Control Codes.txt")), "001 relative\r\n");
-    writeAt(root.filePath(QStringLiteral("relative/quillet/K4750 Print Codes.txt")), "001 relative\r\n");
+    WriteFile(root.filePath(QStringLiteral("relative/quillet/K4750 Control Codes.txt")), "001 relative\r\n");
+    WriteFile(root.filePath(QStringLiteral("relative/quillet/K4750 Print Codes.txt")), "001 relative\r\n");
     QDir::setCurrent(root.path());
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home")).toLocal8Bit());
     qputenv("XDG_DATA_DIRS",
@@ -465,21 +462,19 @@ void TestDescriptionFiles::lookUpOrder_data()
     QTest::addColumn<QString>("controlFrom");
     QTest::addColumn<QString>("printFrom");
 
+    // The program's own folder ("exe") holds both files, as a build tree and an install do.
     const QStringList all = {"home", "sys1", "sys2"};
-    QTest::newRow("user folder over system folders") << all << all << "home"
-                                                     << "home";
-    QTest::newRow("first system folder")
-        << QStringList{"sys1", "sys2"} << QStringList{"sys2", "sys1"} << "sys1"
-        << "sys1";
-    QTest::newRow("system folder over the program's own")
-        << QStringList{"sys2"} << QStringList{"sys2"} << "sys2"
-        << "sys2";
+    QTest::newRow("user folder over the program's own") << all << all << "home"
+                                                        << "home";
+    QTest::newRow("the program's own over the system folders")
+        << QStringList{"sys1", "sys2"} << QStringList{"sys2"} << "exe"
+        << "exe";
     QTest::newRow("the program's own") << QStringList() << QStringList() << "exe"
                                        << "exe";
     QTest::newRow("control codes replaced on their own") << QStringList{"home"} << QStringList() << "home"
                                                          << "exe";
-    QTest::newRow("print codes replaced on their own") << QStringList() << QStringList{"sys1"} << "exe"
-                                                       << "sys1";
+    QTest::newRow("print codes replaced on their own") << QStringList() << QStringList{"home"} << "exe"
+                                                       << "home";
 }
 
 void TestDescriptionFiles::lookUpOrder()
@@ -494,9 +489,9 @@ void TestDescriptionFiles::lookUpOrder()
     const QString control = QString::fromLatin1(ControlCodesFileName);
     const QString print = QString::fromLatin1(PrintCodesFileName);
     for (const QString& in : controlIn)
-        writeAt(QDir(folders[in]).filePath(control), ("001 control from " + in + "\r\n").toLatin1());
+        WriteFile(QDir(folders[in]).filePath(control), ("001 control from " + in + "\r\n").toLatin1());
     for (const QString& in : printIn)
-        writeAt(QDir(folders[in]).filePath(print), ("001 print from " + in + "\r\n").toLatin1());
+        WriteFile(QDir(folders[in]).filePath(print), ("001 print from " + in + "\r\n").toLatin1());
 
     const CodeDescriptionFiles files = CodeDescriptionFiles::standard();
     QDir::setCurrent(cwd);
@@ -508,6 +503,32 @@ void TestDescriptionFiles::lookUpOrder()
     if (printFrom != QLatin1String("exe"))
         QCOMPARE(ListDescriptionFile(files.printCodes).lines.value(0).comment,
                  "PRINT FROM " + printFrom.toUpper());
+}
+
+// The system folders, for a file that the program's own folders do not hold.
+void TestDescriptionFiles::systemFoldersInTheirOrder_data()
+{
+    QTest::addColumn<QStringList>("in");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("user folder over system folders") << QStringList{"home", "sys1", "sys2"} << "home";
+    QTest::newRow("first system folder") << QStringList{"sys2", "sys1"} << "sys1";
+    QTest::newRow("a later system folder") << QStringList{"sys2"} << "sys2";
+}
+
+void TestDescriptionFiles::systemFoldersInTheirOrder()
+{
+    QFETCH(QStringList, in);
+    QFETCH(QString, from);
+    QTemporaryDir root;
+    const QString cwd = QDir::currentPath();
+    const QHash<QString, QString> folders = scratchDataFolders(root);
+    const QString name = QStringLiteral("K4750 Spare Codes.txt");
+    for (const QString& folder : in)
+        WriteFile(QDir(folders[folder]).filePath(name), ("001 spare from " + folder + "\r\n").toLatin1());
+    const DataFile file = LocateDataFile(name);
+    QDir::setCurrent(cwd);
+    QCOMPARE(file.path, QDir(folders[from]).filePath(name));
+    QCOMPARE(LookUpCodeComment(file, "001"), std::optional<QString>(" SPARE FROM " + from.toUpper()));
 }
 
 void TestDescriptionFiles::missingFileNamesEveryFolder()
@@ -524,10 +545,10 @@ void TestDescriptionFiles::missingFileNamesEveryFolder()
     QVERIFY2(!message.contains(QLatin1String("relative")), qPrintable(message));
     const QString exe = QCoreApplication::applicationDirPath();
     const QStringList order = {folders["home"],
-                               folders["sys1"],
-                               folders["sys2"],
                                exe,
                                QDir::cleanPath(exe + "/../share/quillet"),
+                               folders["sys1"],
+                               folders["sys2"],
                                QStringLiteral(QUILLET_DATA_DIR)};
     qsizetype at = 0;
     for (const QString& folder : order) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "LineSettings.h"
 #include "TestSettings.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,3 @@ inline QByteArray trailer()
 {
     return QByteArray("FF").repeated(181);
 }
-
-// Fast enough that a whole block takes a fraction of a second on a pseudo-terminal.
-inline const QString FastSettings = QStringLiteral("921600,n,8,1");

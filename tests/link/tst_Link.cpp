@@ -2,6 +2,7 @@
 // Serial Port Configuration answers and the terminal window, against real pseudo-terminals.
 #include "DownloadEngine.h"
 #include "FakeLinkHost.h"
+#include "LineSettings.h"
 #include "LinkBinding.h"
 #include "LinkController.h"
 #include "LinkTestSupport.h"
@@ -104,21 +105,32 @@ void TestLink::startsIdleWithTimer1Running()
     QVERIFY(!f.controller.isTransferring());
 }
 
+// The timer is driven tick by tick: what each tick does, and how long the next one waits.
 void TestLink::timer1BlinksANonEmptyMessage()
 {
     Fixture f;
+    QTimer& timer = f.controller.timer1();
+    const auto tick = [&timer] { QVERIFY(QMetaObject::invokeMethod(&timer, "timeout")); };
     f.controller.Upload(); // the prompt waits for the printer, blinking
     QCOMPARE(f.host.message->text(), UploadPrompt);
     QVERIFY(f.host.message->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500); // shown after 1.5 s
-    QCOMPARE(f.controller.timer1().interval(), 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // hidden for 0.5 s
-    QCOMPARE(f.controller.timer1().interval(), 500);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.host.message->isHidden(), 2500);
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), 1500); // shown after 1.5 s
+    tick();
+    QVERIFY(!f.host.message->isHidden());
+    QCOMPARE(timer.interval(), 1500);
+    tick();
+    QVERIFY(f.host.message->isHidden()); // hidden for 0.5 s
+    QCOMPARE(timer.interval(), 500);
+    tick();
+    QVERIFY(!f.host.message->isHidden());
     f.controller.Abort();
     QCOMPARE(f.host.message->text(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(f.host.message->isHidden(), 2500); // an empty message stays hidden
-    QTest::qWait(1600);
+    tick();
+    QVERIFY(f.host.message->isHidden()); // an empty message stays hidden
+    tick();
+    QVERIFY(f.host.message->isHidden());
+    tick();
     QVERIFY(f.host.message->isHidden());
 }
 
@@ -374,45 +386,47 @@ void TestLink::serialPortConfiguration_data()
     QTest::addColumn<QString>("warning"); // part of the warning about the device; "" for none
 
     const QString ttyS0 = QStringLiteral("/dev/ttyS0");
-    QTest::newRow("port and settings") << QVariant(QStringLiteral("2:19200,e,7,1")) << 2 << "19200,e,7,1"
-                                       << ttyS0 << QStringList() << QString();
-    QTest::newRow("no colon") << QVariant(QStringLiteral("4800,n,8,1")) << 1 << "4800,n,8,1" << ttyS0
+    // What the answer sets, and what the port keeps when it sets nothing.
+    const QString other = SettingsNotTheDefault(QStringLiteral("e,7,1"));
+    const QString otherNoParity = SettingsNotTheDefault();
+    const QString byDefault = DefaultSettingsText();
+    QTest::newRow("port and settings")
+        << QVariant("2:" + other) << 2 << other << ttyS0 << QStringList() << QString();
+    QTest::newRow("no colon") << QVariant(otherNoParity) << 1 << otherNoParity << ttyS0
                               << QStringList{QStringLiteral("Invalid argument")} << QString();
     QTest::newRow("COM2 is port 0") << QVariant(QStringLiteral("COM2:9600,n,8,2")) << 1 << "9600,n,8,2"
                                     << ttyS0 << QStringList{QStringLiteral("there is no serial port 0")}
                                     << QString();
-    QTest::newRow("rounded half to even") << QVariant(QStringLiteral(" 2.5 :9600,n,8,1")) << 2 << "9600,n,8,1"
-                                          << ttyS0 << QStringList() << QString();
-    QTest::newRow("bad settings keep the old")
-        << QVariant(QStringLiteral("3:9600,z,8,1")) << 3 << "9600,n,8,1" << ttyS0
-        << QStringList{QStringLiteral("parity")} << QString();
-    QTest::newRow("both refused") << QVariant(QStringLiteral("0:fast")) << 1 << "9600,n,8,1" << ttyS0
+    QTest::newRow("rounded half to even")
+        << QVariant(" 2.5 :" + otherNoParity) << 2 << otherNoParity << ttyS0 << QStringList() << QString();
+    QTest::newRow("bad settings keep the old") << QVariant(QStringLiteral("3:9600,z,8,1")) << 3 << byDefault
+                                               << ttyS0 << QStringList{QStringLiteral("parity")} << QString();
+    QTest::newRow("both refused") << QVariant(QStringLiteral("0:fast")) << 1 << byDefault << ttyS0
                                   << QStringList{QStringLiteral("there is no serial port 0"),
                                                  QStringLiteral("separated by commas")}
                                   << QString();
-    QTest::newRow("device path") << QVariant(QStringLiteral("/dev/serial/by-id/usb-X-if00:38400,n,8,1")) << 1
-                                 << "38400,n,8,1"
-                                 << "/dev/serial/by-id/usb-X-if00" << QStringList()
+    QTest::newRow("device path") << QVariant("/dev/serial/by-id/usb-X-if00:" + otherNoParity) << 1
+                                 << otherNoParity << "/dev/serial/by-id/usb-X-if00" << QStringList()
                                  << "/dev/serial/by-id/usb-X-if00 does not exist. COM1 names it all the same";
     const QString byPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0");
     QTest::newRow("device path with colons")
-        << QVariant(byPath + QStringLiteral(":38400,n,8,1")) << 1 << "38400,n,8,1" << byPath << QStringList()
+        << QVariant(byPath + u':' + otherNoParity) << 1 << otherNoParity << byPath << QStringList()
         << byPath + QStringLiteral(" does not exist");
     QTest::newRow("device path without settings")
-        << QVariant(byPath) << 1 << "9600,n,8,1" << ttyS0
-        << QStringList{QStringLiteral("Invalid port settings")} << QString();
+        << QVariant(byPath) << 1 << byDefault << ttyS0 << QStringList{QStringLiteral("Invalid port settings")}
+        << QString();
     QTest::newRow("device path, bad settings")
-        << QVariant(byPath + QStringLiteral(":9600,n,9,1")) << 1 << "9600,n,8,1" << ttyS0
+        << QVariant(byPath + QStringLiteral(":9600,n,9,1")) << 1 << byDefault << ttyS0
         << QStringList{QStringLiteral("data bits")} << QString();
     QTest::newRow("device path, no colon")
-        << QVariant(QStringLiteral("/dev/ttyUSB0")) << 1 << "9600,n,8,1" << ttyS0
+        << QVariant(QStringLiteral("/dev/ttyUSB0")) << 1 << byDefault << ttyS0
         << QStringList{QStringLiteral("Invalid argument")} << QString();
     const QString file = QDir::temp().filePath(QStringLiteral("quillet-not-a-port.txt"));
-    QTest::newRow("a regular file") << QVariant(file + QStringLiteral(":9600,n,8,1")) << 1 << "9600,n,8,1"
-                                    << file << QStringList()
+    QTest::newRow("a regular file") << QVariant(file + u':' + otherNoParity) << 1 << otherNoParity << file
+                                    << QStringList()
                                     << file + QStringLiteral(" is not a serial port (it is a regular file)");
-    QTest::newRow("empty") << QVariant(QString()) << 1 << "9600,n,8,1" << ttyS0 << QStringList() << QString();
-    QTest::newRow("cancel") << QVariant() << 1 << "9600,n,8,1" << ttyS0 << QStringList() << QString();
+    QTest::newRow("empty") << QVariant(QString()) << 1 << byDefault << ttyS0 << QStringList() << QString();
+    QTest::newRow("cancel") << QVariant() << 1 << byDefault << ttyS0 << QStringList() << QString();
 }
 
 void TestLink::serialPortConfiguration()
@@ -437,7 +451,7 @@ void TestLink::serialPortConfiguration()
     QCOMPARE(dialogs.asked[0].text,
              QStringLiteral("\n\n\nEnter PC's Serial Port Parameters\n(COM: BaudRate, Parity, "
                             "DataBits, StopBits)"));
-    QCOMPARE(dialogs.asked[0].file.fileName, QStringLiteral("1:9600,n,8,1"));
+    QCOMPARE(dialogs.asked[0].file.fileName, "1:" + DefaultSettingsText());
     QCOMPARE(controller.portNumber(), port);
     QCOMPARE(controller.portSettings(), settings);
     QCOMPARE(DeviceForPort(1), device);
@@ -694,8 +708,8 @@ void TestLink::terminalCutsADownloadShort()
     // The printer at 9600 baud takes nine seconds for a block: the terminal opens a second in.
     QTemporaryDir dir;
     QProcess sim;
-    sim.start(QStringLiteral(K4750_SIM),
-              {QStringLiteral("--capture"), dir.filePath(QStringLiteral("c.K4B"))});
+    sim.start(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), dir.filePath(QStringLiteral("c.K4B")),
+                                          QStringLiteral("--settings"), QStringLiteral("9600,n,8,1")});
     QVERIFY(sim.waitForReadyRead(5000));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QVERIFY(device.startsWith(QLatin1String("/dev/")));

@@ -33,6 +33,7 @@ private slots:
     void portNumbers();
 
     void portMapping();
+    void stableNames();
     void missingDeviceListsExistingPorts();
     void busyDevice();
     void permissionText();
@@ -145,6 +146,18 @@ void TestLinkCore::portMapping()
     QCOMPARE(PortLabel(2, byId), QStringLiteral("COM2 (%1)").arg(byId));
     SetDeviceForPort(2, QString());
     QCOMPARE(DeviceForPort(2), QStringLiteral("/dev/ttyS1"));
+}
+
+// A by-id name is its own stable name; a device that is not there has none (a dangling by-id
+// link must not pass for it).
+void TestLinkCore::stableNames()
+{
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    QCOMPARE(StableNameOf(byId), byId);
+    QTemporaryDir dir;
+    QCOMPARE(StableNameOf(dir.filePath(QStringLiteral("ttyUSB9"))), QString());
+    PtyPair pty;
+    QCOMPARE(StableNameOf(pty.slavePath()), QString()); // a pseudo-terminal has no by-id name
 }
 
 void TestLinkCore::missingDeviceListsExistingPorts()

@@ -1,5 +1,8 @@
 // The Debian package as a user's system sees it: made from this build with cpack, checked by
 // lintian, unpacked and read back; and the bash completion of quillet-cli run in bash.
+#include "CliVerbs.h"
+#include "ProgramRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -11,33 +14,16 @@
 #include <QXmlStreamReader>
 
 namespace {
-struct Run {
-    bool started = false;
-    int status = -1;
-    QByteArray out, err;
-};
+using Run = ProgramRun;
 
 Run run(const QString& program, const QStringList& args, const QString& folder = QString(),
         const QByteArray& input = QByteArray(), int timeoutMs = 120000)
 {
-    QProcess p;
-    if (!folder.isEmpty())
-        p.setWorkingDirectory(folder);
-    p.start(program, args);
-    Run r;
-    r.started = p.waitForStarted(10000);
-    if (!r.started)
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    if (p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit)
-        r.status = p.exitCode();
-    else
-        p.kill();
-    p.waitForFinished();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    ProgramRunOptions options;
+    options.folder = folder;
+    options.input = input;
+    options.timeoutMs = timeoutMs;
+    return RunProgram(program, args, options);
 }
 
 QByteArray gunzip(const QString& path)
@@ -365,9 +351,10 @@ void TestPackaging::manPagesDocumentTheCommandLine_data()
                     QStringLiteral("XDG_DATA_HOME"),
                     QStringLiteral("XDG_DATA_DIRS"),
                     QStringLiteral("QT_QPA_PLATFORM")};
-    for (const char* verb : {"crc", "show", "export", "compile", "list", "verify", "put", "delete", "key",
-                             "ports", "codes", "download", "upload", "diff", "report"})
-        cli << QStringLiteral("\n       %1").arg(QLatin1String(verb));
+    const QStringList verbs = CliVerbs(QStringLiteral(QUILLET_CLI));
+    QVERIFY(!verbs.isEmpty());
+    for (const QString& verb : verbs)
+        cli << QStringLiteral("\n       %1").arg(verb);
     QTest::newRow("quillet-cli") << QStringLiteral("quillet-cli") << cli;
     QTest::newRow("k4750-sim") << QStringLiteral("k4750-sim")
                                << QStringList{QStringLiteral("k4750-sim - K4750 ticket printer simulator"),
@@ -485,8 +472,8 @@ void TestPackaging::completion_data()
     QTest::addColumn<QStringList>("offered");
     const QStringList blocks{QStringLiteral("a.K4B"), QStringLiteral("b.k4b"), QStringLiteral("sub")};
     const QStringList tickets{QStringLiteral("c.K4T"), QStringLiteral("d.k4t"), QStringLiteral("sub")};
-    const QStringList verbs{"crc",  "codes", "compile", "delete", "diff", "download", "export", "key",
-                            "list", "ports", "put",     "report", "show", "upload",   "verify"};
+    const QStringList verbs = CliVerbs(QStringLiteral(QUILLET_CLI));
+    QVERIFY(!verbs.isEmpty());
     QTest::newRow("verbs") << QStringList{""} << verbs;
     QTest::newRow("verbs by prefix") << QStringList{"d"} << QStringList{"delete", "diff", "download"};
     QTest::newRow("report: formats") << QStringList{"report", "--format", ""} << QStringList{"html", "pdf"};
@@ -511,7 +498,8 @@ void TestPackaging::completion_data()
     QTest::newRow("key: keys") << QStringList{"key", "a.K4B", ""}
                                << QStringList{"in", "out", "print", "start"};
     QTest::newRow("key: by prefix") << QStringList{"key", "a.K4B", "s"} << QStringList{"start"};
-    QTest::newRow("codes: options") << QStringList{"codes", "--"} << QStringList{"--help", "--print"};
+    QTest::newRow("codes: options") << QStringList{"codes", "--"}
+                                    << QStringList{"--codes", "--help", "--print"};
     QTest::newRow("ports: nothing") << QStringList{"ports", ""} << QStringList{};
     QTest::newRow("download: block after --port N") << QStringList{"download", "--port", "1", ""} << blocks;
     QTest::newRow("download: options")
@@ -522,6 +510,12 @@ void TestPackaging::completion_data()
         << QStringList{"download", "--settings", "96"} << QStringList{"9600,n,8,1"};
     QTest::newRow("upload: --timeout") << QStringList{"upload", "b.K4B", "--t"} << QStringList{"--timeout"};
     QTest::newRow("upload: block out") << QStringList{"upload", "-q", ""} << blocks;
+    QTest::newRow("diff: block A") << QStringList{"diff", ""} << blocks;
+    QTest::newRow("diff: block B") << QStringList{"diff", "a.K4B", ""} << blocks;
+    QTest::newRow("diff: nothing after the port")
+        << QStringList{"diff", "a.K4B", "--port", "1", ""} << blocks;
+    QTest::newRow("report: block") << QStringList{"report", "--format", "pdf", ""} << blocks;
+    QTest::newRow("report: the document is any file") << QStringList{"report", "a.K4B", ""} << QStringList{};
 }
 
 void TestPackaging::completion()

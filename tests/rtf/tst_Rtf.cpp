@@ -1,5 +1,6 @@
 #include "FaultyWorld.h"
 #include "Rtf.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -439,7 +440,7 @@ void TestRtf::fullDiskKeepsOldFile()
     const QString path = dir.filePath("t.K4T");
     QString error;
     QVERIFY(WriteRtfFile(path, RunList{run("old")}, &error));
-    const QByteArray before = faulty::FileBytes(path);
+    const QByteArray before = FileBytes(path);
     const RunList ticket{run("C007", ControlTokenColour), run(QString(600, u'x'))};
     QVERIFY(WriteRtf(ticket).size() > 512);
 
@@ -451,7 +452,7 @@ void TestRtf::fullDiskKeepsOldFile()
     });
     QVERIFY2(child.exited, child.output.constData());
     QCOMPARE(QString::fromUtf8(child.output), "Cannot write " + path + ": File too large");
-    QCOMPARE(faulty::FileBytes(path), before);
+    QCOMPARE(FileBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"t.K4T"});
 }

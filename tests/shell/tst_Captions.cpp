@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -44,72 +45,158 @@ bool exceeds(QSize need, QSize room)
     return need.width() > room.width() || need.height() > room.height();
 }
 
-// What a label's text takes inside its contents, wrapped as the label wraps it.
+// The text a widget draws when it paints, and where: the box of every run of text (its advance
+// and the font's ascent and descent, from its baseline), in the widget's own coordinates. The
+// captions are checked against what the widgets draw, not against a measure of our own.
+class DrawnText : public QPaintDevice {
+public:
+    struct Piece {
+        QString text;
+        QRectF box;
+    };
+
+    explicit DrawnText(QWidget* widget) : m_widget(widget), m_engine(this)
+    {
+        widget->render(this, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    }
+    const QList<Piece>& pieces() const { return m_pieces; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_widget->width();
+        case PdmHeight:
+            return m_widget->height();
+        case PdmWidthMM:
+            return m_widget->widthMM();
+        case PdmHeightMM:
+            return m_widget->heightMM();
+        case PdmDpiX:
+            return m_widget->logicalDpiX();
+        case PdmDpiY:
+            return m_widget->logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_widget->physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_widget->physicalDpiY();
+        case PdmDevicePixelRatio:
+            return int(m_widget->devicePixelRatio());
+        case PdmDevicePixelRatioScaled:
+            return int(m_widget->devicePixelRatioF() * devicePixelRatioFScale());
+        case PdmNumColors:
+            return 0;
+        case PdmDepth:
+            return 32;
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(DrawnText* owner) : QPaintEngine(QPaintEngine::AllFeatures), m_owner(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                m_transform = state.transform();
+        }
+        // Only text is looked at; everything else is painted into nothing.
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            // The painter scales to device pixels; the widget's coordinates are logical ones.
+            const QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            const QRectF drawn = m_transform.mapRect(box);
+            const qreal scale = m_owner->m_widget->devicePixelRatioF();
+            m_owner->m_pieces.append({item.text(), QRectF(drawn.topLeft() / scale, drawn.size() / scale)});
+        }
+
+    private:
+        DrawnText* m_owner;
+        QTransform m_transform;
+    };
+
+    QWidget* m_widget;
+    mutable Engine m_engine;
+    QList<Piece> m_pieces;
+};
+
+// The caption's pieces that do not lie within `room`, or nothing when all do and some text is
+// drawn at all.
+std::optional<QString> cutIn(const QWidget* widget, const QRectF& room)
+{
+    const DrawnText drawn(const_cast<QWidget*>(widget));
+    QStringList cut;
+    for (const DrawnText::Piece& piece : drawn.pieces())
+        if (!piece.text.trimmed().isEmpty() && !room.contains(piece.box))
+            cut << QStringLiteral("\"%1\" at %2,%3 %4x%5")
+                       .arg(piece.text)
+                       .arg(piece.box.x())
+                       .arg(piece.box.y())
+                       .arg(piece.box.width())
+                       .arg(piece.box.height());
+    if (drawn.pieces().isEmpty())
+        cut << QStringLiteral("nothing of it is drawn");
+    if (cut.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("%1 \"%2\" (%3), room %4,%5 %6x%7: %8")
+        .arg(widget->objectName(), widget->property("text").toString(),
+             QString::fromLatin1(widget->metaObject()->className()))
+        .arg(room.x())
+        .arg(room.y())
+        .arg(room.width())
+        .arg(room.height())
+        .arg(cut.join(QStringLiteral(", ")));
+}
+
+// A label draws its text within its contents, less its margin.
 std::optional<QString> cutLabel(const QLabel* label)
 {
     if (label->text().trimmed().isEmpty() || label->textFormat() == Qt::RichText)
         return std::nullopt;
-    const QFontMetrics fm(label->font());
     const int m = label->margin();
-    const QRect area = label->contentsRect().adjusted(m, m, -m, -m);
-    int flags = Qt::TextExpandTabs;
-    if (label->wordWrap())
-        flags |= Qt::TextWordWrap;
-    if (label->buddy())
-        flags |= Qt::TextShowMnemonic;
-    const QSize need = fm.boundingRect(area, flags, label->text()).size();
-    if (exceeds(need, area.size()))
-        return describe(label, need, area.size());
-    return std::nullopt;
+    return cutIn(label, QRectF(label->contentsRect().adjusted(m, m, -m, -m)));
 }
 
-// A check box needs its indicator, the spacing and its text (wrapped where the box wraps it),
-// as the style counts them.
+// A check box's caption lies within the box, beside the indicator the style draws.
 std::optional<QString> cutCheckBox(const QCheckBox* box)
 {
     QStyleOptionButton option;
     option.initFrom(box);
-    option.text = box->text();
-    const QStyle* style = box->style();
-    const QFontMetrics fm(box->font());
-    const int textRoom = box->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, &option, box) -
-                         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
-    const bool wraps = box->inherits("WrappingCheckBox");
-    const QSize text = wraps ? fm.boundingRect(QRect(0, 0, std::max(textRoom, 1), 10000),
-                                               Qt::TextWordWrap | Qt::TextShowMnemonic, box->text())
-                                   .size()
-                             : fm.size(Qt::TextShowMnemonic, box->text());
-    // The caption's own height must fit; the indicator may be drawn smaller than the style's.
-    QSize need = style->sizeFromContents(QStyle::CT_CheckBox, &option, text, box);
-    need.setHeight(text.height());
-    if (exceeds(need, box->size()))
-        return describe(box, need, box->size());
-    return std::nullopt;
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return cutIn(box, QRectF(box->rect()).adjusted(indicator.right() + 1, 0, 0, 0));
 }
 
-// A push button needs its text (wrapped where the button wraps it) and the margin and frame
-// the style puts around it. The style's wish for a wider button (Fusion's 80 px) is no need.
+// A push button's caption keeps clear of its frame, half the style's margin on each side and
+// the default button's indicator; the style's wish for a wider button (Fusion's 80 px) is no
+// need.
 std::optional<QString> cutPushButton(const QPushButton* button)
 {
     QStyleOptionButton option;
     option.initFrom(button);
-    option.text = button->text();
     const QStyle* style = button->style();
-    int around = style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
-                 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+    qreal inset = style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2.0 +
+                  style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
     if (button->autoDefault())
-        around += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
-    const QFontMetrics fm(button->font());
-    const QSize text =
-        qobject_cast<const WrappingButton*>(button)
-            ? fm.boundingRect(QRect(0, 0, std::max(button->width() - around, 1), 10000),
-                              Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, button->text())
-                  .size()
-            : fm.size(Qt::TextShowMnemonic, button->text());
-    const QSize need = text + QSize(around, around);
-    if (exceeds(need, button->size()))
-        return describe(button, need, button->size());
-    return std::nullopt;
+        inset += style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
+    return cutIn(button, QRectF(button->rect()).adjusted(inset, inset, -inset, -inset));
 }
 
 // Every label, check box and button of the window that shows a caption.

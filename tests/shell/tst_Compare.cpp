@@ -1,6 +1,5 @@
 // Comparing and printing in the window: the File menu's commands, the offer after an upload, the
 // comparison window and the print preview, driven by real events and looked at in screenshots.
-#include "../link/PtyPair.h"
 #include "Accessibility.h"
 #include "BlockFile.h"
 #include "BlockImage.h"
@@ -10,8 +9,10 @@
 #include "FileCommands.h"
 #include "Form1.h"
 #include "LinkController.h"
+#include "MainWindowHarness.h"
 #include "PortMap.h"
 #include "PrintCommands.h"
+#include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
@@ -72,13 +73,10 @@ int colourOf(QTextEdit* pane, const QString& text)
 }
 } // namespace
 
-class CompareWindowTest : public QObject {
+class CompareWindowTest : public QObject, MainWindowHarness {
     Q_OBJECT
 
-    QTemporaryDir m_settingsDir;
     QTemporaryDir m_files;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
 
     QString file(const QString& name, const QString& image)
     {
@@ -88,15 +86,7 @@ class CompareWindowTest : public QObject {
             qFatal("%s", qPrintable(error));
         return path;
     }
-    Form1& start(const QString& blockFile)
-    {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(blockFile);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("the window was not shown");
-        return *m_window;
-    }
+    Form1& start(const QString& blockFile) { return MainWindowHarness::start(blockFile, Shown::Exposed); }
     // Runs a File menu command as the menu does.
     void trigger(const char* name)
     {
@@ -109,20 +99,9 @@ class CompareWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_compare")); }
-    void init()
-    {
-        QSettings().clear();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-    }
-    void cleanup()
-    {
-        m_dialogs->answers = {QMessageBox::No, QMessageBox::No};
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-        m_dialogs.reset();
-    }
+    void initTestCase() { keepSettings(QStringLiteral("tst_compare")); }
+    void init() { startAfresh(); }
+    void cleanup() { finish(); }
 
     void compareWithFileFromTheMenu();
     void sameBlocksSaySo();
@@ -191,7 +170,7 @@ void CompareWindowTest::compareWithFileFromTheMenu()
 void CompareWindowTest::sameBlocksSaySo()
 {
     const QString image = block(ticket(200, QStringLiteral("6.00")) + ticket(300, QStringLiteral("7.00")));
-    QString fill = image.mid(1, DataAreaLength);
+    QString fill = image.mid(1, BlockWire::DataAreaLength);
     fill.replace(7000, 4, QStringLiteral("1234"));
     start(file(QStringLiteral("a.K4B"), image));
     m_dialogs->files = {file(QStringLiteral("b.K4B"), SealBlockImage(fill))};

@@ -8,8 +8,10 @@
 #include "FileCommands.h"
 #include "Form1.h"
 #include "KeyScript.h"
+#include "MainWindowHarness.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
@@ -44,19 +46,6 @@ QString exampleImage()
     return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A ticket file as the program writes it, holding the given plain text.
 void writeTicket(const QString& path, const QString& text)
 {
@@ -89,29 +78,15 @@ QStringList fileMenuCaptions(QMenu* menu)
 }
 } // namespace
 
-class TestDesktop : public QObject {
+class TestDesktop : public QObject, MainWindowHarness {
     Q_OBJECT
 
-    QTemporaryDir m_settingsDir;
     std::unique_ptr<QTemporaryDir> m_filesDir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
 
+    // Keys and drops go to the active window.
     Form1& start(const QString& commandLine = QString())
     {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(commandLine);
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window.get()))
-            qWarning("the window did not become active");
-        return *m_window;
-    }
-    void stop()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
+        return MainWindowHarness::start(commandLine, Shown::Active);
     }
     TicketEditor* focusedEditor()
     {
@@ -120,12 +95,11 @@ class TestDesktop : public QObject {
         QCoreApplication::processEvents();
         return editor;
     }
-    template <typename T> T* child(const char* name) { return m_window->findChild<T*>(QLatin1String(name)); }
     QMenu* fileMenu() { return child<QMenu>("FileMenu"); }
     QString path(const QString& name) { return m_filesDir->filePath(name); }
     QString filesFolder() { return m_filesDir->path() + u'/'; }
     QStringList entries() { return m_window->block().list()->entries(); }
-    QString settingsText() { return QString::fromUtf8(readAll(QSettings().fileName())); }
+    QString settingsText() { return QString::fromUtf8(FileBytes(QSettings().fileName())); }
 
     // Sends a drag onto a widget as a file manager does: enter (offered as a move, the file
     // manager's default within one disk), then the drop. Returns the drop's accepted action.
@@ -155,23 +129,17 @@ class TestDesktop : public QObject {
     }
 
 private slots:
-    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_desktop")); }
+    void initTestCase() { keepSettings(QStringLiteral("tst_desktop")); }
 
     void init()
     {
-        QSettings().clear();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        startAfresh();
         m_filesDir = std::make_unique<QTemporaryDir>();
     }
 
     void cleanup()
     {
-        if (!m_dialogs)
-            m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_dialogs->answers.clear();
-        m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
-        stop();
-        m_dialogs.reset();
+        finish();
         m_filesDir.reset();
     }
 
@@ -550,7 +518,7 @@ private slots:
         // another group beside it.
         const QString file = QSettings().fileName();
         QDir().mkpath(QFileInfo(file).path());
-        writeFile(file, "[Folders]\nLoadTicket=/x/\n\n[RecentFiles]\nFile1=/t/one.K4T\nFile3=/t/two.K4B\n"
+        WriteFile(file, "[Folders]\nLoadTicket=/x/\n\n[RecentFiles]\nFile1=/t/one.K4T\nFile3=/t/two.K4B\n"
                         "File4=/t/one.K4T\nFile5=\nFile10=rel/three.K4T\nFile11=/t/four.K4T\n");
         RecentFiles recent(3);
         recent.load();
@@ -609,7 +577,7 @@ private slots:
         stop();
 
         // The next run lists them again; an entry of another kind, added by hand, is left out.
-        writeFile(path("notes.txt"), "text");
+        WriteFile(path("notes.txt"), "text");
         QSettings().setValue(QStringLiteral("RecentFiles/File4"), path("notes.txt"));
         start();
         QCOMPARE(fileMenuCaptions(fileMenu()).mid(7, 4),
@@ -701,7 +669,7 @@ private slots:
         writeTicket(path("Drop.K4T"), QStringLiteral("dropped"));
         QString error;
         QVERIFY(WriteBlockFile(path("drop.k4b"), exampleImage(), &error));
-        writeFile(path("notes.txt"), "text");
+        WriteFile(path("notes.txt"), "text");
         QDir(m_filesDir->path()).mkdir(QStringLiteral("folder.K4B"));
         QStringList paths;
         for (const QString& n : name.split(u'|'))

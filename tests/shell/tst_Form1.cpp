@@ -4,9 +4,14 @@
 #include "CodeWords.h"
 #include "FaultyWorld.h"
 #include "Form1.h"
+#include "LineSettings.h"
 #include "LinkController.h"
+#include "MainSettings.h"
+#include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
+#include "SimulatorRun.h"
 #include "Terminal.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 #include "TicketEditor.h"
 
@@ -33,19 +38,6 @@ QString exampleImage()
     return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Start words (kind 8) before the end marker.
 int startWordsOf(const QString& image, const QString& word)
 {
@@ -56,28 +48,10 @@ int startWordsOf(const QString& image, const QString& word)
 }
 } // namespace
 
-class TestForm1 : public QObject {
+class TestForm1 : public QObject, MainWindowHarness {
     Q_OBJECT
 
-    QTemporaryDir m_settingsDir;
     QTemporaryDir m_files;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
-
-    Form1& start(const QString& commandLine = QString())
-    {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(commandLine);
-        m_window->show();
-        return *m_window;
-    }
-    void stop()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-    }
-    template <typename T> T* child(const char* name) { return m_window->findChild<T*>(QLatin1String(name)); }
     QStringList entries() { return m_window->block().list()->entries(); }
     QString path(const QString& name) { return m_files.filePath(name); }
     void typeTicket(const QString& text) { m_window->editor()->InsertPlainText(text); }
@@ -119,21 +93,19 @@ class TestForm1 : public QObject {
     }
 #ifdef K4750_SIM
     // k4750-sim on a pseudo-terminal reached through `link`, as port COM1 of the window.
-    void startSimulator(QProcess& sim, const QStringList& args)
+    void startSimulator(SimulatorRun& sim, const QStringList& args)
     {
         const QString link = path(QStringLiteral("tty"));
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral(K4750_SIM),
-                  args + QStringList{"--link", link, "--settings", "115200,n,8,1"});
-        QVERIFY(sim.waitForStarted(5000));
+        QVERIFY(sim.start(QStringLiteral(K4750_SIM), args + QStringList{"--link", link}, "115200,n,8,1"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
         QSettings s;
         s.setValue(QStringLiteral("Ports/COM1"), link);
         s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("115200,n,8,1"));
     }
-    void finishSimulator(QProcess& sim)
+    void finishSimulator(SimulatorRun& run)
     {
         // It may have ended already, while the window's events ran.
+        QProcess& sim = run.process;
         const bool finished = sim.state() == QProcess::NotRunning || sim.waitForFinished(15000);
         const QByteArray said = sim.readAll();
         QVERIFY2(finished, said.constData());
@@ -144,21 +116,15 @@ class TestForm1 : public QObject {
 private slots:
     void initTestCase()
     {
-        KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_shell"));
+        keepSettings(QStringLiteral("tst_shell"));
     }
-
     void init()
     {
-        QSettings().clear();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        startAfresh();
     }
-
     void cleanup()
     {
-        m_dialogs->answers.clear();
-        m_dialogs->answers.append({QMessageBox::No, QMessageBox::No}); // shutdown questions, if any
-        stop();
-        m_dialogs.reset();
+        finish();
     }
 
     void firstRunDefaults()
@@ -168,7 +134,7 @@ private slots:
                                       QStringLiteral(" 1.0.2"));
         QCOMPARE(w.loadTicketFolder(), QString());
         QCOMPARE(w.link()->portNumber(), 1);
-        QCOMPARE(w.link()->portSettings(), QStringLiteral("9600,n,8,1"));
+        QCOMPARE(w.link()->portSettings(), DefaultSettingsText());
         QVERIFY(!w.ticketChanged());
         QVERIFY(w.editor()->TextIsEmpty());
         QVERIFY(!child<QPushButton>("PutButton")->isEnabled());
@@ -176,7 +142,7 @@ private slots:
         QVERIFY(child<QPushButton>("UploadButton")->isEnabled());
         // The window never gets smaller than the minimum size, and the list stays beside the editor.
         w.resize(300, 200);
-        QVERIFY(w.width() * 15 >= 7725 - 120);
+        QVERIFY(w.width() * 15 >= MainSettings::MinimumOuterWidthTwips - MainSettings::FrameWidthTwips);
         QVERIFY(child<QListView>("TicketList")->x() > child<TicketEditor>("RichText")->geometry().right());
         QVERIFY(m_dialogs->asked.isEmpty());
     }
@@ -215,7 +181,7 @@ private slots:
     void longLineFromTheCommandLineIsLaidOutOnce()
     {
         const QByteArray text(600000, 'a');
-        writeFile(path("long.K4T"),
+        WriteFile(path("long.K4T"),
                   "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Courier New;}}" + text + "}");
         m_window = std::make_unique<Form1>();
         m_window->Form_Load(path("long.K4T"));
@@ -246,7 +212,8 @@ private slots:
             QSettings s;
             s.setValue(QStringLiteral("Folders/LoadList"), QStringLiteral("/tmp/blocks/"));
             s.setValue(QStringLiteral("Communications/COM"), QStringLiteral("2"));
-            s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("19200,e,7,1"));
+            s.setValue(QStringLiteral("Communications/Settings"),
+                       SettingsNotTheDefault(QStringLiteral("e,7,1")));
             s.setValue(QStringLiteral("WindowSize/Width"), QStringLiteral("9000"));
             s.setValue(QStringLiteral("WindowSize/Height"), QStringLiteral("7000"));
             s.setValue(QStringLiteral("WindowSize/Top"), QStringLiteral("30"));
@@ -255,7 +222,7 @@ private slots:
         Form1& w = start();
         QCOMPARE(w.loadListFolder(), QStringLiteral("/tmp/blocks/"));
         QCOMPARE(w.link()->portNumber(), 2);
-        QCOMPARE(w.link()->portSettings(), QStringLiteral("19200,e,7,1"));
+        QCOMPARE(w.link()->portSettings(), SettingsNotTheDefault(QStringLiteral("e,7,1")));
         QCOMPARE(w.width(), (9000 - 120) / 15);
         w.showMaximized();
         QVERIFY(QTest::qWaitFor([&] { return w.isMaximized(); }));
@@ -493,7 +460,7 @@ private slots:
     {
         start();
         typeTicket(QStringLiteral("x"));
-        writeFile(path("Old.K4T"), "{\\rtf1 old}");
+        WriteFile(path("Old.K4T"), "{\\rtf1 old}");
         m_dialogs->files = {path("Old.K4T"), std::nullopt};
         m_dialogs->answers = {QMessageBox::No};
         m_window->SaveTicketAs();
@@ -510,7 +477,7 @@ private slots:
     {
         QString error;
         QVERIFY(WriteBlockFile(path("good.K4B"), exampleImage(), &error));
-        writeFile(path("empty.K4B"), "");
+        WriteFile(path("empty.K4B"), "");
         start(path("good.K4B"));
         typeTicket(QStringLiteral("keep"));
         putAs(QStringLiteral("210"));
@@ -528,7 +495,7 @@ private slots:
         QCOMPARE(m_window->loadListFolder(), QString());
 
         // A folder that is a file: the write fails, the flag and the label stay.
-        writeFile(path("notafolder"), "x");
+        WriteFile(path("notafolder"), "x");
         m_dialogs->files = {path("notafolder/b.K4B")};
         m_window->SaveList();
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
@@ -543,7 +510,7 @@ private slots:
         QCOMPARE(child<QLabel>("TicketName")->text(), QString());
         QCOMPARE(m_window->editor()->Text(), QStringLiteral("keep"));
 
-        writeFile(path("junk.K4T"), "not rich text");
+        WriteFile(path("junk.K4T"), "not rich text");
         for (const char* name : {"missing.K4T", "junk.K4T"}) {
             m_dialogs->answers = {QMessageBox::No}; // don't save the changed ticket first
             m_dialogs->files = {path(name)};
@@ -559,7 +526,7 @@ private slots:
     void ticketInAnotherPaletteOpensWithAWarning()
     {
         // LibreOffice's palette blue and green look like the token colours but never compile.
-        writeFile(path("palette.K4T"),
+        WriteFile(path("palette.K4T"),
                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
                   "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
                   "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
@@ -659,7 +626,7 @@ private slots:
         QCOMPARE(kindsAndTitles(), QStringList{"save"});
         QCOMPARE(m_dialogs->asked[0].file.fileName, QStringLiteral("Untitled.K4B"));
         QCOMPARE(m_dialogs->asked[0].file.filterPattern, QStringLiteral("*.K4B"));
-        const QByteArray saved = readFile(path("Saved.K4B"));
+        const QByteArray saved = FileBytes(path("Saved.K4B"));
         QCOMPARE(saved, m_window->blockImage().toLatin1() + "\r\n");
         QCOMPARE(saved.size(), 8009);
         QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("Saved"));
@@ -680,7 +647,7 @@ private slots:
         // the old file and report success.
         QFETCH(QString, command);
         const QString target = path(command == "SaveList" ? "Full.K4B" : "Full.K4T");
-        writeFile(target, "the old file\r\n");
+        WriteFile(target, "the old file\r\n");
         start();
         typeTicket(QStringLiteral("A long enough ticket to need more than a hundred bytes of its file"));
         putAs(QStringLiteral("200"));
@@ -694,7 +661,7 @@ private slots:
         QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
         QVERIFY2(m_dialogs->asked.last().text.contains(QStringLiteral("File too large")),
                  qPrintable(m_dialogs->asked.last().text));
-        QCOMPARE(readFile(target), QByteArray("the old file\r\n"));
+        QCOMPARE(FileBytes(target), QByteArray("the old file\r\n"));
         if (command == "SaveList") {
             QVERIFY(m_window->ticketBlockChanged());
             QCOMPARE(child<QLabel>("ListName")->text().trimmed(), QString());
@@ -748,7 +715,7 @@ private slots:
         m_dialogs->files = {path("first.K4B"), path("other.K4B")};
         chooseFromMenu("LoadList");
         QCOMPARE(kindsAndTitles(), (QStringList{"Ticket block changed", "save", "open"}));
-        QCOMPARE(readFile(path("first.K4B")), mine.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(path("first.K4B")), mine.toLatin1() + "\r\n");
         QCOMPARE(m_window->blockImage(), exampleImage());
         QCOMPARE(entries(), QStringList{"200 S"});
         QCOMPARE(child<QLabel>("ListName")->text(), QStringLiteral("other"));
@@ -777,7 +744,7 @@ private slots:
             m_window->close();
         QVERIFY(!m_window->isVisible());
         QCOMPARE(kindsAndTitles(), (QStringList{"Ticket changed", "save", "Ticket block changed", "save"}));
-        QCOMPARE(readFile(path(name + ".K4B")), image.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(path(name + ".K4B")), image.toLatin1() + "\r\n");
         TicketEditor reread;
         QString error;
         QVERIFY2(reread.LoadFile(path(name + ".K4T"), &error), qPrintable(error));
@@ -788,7 +755,7 @@ private slots:
     void fileThatIsNotABlockOpensNothing()
     {
         static const char garbage[] = "garbage\0\377 not a block";
-        writeFile(path("g.K4B"), QByteArray(garbage, sizeof garbage - 1));
+        WriteFile(path("g.K4B"), QByteArray(garbage, sizeof garbage - 1));
         start(path("g.K4B"));
         QCOMPARE(m_dialogs->titles(), QStringList{"Error"});
         QVERIFY2(m_dialogs->asked[0].text.contains(QStringLiteral("g.K4B")),
@@ -833,7 +800,7 @@ private slots:
         const QString image = SealBlockImage(QStringLiteral("08C9004210000A5800431000800000C9000000000000"));
         QString error;
         QVERIFY(WriteBlockFile(path("down.K4B"), image, &error));
-        QProcess sim;
+        SimulatorRun sim;
         startSimulator(sim, {"--capture", path("captured.K4B")});
         Form1& w = start(path("down.K4B"));
         QCOMPARE(w.link()->portSettings(), QStringLiteral("115200,n,8,1"));
@@ -846,7 +813,7 @@ private slots:
         QVERIFY(!w.link()->isPortOpen());
         QCOMPARE(m_dialogs->titles(), QStringList{QString()}); // no error box
         finishSimulator(sim);
-        QCOMPARE(readFile(path("captured.K4B")), readFile(path("down.K4B")));
+        QCOMPARE(FileBytes(path("captured.K4B")), FileBytes(path("down.K4B")));
 #endif
     }
 
@@ -859,7 +826,7 @@ private slots:
             SealBlockImage(QStringLiteral("0A58004410000BE80045100008C90046100080000000000000000A58"));
         QString error;
         QVERIFY(WriteBlockFile(path("sent.K4B"), image, &error));
-        QProcess sim;
+        SimulatorRun sim;
         startSimulator(sim, {"--transmit", path("sent.K4B")});
         Form1& w = start();
         chooseFromMenu("Retrieve");
@@ -908,7 +875,8 @@ private slots:
         // At 9600 baud the block takes nine seconds: it is ended well before that.
         const QString link = path(QStringLiteral("tty"));
         sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral(K4750_SIM), {"--transmit", path("printer.K4B"), "--link", link});
+        sim.start(QStringLiteral(K4750_SIM),
+                  {"--transmit", path("printer.K4B"), "--link", link, "--settings", "9600,n,8,1"});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
         QSettings().setValue(QStringLiteral("Ports/COM1"), link);
         Form1& w = start(path("Morning.K4B"));

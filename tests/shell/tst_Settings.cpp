@@ -2,10 +2,13 @@
 // window cannot take, placements from other desktops.
 #include "FaultyWorld.h"
 #include "Form1.h"
+#include "LineSettings.h"
 #include "LinkController.h"
 #include "MainSettings.h"
+#include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
 #include "SettingsFile.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 
 #include <QDir>
@@ -22,53 +25,28 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-class TestSettings : public QObject {
+class TestSettings : public QObject, MainWindowHarness {
     Q_OBJECT
-
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
 
     // Writes the settings file as a person would, replacing what was there.
     void writeSettingsFile(const QByteArray& text)
     {
         const QString path = QSettings().fileName();
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        WriteFile(path, text);
     }
-    QByteArray settingsFile()
-    {
-        QFile f(QSettings().fileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    Form1& start()
-    {
-        m_window = std::make_unique<Form1>();
-        m_window->Form_Load(QString());
-        m_window->showAsStored();
-        return *m_window;
-    }
-    void stop()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-    }
+    QByteArray settingsFile() { return FileBytes(QSettings().fileName()); }
+    // The window where the settings place it.
+    Form1& start() { return MainWindowHarness::start(QString(), Shown::AsStored); }
 
 private slots:
-    void initTestCase() { KeepSettingsIn(m_settingsDir.path(), QStringLiteral("tst_settings")); }
+    void initTestCase() { keepSettings(QStringLiteral("tst_settings")); }
     void init()
     {
-        QFile::remove(QSettings().fileName());
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        startAfresh();
+        QFile::remove(QSettings().fileName()); // no file at all, as at a first run
     }
-    void cleanup()
-    {
-        stop();
-        m_dialogs.reset();
-    }
+    void cleanup() { finish(); }
 
     void valuesWrittenByHand_data();
     void valuesWrittenByHand();
@@ -89,25 +67,23 @@ void TestSettings::valuesWrittenByHand_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("loadList");
-    QTest::newRow("unquoted settings")
-        << QByteArray("[Communications]\nCOM=2\nSettings=19200,n,8,1\n") << 2 << "19200,n,8,1"
-        << "";
-    QTest::newRow("blanks after the commas")
-        << QByteArray("[Communications]\nSettings=19200, e, 7, 1\n") << 1 << "19200,e,7,1"
-        << "";
-    QTest::newRow("quoted settings") << QByteArray("[Communications]\nSettings=\"4800,n,8,2\"\n") << 1
-                                     << "4800,n,8,2"
+    const QString other = SettingsNotTheDefault();
+    const QString rate = other.section(u',', 0, 0);
+    const QString byDefault = DefaultSettingsText();
+    QTest::newRow("unquoted settings") << "[Communications]\nCOM=2\nSettings=" + other.toUtf8() + "\n"
+                                       << 2 << other << "";
+    QTest::newRow("blanks after the commas") << "[Communications]\nSettings=" + rate.toUtf8() + ", e, 7, 1\n"
+                                             << 1 << rate + ",e,7,1"
+                                             << "";
+    QTest::newRow("quoted settings") << "[Communications]\nSettings=\"" + rate.toUtf8() + ",n,8,2\"\n"
+                                     << 1 << rate + ",n,8,2"
                                      << "";
-    QTest::newRow("COM a fraction") << QByteArray("[Communications]\nCOM=2.6\n") << 3 << "9600,n,8,1"
-                                    << "";
-    QTest::newRow("COM not a number") << QByteArray("[Communications]\nCOM=abc\n") << 1 << "9600,n,8,1"
-                                      << "";
+    QTest::newRow("COM a fraction") << QByteArray("[Communications]\nCOM=2.6\n") << 3 << byDefault << "";
+    QTest::newRow("COM not a number") << QByteArray("[Communications]\nCOM=abc\n") << 1 << byDefault << "";
     QTest::newRow("COM out of range")
-        << QByteArray("[Communications]\nCOM=99999999999\n") << 1 << "9600,n,8,1"
-        << "";
-    QTest::newRow("folder with a comma")
-        << QByteArray("[Folders]\nLoadList=/home/ann/K4750,old/\n") << 1 << "9600,n,8,1"
-        << "/home/ann/K4750,old/";
+        << QByteArray("[Communications]\nCOM=99999999999\n") << 1 << byDefault << "";
+    QTest::newRow("folder with a comma") << QByteArray("[Folders]\nLoadList=/home/ann/K4750,old/\n") << 1
+                                         << byDefault << "/home/ann/K4750,old/";
 }
 
 void TestSettings::valuesWrittenByHand()
@@ -218,7 +194,9 @@ void TestSettings::minimumSizeIsStoredAsTheMinimum()
     QFile f(QSettings().fileName());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    QVERIFY2(text.contains("Width=7725") && text.contains("Height=5600"), text.constData());
+    QVERIFY2(text.contains("Width=" + QByteArray::number(MainSettings::MinimumOuterWidthTwips)) &&
+                 text.contains("Height=" + QByteArray::number(MainSettings::MinimumOuterHeightTwips)),
+             text.constData());
     Form1& again = start();
     QCOMPARE(again.size(), again.minimumSize());
 }
@@ -309,7 +287,7 @@ void TestSettings::settingsFileThatIsNoFile()
              qPrintable(said));
     Form1& w = start();
     QCOMPARE(w.link()->portNumber(), 1);
-    QCOMPARE(w.link()->portSettings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(w.link()->portSettings(), DefaultSettingsText());
     w.move(w.pos() + QPoint(10, 10));
     stop();
     QVERIFY(node.unchanged());

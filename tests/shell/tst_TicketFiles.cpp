@@ -4,6 +4,7 @@
 #include "BlockImage.h"
 #include "FileCommands.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "TicketBlock.h"
 #include "TicketDocument.h"
 #include "TicketEditor.h"
@@ -14,19 +15,6 @@
 #include <QTest>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QString blockImage(const char* tickets)
 {
     return SealBlockImage(QLatin1String(tickets) + QStringLiteral("80000000000000000000"));
@@ -156,7 +144,7 @@ private slots:
     {
         QFETCH(QString, operation);
         QFETCH(QString, file);
-        writeFile(path(QStringLiteral("junk.K4T")), "not rich text");
+        WriteFile(path(QStringLiteral("junk.K4T")), "not rich text");
         Desk d;
         QString error;
         QVERIFY(d.document.saveFile(path(QStringLiteral("own.K4T")), &error));
@@ -255,7 +243,7 @@ private slots:
         if (block) {
             QCOMPARE(QFile::exists(path(QStringLiteral("saved.K4B"))), saved);
             if (saved)
-                QCOMPARE(readAll(path(QStringLiteral("saved.K4B"))), before.toLatin1() + "\r\n");
+                QCOMPARE(FileBytes(path(QStringLiteral("saved.K4B"))), before.toLatin1() + "\r\n");
             QCOMPARE(d.block.image(), otherImage);
             QCOMPARE(d.files.listName(), QStringLiteral("other"));
             QVERIFY(!d.block.changed());
@@ -297,7 +285,7 @@ private slots:
             d.type(QStringLiteral("x"));
         }
         d.files.setFolders(folders);
-        writeFile(path(QStringLiteral("Old.") + ext), "old");
+        WriteFile(path(QStringLiteral("Old.") + ext), "old");
         m_dialogs->files = {path(QStringLiteral("Old.") + ext), std::nullopt};
         m_dialogs->answers = {QMessageBox::No};
         block ? d.files.SaveList() : d.files.SaveTicketAs();
@@ -312,7 +300,7 @@ private slots:
             QCOMPARE(r.fileName, QStringLiteral("Morning.") + ext);
             QCOMPARE(r.defaultSuffix, ext);
         }
-        QCOMPARE(readAll(path(QStringLiteral("Old.") + ext)), QByteArray("old"));
+        QCOMPARE(FileBytes(path(QStringLiteral("Old.") + ext)), QByteArray("old"));
         QCOMPARE(block ? d.files.listName() : d.files.ticketName(), QStringLiteral("Morning"));
         QVERIFY(block ? d.block.changed() : d.document.changed());
         const FileFolders now = d.files.folders();
@@ -335,7 +323,7 @@ private slots:
     {
         QFETCH(bool, block);
         QFETCH(QString, target);
-        writeFile(path(QStringLiteral("plain")), "x");
+        WriteFile(path(QStringLiteral("plain")), "x");
         Desk d;
         QString error;
         if (block) {

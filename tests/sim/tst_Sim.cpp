@@ -2,6 +2,10 @@
 // pseudo-terminal in both modes.
 #include "BlockImage.h"
 #include "DownloadCheck.h"
+#include "LineSettings.h"
+#include "ProgramRun.h"
+#include "SimulatorRun.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +13,10 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 QByteArray trailer()
 {
@@ -24,17 +29,12 @@ QString sealedImage()
     return SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
 }
 
-// Starts the simulator and reads the device path from its first line.
-bool startSimulator(QProcess& sim, const QStringList& args, QString* device)
+// The simulator as the other tests start it; with no settings, at its own default.
+bool startSimulator(SimulatorRun& sim, const QStringList& args, QString* device)
 {
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral(K4750_SIM), args);
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
-        return false;
-    while (!sim.canReadLine() && sim.waitForReadyRead(2000)) {
-    }
-    *device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    return device->startsWith(QLatin1String("/dev/"));
+    const bool started = sim.start(QStringLiteral(K4750_SIM), args, QString());
+    *device = sim.device;
+    return started;
 }
 
 bool openLine(QSerialPort& port, const QString& device)
@@ -44,10 +44,10 @@ bool openLine(QSerialPort& port, const QString& device)
     return port.open(QIODevice::ReadWrite);
 }
 
-bool finish(QProcess& sim, QByteArray* output)
+bool finish(SimulatorRun& sim, QByteArray* output)
 {
-    const bool ended = sim.waitForFinished(10000);
-    *output += sim.readAll();
+    const bool ended = sim.process.waitForFinished(10000);
+    *output += sim.process.readAll();
     return ended;
 }
 } // namespace
@@ -60,6 +60,7 @@ private slots:
     void captureSavesAGoodDownload();
     void captureRefusesAMalformedDownload();
     void transmitSendsImageAndTrailer();
+    void transmitWaitsForAFarEndThatReadsLate();
     void linkNeverReplacesAFile();
 };
 
@@ -98,7 +99,7 @@ void TestSim::captureSavesAGoodDownload()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("captured.K4B"));
-    QProcess sim;
+    SimulatorRun sim;
     QString device;
     QVERIFY(
         startSimulator(sim, {QStringLiteral("--capture"), out, QStringLiteral("--settings"), Fast}, &device));
@@ -109,7 +110,7 @@ void TestSim::captureSavesAGoodDownload()
     QVERIFY(port.waitForBytesWritten(5000));
     QByteArray output;
     QVERIFY(finish(sim, &output));
-    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.process.exitCode(), 0);
     QVERIFY2(output.contains("capture complete"), output.constData());
     QFile saved(out);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -119,7 +120,7 @@ void TestSim::captureSavesAGoodDownload()
 void TestSim::captureRefusesAMalformedDownload()
 {
     QTemporaryDir dir;
-    QProcess sim;
+    SimulatorRun sim;
     QString device;
     QVERIFY(startSimulator(sim,
                            {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x.K4B")),
@@ -133,7 +134,7 @@ void TestSim::captureRefusesAMalformedDownload()
     QVERIFY(port.waitForBytesWritten(5000));
     QByteArray output;
     QVERIFY(finish(sim, &output));
-    QVERIFY(sim.exitCode() != 0);
+    QVERIFY(sim.process.exitCode() != 0);
     QVERIFY2(output.contains("does not match") && output.contains("malformed"), output.constData());
 }
 
@@ -142,11 +143,8 @@ void TestSim::transmitSendsImageAndTrailer()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("block.K4B"));
     const QString image = sealedImage();
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(image.toLatin1() + "\r\n");
-    f.close();
-    QProcess sim;
+    WriteFile(file, image.toLatin1() + "\r\n");
+    SimulatorRun sim;
     QString device;
     QVERIFY(startSimulator(sim, {QStringLiteral("--transmit"), file, QStringLiteral("--settings"), Fast},
                            &device));
@@ -157,9 +155,41 @@ void TestSim::transmitSendsImageAndTrailer()
     while (received.size() < 8369 && port.waitForReadyRead(3000))
         received += port.readAll();
     QCOMPARE(received, image.toLatin1() + trailer());
+    port.close(); // done with the line, as the programs are after an upload
     QByteArray output;
     QVERIFY(finish(sim, &output));
-    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.process.exitCode(), 0);
+}
+
+// On a busy machine the far end may not read for a while after the last character went: the
+// line stays until it has read everything and closes the port.
+void TestSim::transmitWaitsForAFarEndThatReadsLate()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("block.K4B"));
+    const QString image = sealedImage();
+    WriteFile(file, image.toLatin1() + "\r\n");
+    SimulatorRun sim;
+    QString device;
+    QVERIFY(startSimulator(sim, {QStringLiteral("--transmit"), file, QStringLiteral("--settings"), Fast},
+                           &device));
+    QSerialPort port;
+    QVERIFY(openLine(port, device));
+    QByteArray output;
+    // Long after the whole stream went, and after the simulator says so.
+    while (!output.contains("sent ") && sim.process.waitForReadyRead(5000))
+        output += sim.process.readAll();
+    QVERIFY2(output.contains("sent 8369 characters"), output.constData());
+    // Busy elsewhere: nothing is read meanwhile, not even by the port's notifier.
+    QThread::msleep(1500);
+    QCOMPARE(sim.process.state(), QProcess::Running);
+    QByteArray received = port.readAll();
+    while (received.size() < 8369 && port.waitForReadyRead(3000))
+        received += port.readAll();
+    QCOMPARE(received, image.toLatin1() + trailer());
+    port.close();
+    QVERIFY(finish(sim, &output));
+    QCOMPARE(sim.process.exitCode(), 0);
 }
 
 void TestSim::linkNeverReplacesAFile()
@@ -170,23 +200,22 @@ void TestSim::linkNeverReplacesAFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("keep me");
     file.close();
-    QProcess refused;
-    refused.start(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x")),
-                                              QStringLiteral("--link"), taken});
-    QVERIFY(refused.waitForFinished(5000));
-    QVERIFY(refused.exitCode() != 0);
+    const ProgramRun refused =
+        RunProgram(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x")),
+                                               QStringLiteral("--link"), taken});
+    QVERIFY(refused.status > 0); // ended, refusing
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
 
     const QString link = dir.filePath(QStringLiteral("ttyK4750-link"));
-    QProcess sim;
+    SimulatorRun sim;
     QString device;
     QVERIFY(startSimulator(
         sim, {QStringLiteral("--capture"), dir.filePath(QStringLiteral("x")), QStringLiteral("--link"), link},
         &device));
     QTRY_COMPARE(QFileInfo(link).symLinkTarget(), device);
-    sim.terminate();
-    QVERIFY(sim.waitForFinished(5000));
+    sim.process.terminate();
+    QVERIFY(sim.process.waitForFinished(5000));
     QVERIFY(!QFileInfo(link).isSymLink()); // removed at exit
 }
 

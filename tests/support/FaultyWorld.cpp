@@ -170,12 +170,4 @@ bool FifoWithWatchdog::fired() const
     return m_state->fired;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 } // namespace faulty

@@ -60,7 +60,4 @@ private:
     bool m_ok = false;
 };
 
-// The bytes of a file, or a null array when it cannot be read.
-QByteArray FileBytes(const QString& path);
-
 } // namespace faulty

@@ -52,14 +52,23 @@ ProgramRun RunProgram(const QString& program, const QStringList& args, const Pro
         process.setWorkingDirectory(options.folder);
     if (!options.outputFile.isEmpty())
         process.setStandardOutputFile(options.outputFile, QIODevice::Truncate);
+    if (options.mergeChannels)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    if (options.inChild)
+        process.setChildProcessModifier(options.inChild);
     process.start(program, args);
+    ProgramRun run;
+    run.started = process.waitForStarted(options.timeoutMs);
+    if (!run.started)
+        return run;
     process.write(options.input);
     process.closeWriteChannel();
-    ProgramRun run;
-    if (process.waitForFinished(options.timeoutMs) && process.exitStatus() == QProcess::NormalExit)
+    if (process.waitForFinished(options.timeoutMs) && process.exitStatus() == QProcess::NormalExit) {
         run.status = process.exitCode();
-    else
+    } else {
         process.kill();
+        process.waitForFinished();
+    }
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     if (options.recordLibraries)
@@ -93,6 +102,7 @@ ProgramRun RunProgramOnTerminal(const QString& program, const QStringList& args,
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0)
         return run;
+    run.started = true;
     if (pid == 0) {
         if (::chdir(folder.constData()) == 0)
             ::execve(argv[0], argv.data(), envp.data());

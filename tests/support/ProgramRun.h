@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One run of a built program as a user runs it: its exit status (-1 when it did not end
 // normally within the time), its standard output and its standard error.
 struct ProgramRun {
+    bool started = false;
     int status = -1;
     QByteArray out;
     QByteArray err;
@@ -25,6 +28,9 @@ struct ProgramRunOptions {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     int timeoutMs = 30000;
     bool recordLibraries = false;
+    bool mergeChannels = false; // standard error into out, in the order written, as on a terminal
+    // Runs in the child before the program (limits, another user): async-signal-safe calls only.
+    std::function<void()> inChild;
 };
 
 ProgramRun RunProgram(const QString& program, const QStringList& args, const ProgramRunOptions& options = {});

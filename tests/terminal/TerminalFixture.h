@@ -6,6 +6,7 @@
 #include "PtyPair.h"
 #include "SerialLink.h"
 #include "Terminal.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -49,15 +50,7 @@ inline void writeSettingsText(const QString& text)
     const QString path = settings.fileName();
     settings.clear();
     settings.sync();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
-
-inline QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    WriteFile(path, text.toUtf8());
 }
 
 // More than a pseudo-terminal buffers at once, given as a line would deliver it.

@@ -3,6 +3,7 @@
 // device goes and comes back, and sending a file.
 #include "TerminalFixture.h"
 #include "TerminalView.h"
+#include "TestFiles.h"
 #include "Twips.h"
 
 #include <FaultyWorld.h>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -63,6 +66,7 @@ private slots:
     void hexViewShowsWhatCameBeforeAndAfter();
     void timestampsMarkLinesAndBurstsAfterAPause();
     void timestampsInTheHexView();
+    void toolsAreKeptInTheSettings_data();
     void toolsAreKeptInTheSettings();
     void everyControlHasAName();
     void logFileHoldsEveryByte();
@@ -358,27 +362,49 @@ void TestTerminal::timestampsInTheHexView()
     check(f.log());
 }
 
+void TestTerminal::toolsAreKeptInTheSettings_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(Terminal::toggles().size()); ++row)
+        QTest::newRow(Terminal::toggles()[row].key) << row;
+}
+
+// Every on-off choice of the Tools menu: its default, then changed from the menu, it is in the
+// settings file by its key and comes back in the next terminal, switching what it switches.
 void TestTerminal::toolsAreKeptInTheSettings()
 {
+    QFETCH(int, row);
+    const Terminal::Toggle& toggle = Terminal::toggles()[row];
+    const QString key = QString::fromLatin1(toggle.key);
+    // What each choice switches, as the terminal shows it.
+    const auto switched = [&key](Terminal& terminal) -> std::optional<bool> {
+        if (key == QLatin1String("Terminal/HexView"))
+            return terminal.view().hex();
+        if (key == QLatin1String("Terminal/Timestamps"))
+            return terminal.view().timestamps();
+        return std::nullopt; // the reconnect watch runs only while the window shows without its port
+    };
     {
         Fixture f;
-        QVERIFY(f.terminal->reconnectAction()->isChecked()); // on unless turned off
-        f.terminal->hexViewAction()->trigger();
-        f.terminal->timestampsAction()->trigger();
-        f.terminal->reconnectAction()->trigger();
+        QAction* action = f.terminal->toggleAction(toggle);
+        QCOMPARE(action->text(), QString::fromLatin1(toggle.caption));
+        QVERIFY(f.terminal->toolsButton()->menu()->actions().contains(action));
+        QCOMPARE(action->isChecked(), toggle.byDefault); // Reconnect is on unless turned off
+        if (const std::optional<bool> on = switched(*f.terminal))
+            QCOMPARE(*on, toggle.byDefault);
+        action->trigger();
     }
     QSettings().sync();
-    QFile file(QSettings().fileName());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = FileText(QSettings().fileName());
     QVERIFY2(text.contains(QStringLiteral("[Terminal]")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("HexView=true")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Reconnect=false")), qPrintable(text));
+    const QString stored =
+        key.section(u'/', 1) + u'=' + (toggle.byDefault ? QLatin1String("false") : QLatin1String("true"));
+    QVERIFY2(text.contains(stored), qPrintable(text));
 
     Fixture again;
-    QVERIFY(again.terminal->view().hex());
-    QVERIFY(again.terminal->view().timestamps());
-    QVERIFY(!again.terminal->reconnectAction()->isChecked());
+    QCOMPARE(again.terminal->toggleAction(toggle)->isChecked(), !toggle.byDefault);
+    if (const std::optional<bool> on = switched(*again.terminal))
+        QCOMPARE(*on, !toggle.byDefault);
 }
 
 void TestTerminal::everyControlHasAName()
@@ -428,19 +454,19 @@ void TestTerminal::logFileHoldsEveryByte()
     // Far more than the scroll-back holds, every byte value, and CR LF split across writes.
     QByteArray expected = everyByte() + endlessLine(30000) + "\r";
     writeInPieces(f.pty, expected);
-    QTRY_COMPARE(contentsOf(path), expected);
+    QTRY_COMPARE(FileBytes(path), expected);
     QTest::keyClick(f.terminal->text1(), Qt::Key_Q); // the user's typing is part of the session
     expected += "q";
     QVERIFY(f.pty.write("\n"));
     expected += "\n";
-    QTRY_COMPARE(contentsOf(path), expected);
+    QTRY_COMPARE(FileBytes(path), expected);
 
     f.terminal->logToFileAction()->trigger(); // stop
     QVERIFY(!f.terminal->isLogging());
     QVERIFY(f.log().contains(QStringLiteral("Logging to %1 stopped").arg(path)));
     QVERIFY(f.pty.write("after"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
-    QCOMPARE(contentsOf(path), expected);
+    QCOMPARE(FileBytes(path), expected);
 }
 
 void TestTerminal::logFileAppends()
@@ -456,7 +482,7 @@ void TestTerminal::logFileAppends()
     QVERIFY(f.terminal->isLogging());
     QVERIFY(f.terminal->logToFileAction()->isChecked());
     QVERIFY(f.pty.write("today"));
-    QTRY_COMPARE(contentsOf(path), QByteArray("earlier session\ntoday"));
+    QTRY_COMPARE(FileBytes(path), QByteArray("earlier session\ntoday"));
 }
 
 void TestTerminal::reconnectsWhenTheDeviceComesBack_data()
@@ -631,7 +657,7 @@ void TestTerminal::logFileOnAFullDiskSaysSo()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
     const QString log = QString::fromUtf8(child.readAllStandardOutput());
     QVERIFY2(log.contains(QStringLiteral("stopped, the file could not be written")), qPrintable(log));
-    QCOMPARE(contentsOf(path), stream.left(4096)); // everything up to the full disk, in order
+    QCOMPARE(FileBytes(path), stream.left(4096)); // everything up to the full disk, in order
 }
 
 // The child of logFileOnAFullDiskSaysSo: logs a terminal session to a file until the file

@@ -4,6 +4,7 @@
 #include "SendLine.h"
 #include "SendText.h"
 #include "TerminalFixture.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,7 +217,7 @@ void TestTerminalTyping::sendLineSendsHexBytes()
     QTest::keyClicks(line->textEdit(), QStringLiteral("1B5B41"));
     QTest::keyClick(line->textEdit(), Qt::Key_Return);
     QTRY_COMPARE((f.pty.read(), f.pty.received().mid(5)), QByteArray("\x1b[A"));
-    QCOMPARE(contentsOf(path), QByteArray("\x1b[A"));
+    QCOMPARE(FileBytes(path), QByteArray("\x1b[A"));
 }
 
 void TestTerminalTyping::sendLineRefusesWhatIsNoBytes_data()
@@ -303,7 +304,7 @@ void TestTerminalTyping::sendLineChoicesAreKeptInTheSettings()
         QTest::keyClick(f.terminal->sendLine()->modeBox(), Qt::Key_Down);
     }
     QSettings().sync();
-    const QString text = QString::fromUtf8(contentsOf(QSettings().fileName()));
+    const QString text = QString::fromUtf8(FileBytes(QSettings().fileName()));
     QVERIFY2(text.contains(QStringLiteral("SendAs=Hex")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("LineEnd=LF")), qPrintable(text));
     {

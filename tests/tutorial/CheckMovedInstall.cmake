@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix, moves the tree elsewhere and checks that the installed
 # quillet-cli still finds its data there, and names the moved folders when a file is missing.
-# Arguments: BUILD_DIR, PREFIX.
+# Arguments: BUILD_DIR, PREFIX, DATA_DIR (the data folder fixed when the build was configured).
 cmake_minimum_required(VERSION 3.25)
 set(moved "${PREFIX}-moved")
 file(REMOVE_RECURSE "${PREFIX}" "${moved}")
@@ -47,12 +47,28 @@ if(NOT EXISTS "${moved}/share/quillet/Quillet Tutorial.rtf")
     message(FATAL_ERROR "the tutorial is not in the moved tree")
 endif()
 
+# A file the moved tree lacks is looked for in every folder, the tree's own before the system's,
+# and the one fixed at build time last. Another copy installed there (in /usr/local) answers
+# only then; without one, the message names every folder in that order.
 file(REMOVE "${moved}/share/quillet/K4750 Print Codes.txt")
 execute_process(COMMAND ${cli} codes --print RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
-foreach(folder "${moved}/no-user-data/quillet" "${moved}/bin" "${moved}/share/quillet")
-    string(FIND "${error}" "${folder}" at)
-    if(result EQUAL 0 OR at LESS 0)
-        message(FATAL_ERROR "the message for a missing file does not name ${folder}:\n${error}")
+if(EXISTS "${DATA_DIR}/K4750 Print Codes.txt")
+    string(REGEX MATCH "^[^\n]*" first "${output}")
+    if(NOT result EQUAL 0 OR NOT first STREQUAL "${DATA_DIR}/K4750 Print Codes.txt")
+        message(FATAL_ERROR "a file missing in the moved tree is not taken from ${DATA_DIR} last:\n"
+                            "${output}${error}")
     endif()
-endforeach()
+else()
+    set(from 0)
+    foreach(folder "${moved}/no-user-data/quillet" "${moved}/bin" "${moved}/share/quillet"
+                   "${moved}/no-system-data/quillet" "${DATA_DIR}")
+        string(SUBSTRING "${error}" ${from} -1 rest)
+        string(FIND "${rest}" "${folder}" at)
+        if(result EQUAL 0 OR at LESS 0)
+            message(FATAL_ERROR "the message for a missing file does not name ${folder} in its place:\n${error}")
+        endif()
+        string(LENGTH "${folder}" length)
+        math(EXPR from "${from} + ${at} + ${length}")
+    endforeach()
+endif()
 file(REMOVE_RECURSE "${moved}")

@@ -266,7 +266,7 @@ void TestDataFiles::sampleBlockIsSealedAndListsItsTickets()
 {
     const BlockFileRead read = ReadBlockFile(dataFile(QStringLiteral("examples/Sample Block.K4B")));
     QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.image.size(), BlockImageLength);
+    QCOMPARE(read.image.size(), BlockWire::ImageLength);
     QCOMPARE(BlockImageProblem(read.image), QString());
     const CheckWordReport check = CheckBlockImage(read.image);
     QVERIFY2(check.matches(), qPrintable(check.stored + u' ' + check.computed));

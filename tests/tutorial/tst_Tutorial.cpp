@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "RichTextBox.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "TutorialWindow.h"
 
 #include <QApplication>
@@ -46,12 +47,6 @@ QPushButton* exitOf(TutorialWindow* w)
     return w->findChild<QPushButton*>(QStringLiteral("ExitButton"));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 } // namespace
 
 class TestTutorial : public QObject {
@@ -108,7 +103,7 @@ void TestTutorial::unreadableTutorialIsReportedAndNoWindowShown()
     QFETCH(QByteArray, content);
     QFile::remove(tutorialPath());
     if (!content.isEmpty())
-        writeFile(tutorialPath(), content);
+        WriteFile(tutorialPath(), content);
 
     bool shown = false;
     auto watch = whenShown([&](TutorialWindow* w) {
@@ -193,7 +188,7 @@ void TestTutorial::closeBoxDiscardsWindow()
     QVERIFY(!TutorialWindow::kept());
 
     // The next command reads the file again.
-    writeFile(tutorialPath(), QByteArray("{\\rtf1\\ansi Second edition\\par}"));
+    WriteFile(tutorialPath(), QByteArray("{\\rtf1\\ansi Second edition\\par}"));
     QString text;
     watch = whenShown([&](TutorialWindow* w) {
         text = viewOf(w)->Text();

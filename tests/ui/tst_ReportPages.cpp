@@ -38,7 +38,7 @@ Fixture unevenTickets()
         f.lines += lines;
         f.rows.append({number, -1, false});
     }
-    Q_ASSERT(tickets.size() <= TicketAreaCapacity);
+    Q_ASSERT(tickets.size() <= BlockWire::TicketAreaDigits);
     f.image = SealBlockImage(tickets + QStringLiteral("8000") + QString(16, u'0'));
     return f;
 }

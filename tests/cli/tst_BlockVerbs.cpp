@@ -1,5 +1,6 @@
 #include "BlockTestSupport.h"
 #include "ProgramRun.h"
+#include "TestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,18 +38,6 @@ QString fixture(const char* name)
     return QStringLiteral(BLOCK_FIXTURES "/") + QLatin1String(name);
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 } // namespace
 
 BlockVerbsTest::Run BlockVerbsTest::cli(const QStringList& args)
@@ -61,7 +50,7 @@ QString BlockVerbsTest::copyOf(const char* name)
 {
     const QString path = m_dir.filePath(QLatin1String(name));
     QFile::remove(path);
-    writeBytes(path, bytesOf(fixture(name)));
+    WriteFile(path, FileBytes(fixture(name)));
     return path;
 }
 
@@ -74,7 +63,7 @@ void BlockVerbsTest::putKeyDeleteMakeTheWindowsImage()
     QCOMPARE(run.out, QStringLiteral("Stored ticket 200.\n"));
     QCOMPARE(cli({"key", block, "start", "200"}).status, 0);
     // Ticket 200 holding "A" on the Start key: the one-ticket block, byte for byte.
-    QCOMPARE(bytesOf(block), bytesOf(fixture("one-ticket.K4B")));
+    QCOMPARE(FileBytes(block), FileBytes(fixture("one-ticket.K4B")));
     QCOMPARE(cli({"list", block}).out, QStringLiteral("200 S\n"));
 
     run = cli({"put", block, "200", ticket});
@@ -100,7 +89,7 @@ void BlockVerbsTest::refusals_data()
     QTest::newRow("number not a number") << copyOf("one-ticket.K4B") << QStringList{"put", "2x0", letter} << 2
                                          << "the ticket number must be 200 to 999";
     QString big = m_dir.filePath("big.K4T");
-    writeBytes(big, "{\\rtf1\\ansi " + QByteArray(2000, 'A') + "}");
+    WriteFile(big, "{\\rtf1\\ansi " + QByteArray(2000, 'A') + "}");
     QTest::newRow("too big") << copyOf("one-ticket.K4B") << QStringList{"put", "300", big} << 1 << "too big";
     const QString longToken = m_dir.filePath("long-token.K4T");
     writeBytes(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}\\cf1 A12999}");
@@ -108,7 +97,7 @@ void BlockVerbsTest::refusals_data()
         << copyOf("one-ticket.K4B") << QStringList{"put", "300", longToken} << 1
         << "The ASCII code A12999 is too large: character codes go up to 2047.";
     const QString shortBlock = m_dir.filePath("short.K4B");
-    writeBytes(shortBlock, ":8000\r\n");
+    WriteFile(shortBlock, ":8000\r\n");
     QTest::newRow("malformed block") << shortBlock << QStringList{"put", "300", letter} << 1
                                      << "short.K4B is not a ticket block file: it holds 4 hexadecimal digits";
     QTest::newRow("missing ticket file")
@@ -128,12 +117,12 @@ void BlockVerbsTest::refusals()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const QByteArray before = bytesOf(block);
+    const QByteArray before = FileBytes(block);
     args.insert(1, block);
     const Run run = cli(args);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QCOMPARE(bytesOf(block), before);
+    QCOMPARE(FileBytes(block), before);
 }
 
 void BlockVerbsTest::verify_data()
@@ -141,7 +130,7 @@ void BlockVerbsTest::verify_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
-    const QByteArray good = bytesOf(fixture("one-ticket.K4B"));
+    const QByteArray good = FileBytes(fixture("one-ticket.K4B"));
     QTest::newRow("good") << good << 0 << "ok";
     QTest::newRow("mismatch") << QByteArray(good).replace(8003, 4, "1234") << 1
                               << "check word mismatch: the file says 1234, the data gives C667";
@@ -156,7 +145,7 @@ void BlockVerbsTest::verify()
     QFETCH(int, status);
     QFETCH(QString, output);
     const QString path = m_dir.filePath("verify.K4B");
-    writeBytes(path, content);
+    WriteFile(path, content);
     const Run run = cli({"verify", path});
     QCOMPARE(run.status, status);
     QVERIFY2((run.out + run.err).contains(output), qPrintable(run.out + run.err));
@@ -165,11 +154,11 @@ void BlockVerbsTest::verify()
 void BlockVerbsTest::putWarnsOfAnotherPalette()
 {
     const QString ticket = m_dir.filePath("palette.K4T");
-    writeBytes(ticket,
-               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
-               "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
-               "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
-               "BOLD}\n\\par }\n");
+    WriteFile(ticket,
+              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 Liberation Mono;}}\n"
+              "{\\colortbl;\\red0\\green0\\blue0;\\red42\\green96\\blue153;\\red0\\green169\\blue51;}\n"
+              "\\pard\\plain \\f0\\fs20{\\cf1 Hi}\n\\par \\pard\\plain \\f0\\fs20{\\cf2 P012}{\\cf3  "
+              "BOLD}\n\\par }\n");
     const QString block = copyOf("one-ticket.K4B");
     const Run run = cli({"put", block, "300", ticket});
     QCOMPARE(run.status, 0);
@@ -221,14 +210,14 @@ void BlockVerbsTest::verbsFollowTheImage()
     QFETCH(QString, listed);
     QFETCH(QStringList, keyWords);
     const QString path = m_dir.filePath("image.K4B");
-    writeBytes(path, image.toLatin1() + "\r\n");
+    WriteFile(path, image.toLatin1() + "\r\n");
     args.insert(1, path);
     const Run run = cli(args);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, output);
     QCOMPARE(cli({"list", path}).out, listed);
-    const QString saved = QString::fromLatin1(bytesOf(path)).trimmed();
+    const QString saved = QString::fromLatin1(FileBytes(path)).trimmed();
     QCOMPARE(blocktest::keyWordsOf(saved), keyWords);
     const QStringList numbers = ScanBlockImage(saved).numbers;
     QCOMPARE(numbers.count(), QSet<QString>(numbers.begin(), numbers.end()).size()); // no number twice
@@ -267,7 +256,7 @@ void BlockVerbsTest::damagedBlocksChangeOnlyWithRepair()
     QFETCH(QStringList, args);
     QFETCH(QString, warning);
     const QString path = m_dir.filePath("damaged.K4B");
-    writeBytes(path, file + "\r\n");
+    WriteFile(path, file + "\r\n");
     const QString warned = "quillet-cli: warning: " + path + warning + "\n";
 
     QStringList refused = args;
@@ -279,7 +268,7 @@ void BlockVerbsTest::damagedBlocksChangeOnlyWithRepair()
              warned + "quillet-cli: " + path +
                  " is left as it is: a change would give the damaged block a new check word; --repair "
                  "changes it all the same\n");
-    QCOMPARE(bytesOf(path), file + "\r\n");
+    QCOMPARE(FileBytes(path), file + "\r\n");
 
     QStringList repaired = refused;
     repaired.insert(1, "--repair");

@@ -1,4 +1,6 @@
 #include "CodeWords.h"
+#include "ProgramRun.h"
+#include "TestFiles.h"
 
 // quillet-cli codes: which description file is in use, and its codes, as a technician checks
 // them from a shell.
@@ -16,6 +18,7 @@ private slots:
     void initTestCase();
     void codes_data();
     void codes();
+    void programsOwnListOverTheSystems();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -26,9 +29,7 @@ private:
 void TestCodesVerb::write(const QString& name, const QByteArray& bytes)
 {
     QVERIFY(QDir().mkpath(QFileInfo(path(name)).path()));
-    QFile f(path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    WriteFile(path(name), bytes);
 }
 
 void TestCodesVerb::initTestCase()
@@ -58,7 +59,8 @@ void TestCodesVerb::initTestCase()
 
 void TestCodesVerb::codes_data()
 {
-    QTest::addColumn<bool>("bare"); // run the copy in the tree without data
+    QTest::addColumn<bool>("bare");    // run the copy in the tree without data
+    QTest::addColumn<bool>("folders"); // the user's and the system's folders hold lists
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
@@ -68,40 +70,44 @@ void TestCodesVerb::codes_data()
     const QString sys = path("sys/quillet/");
     const QString codes = path("codes");
     QTest::newRow("the user's list over the system's")
-        << false << QStringList{"codes"} << 0 << home + "K4750 Control Codes.txt\n001 CUT FROM HOME\n"
+        << false << true << QStringList{"codes"} << 0 << home + "K4750 Control Codes.txt\n001 CUT FROM HOME\n"
         << "";
     QTest::newRow("print codes looked up on their own")
-        << false << QStringList{"codes", "--print"} << 0 << sys + "K4750 Print Codes.txt\n001 DATE FROM SYS\n"
+        << true << true << QStringList{"codes", "--print"} << 0
+        << sys + "K4750 Print Codes.txt\n001 DATE FROM SYS\n"
         << "";
-    QTest::newRow("--codes over all") << false << QStringList{"codes", "--codes", codes} << 0
+    QTest::newRow("--codes over all") << false << true << QStringList{"codes", "--codes", codes} << 0
                                       << codes + "/K4750 Control Codes.txt\n007 CUT\n012 \n"
                                       << "";
-    QTest::newRow("--codes=DIR --print") << false << QStringList{"codes", "--print", "--codes=" + codes} << 0
-                                         << codes + "/K4750 Print Codes.txt\n010 TICKET NUMBER\n"
-                                         << "";
+    QTest::newRow("--codes=DIR --print")
+        << false << true << QStringList{"codes", "--print", "--codes=" + codes} << 0
+        << codes + "/K4750 Print Codes.txt\n010 TICKET NUMBER\n"
+        << "";
     QTest::newRow("missing file in --codes folder")
-        << false << QStringList{"codes", "--codes", path("empty")} << 1 << ""
+        << false << true << QStringList{"codes", "--codes", path("empty")} << 1 << ""
         << "File not found: " + path("empty/K4750 Control Codes.txt");
     QTest::newRow("FIFO refused without blocking")
-        << false << QStringList{"codes", "--codes", path("fifo")} << 1 << ""
+        << false << true << QStringList{"codes", "--codes", path("fifo")} << 1 << ""
         << "FIFO";
-    QTest::newRow("/dev/zero refused") << false << QStringList{"codes", "--codes", path("zero")} << 1 << ""
-                                       << path("zero/K4750 Control Codes.txt") + ": it is a device";
-    QTest::newRow("2 MiB file refused") << false << QStringList{"codes", "--codes", path("big")} << 1 << ""
-                                        << "the file is larger than 1 MiB";
-    QTest::newRow("no such folder") << false << QStringList{"codes", "--codes", path("none")} << 1 << ""
+    QTest::newRow("/dev/zero refused") << false << true << QStringList{"codes", "--codes", path("zero")} << 1
+                                       << "" << path("zero/K4750 Control Codes.txt") + ": it is a device";
+    QTest::newRow("2 MiB file refused")
+        << false << true << QStringList{"codes", "--codes", path("big")} << 1 << ""
+        << "the file is larger than 1 MiB";
+    QTest::newRow("no such folder") << false << true << QStringList{"codes", "--codes", path("none")} << 1
+                                    << ""
                                     << "No such folder: " + path("none");
-    QTest::newRow("no file argument") << false << QStringList{"codes", "x.txt"} << 2 << ""
+    QTest::newRow("no file argument") << false << true << QStringList{"codes", "x.txt"} << 2 << ""
                                       << "usage: quillet-cli codes";
-    QTest::newRow("unknown option") << false << QStringList{"codes", "--control"} << 2 << ""
+    QTest::newRow("unknown option") << false << true << QStringList{"codes", "--control"} << 2 << ""
                                     << "unknown option '--control'";
     QTest::newRow("missing everywhere: every folder named, in order")
-        << true << QStringList{"codes"} << 1 << ""
+        << true << false << QStringList{"codes"} << 1 << ""
         << "File not found: K4750 Control Codes.txt (looked in " + path("nohome/quillet") + ", " +
-               path("nosys/quillet") + ", " + path("bare/bin") + ", " + path("bare/share/quillet") + ", " +
+               path("bare/bin") + ", " + path("bare/share/quillet") + ", " + path("nosys/quillet") + ", " +
                QStringLiteral(QUILLET_DATA_DIR) + ")";
     QTest::newRow("show warns with the folders")
-        << true << QStringList{"show", path("block.K4B"), "202"} << 0 << "B\n"
+        << true << false << QStringList{"show", path("block.K4B"), "202"} << 0 << "B\n"
         << "warning: no code descriptions: File not found: K4750 Print Codes.txt (looked in " +
                path("nohome/quillet") + ", ";
 }
@@ -109,25 +115,38 @@ void TestCodesVerb::codes_data()
 void TestCodesVerb::codes()
 {
     QFETCH(bool, bare);
+    QFETCH(bool, folders);
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, output);
     QFETCH(QString, error);
-    if (bare && QFileInfo::exists(QStringLiteral(QUILLET_DATA_DIR "/K4750 Control Codes.txt")))
+    if (bare && !folders && QFileInfo::exists(QStringLiteral(QUILLET_DATA_DIR "/K4750 Control Codes.txt")))
         QSKIP("the configured data folder holds the description files on this machine");
 
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", path(bare ? "nohome" : "home"));
-    env.insert("XDG_DATA_DIRS", path(bare ? "nosys" : "sys"));
-    cli.setProcessEnvironment(env);
-    cli.start(bare ? path("bare/bin/quillet-cli") : QStringLiteral(QUILLET_CLI), args);
-    QVERIFY(cli.waitForFinished(30000));
-    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(err.contains(error), qPrintable(err));
-    QCOMPARE(out, output);
-    QCOMPARE(cli.exitCode(), status);
+    ProgramRunOptions options;
+    options.environment.insert("XDG_DATA_HOME", path(folders ? "home" : "nohome"));
+    options.environment.insert("XDG_DATA_DIRS", path(folders ? "sys" : "nosys"));
+    const ProgramRun run =
+        RunProgram(bare ? path("bare/bin/quillet-cli") : QStringLiteral(QUILLET_CLI), args, options);
+    QVERIFY(run.status >= 0); // it ended, within the time
+    QVERIFY2(run.errText().contains(error), qPrintable(run.errText()));
+    QCOMPARE(run.outText(), output);
+    QCOMPARE(run.status, status);
+}
+
+// A build tree (or an install) uses the list that lies beside it, never that of another copy
+// in a system folder; only the user's own list comes first.
+void TestCodesVerb::programsOwnListOverTheSystems()
+{
+    ProgramRunOptions options;
+    options.environment.insert("XDG_DATA_HOME", path("home"));
+    options.environment.insert("XDG_DATA_DIRS", path("sys"));
+    const ProgramRun run = RunProgram(QStringLiteral(QUILLET_CLI), {"codes", "--print"}, options);
+    const QString out = run.outText();
+    QCOMPARE(out.section(u'\n', 0, 0),
+             QFileInfo(QStringLiteral(QUILLET_CLI)).absoluteDir().filePath("K4750 Print Codes.txt"));
+    QVERIFY2(!out.contains(QLatin1String("FROM SYS")), qPrintable(out));
+    QCOMPARE(run.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCodesVerb)

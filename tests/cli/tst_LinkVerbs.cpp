@@ -1,8 +1,11 @@
 // quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
 #include "BlockImage.h"
 #include "HeldPort.h"
+#include "LineSettings.h"
+#include "ProgramRun.h"
 #include "PtyPair.h"
 #include "SimulatorRun.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +17,7 @@
 #include <memory>
 
 namespace {
-const QString Fast = QStringLiteral("921600,n,8,1");
+const QString Fast = FastSettings;
 
 // The simulator of these tests, at their fast line rate.
 struct Simulator : SimulatorRun {
@@ -26,16 +29,15 @@ struct Run {
     QByteArray output;
 };
 
-Run cli(const QStringList& args)
+// Standard output and standard error as one, in the order written; in the folder when one is given.
+Run cli(const QStringList& args, const QString& folder = QString())
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(QUILLET_CLI), args);
-    Run r;
-    if (p.waitForFinished(20000))
-        r.status = p.exitCode();
-    r.output = p.readAll();
-    return r;
+    ProgramRunOptions options;
+    options.mergeChannels = true;
+    options.folder = folder;
+    options.timeoutMs = 20000;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.out};
 }
 
 struct SeparateRun {
@@ -47,33 +49,18 @@ struct SeparateRun {
 // Standard output and standard error apart (neither a terminal), with the bytes on standard input.
 SeparateRun cliApart(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUILLET_CLI), args);
-    SeparateRun r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    if (p.waitForFinished(20000))
-        r.status = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    ProgramRunOptions options;
+    options.input = input;
+    options.timeoutMs = 20000;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    return {ran.status, ran.out, ran.err};
 }
 
 QString writeBlock(const QTemporaryDir& dir, const QString& image)
 {
     const QString path = dir.filePath(QStringLiteral("block.K4B"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(image.toLatin1() + "\r\n");
+    WriteFile(path, image.toLatin1() + "\r\n");
     return path;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 
@@ -125,7 +112,7 @@ void TestLinkVerbs::downloadReachesTheSimulator()
     QVERIFY2(run.output.contains("8369 characters"), run.output.constData());
     QVERIFY(sim.process.waitForFinished(10000));
     QCOMPARE(sim.process.exitCode(), 0);
-    QCOMPARE(readAll(captured), image.toLatin1() + "\r\n");
+    QCOMPARE(FileBytes(captured), image.toLatin1() + "\r\n");
 }
 
 void TestLinkVerbs::uploadSavesTheBlock()
@@ -139,7 +126,7 @@ void TestLinkVerbs::uploadSavesTheBlock()
         cli({QStringLiteral("upload"), out, QStringLiteral("--device"), sim.device,
              QStringLiteral("--settings"), Fast, QStringLiteral("--timeout"), QStringLiteral("15")});
     QVERIFY2(run.status == 0, run.output.constData());
-    QCOMPARE(readAll(out), image.toLatin1() + "\r\n");
+    QCOMPARE(FileBytes(out), image.toLatin1() + "\r\n");
     QVERIFY(sim.process.waitForFinished(10000));
 }
 
@@ -221,7 +208,7 @@ void TestLinkVerbs::progressOptions()
     if (!download && standardStream)
         QCOMPARE(run.out, bytes);
     else
-        QCOMPARE(readAll(other), bytes);
+        QCOMPARE(FileBytes(other), bytes);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("-"))));
 }
 
@@ -282,12 +269,13 @@ void TestLinkVerbs::portsListsWhatTheChooserOffers()
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
     QFile conf(m_home.filePath(QStringLiteral("quillet/quillet.conf")));
     QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write("[Communications]\nSettings=19200,n,8,1\n[Ports]\nCOM5=" + sim.device.toUtf8() + "\n");
+    const QByteArray stored = SettingsNotTheDefault().toUtf8();
+    conf.write("[Communications]\nSettings=" + stored + "\n[Ports]\nCOM5=" + sim.device.toUtf8() + "\n");
     conf.close();
     const Run run = cli({QStringLiteral("ports")});
     conf.remove();
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.output.contains("  5:19200,n,8,1    COM5  " + sim.device.toUtf8() + "\n"),
+    QVERIFY2(run.output.contains("  5:" + stored + "    COM5  " + sim.device.toUtf8() + "\n"),
              run.output.constData());
     sim.process.terminate();
     sim.process.waitForFinished(5000);
@@ -314,7 +302,8 @@ void TestLinkVerbs::portsOffersUsableSettings()
     const Run run = cli({QStringLiteral("ports")});
     conf.remove();
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.output.contains("  5:9600,n,8,1    COM5  /dev/ttyUSB7\n"), run.output.constData());
+    QVERIFY2(run.output.contains("  5:" + DefaultSettingsText().toUtf8() + "    COM5  /dev/ttyUSB7\n"),
+             run.output.constData());
 }
 
 void TestLinkVerbs::settingsWrittenByHand_data()
@@ -508,21 +497,18 @@ void TestLinkVerbs::relativeDevicePaths()
     QVERIFY(sim.start({QStringLiteral("--capture"), captured}));
     if (!link.isEmpty())
         QVERIFY(QFile::link(sim.device, work + u'/' + link));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setWorkingDirectory(work);
-    p.start(QStringLiteral(QUILLET_CLI),
-            {QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--device"), device,
-             QStringLiteral("--settings"), Fast});
-    QVERIFY(p.waitForFinished(20000));
-    const QString output = QString::fromLocal8Bit(p.readAll());
+    const Run run = cli({QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--device"),
+                         device, QStringLiteral("--settings"), Fast},
+                        work);
+    QVERIFY(run.status >= 0); // it ended, within the time
+    const QString output = QString::fromLocal8Bit(run.output);
     if (said.isEmpty()) {
-        QVERIFY2(p.exitCode() == 0, qPrintable(output));
+        QVERIFY2(run.status == 0, qPrintable(output));
         QVERIFY(sim.process.waitForFinished(10000));
-        QCOMPARE(readAll(captured), image.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(captured), image.toLatin1() + "\r\n");
         return;
     }
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(run.status, 1);
     for (const QString& part : said)
         QVERIFY2(
             output.contains(QString(part).replace(QStringLiteral("%1"), QFileInfo(work).canonicalFilePath())),
@@ -619,7 +605,7 @@ void TestLinkVerbs::downloadToSeveralPrinters()
     for (int i = 0; i < 3; ++i) {
         QVERIFY(sims[i].process.waitForFinished(10000));
         QCOMPARE(sims[i].process.exitCode(), 0);
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("captured%1.K4B").arg(i))), image.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(dir.filePath(QStringLiteral("captured%1.K4B").arg(i))), image.toLatin1() + "\r\n");
     }
 }
 
@@ -669,7 +655,7 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
         (toStandardOutput ? QStringLiteral("upload.damaged.K4B") : QStringLiteral("back.damaged.K4B")));
     if (said.isEmpty()) {
         QVERIFY2(p.exitCode() == 0, qPrintable(err));
-        QCOMPARE(readAll(out), sent + "\r\n");
+        QCOMPARE(FileBytes(out), sent + "\r\n");
         QVERIFY(!QFile::exists(kept));
         return;
     }
@@ -680,7 +666,7 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
     QVERIFY(!QFile::exists(out));
     if (toStandardOutput)
         QCOMPARE(written, QByteArray());
-    QCOMPARE(readAll(kept), sent + "\r\n"); // what arrived, for the technician to look at
+    QCOMPARE(FileBytes(kept), sent + "\r\n"); // what arrived, for the technician to look at
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)

@@ -1,6 +1,7 @@
 #include "BlockFile.h"
 #include "ProgramRun.h"
 #include "Render.h"
+#include "TestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,12 +36,6 @@ Result cli(const QStringList& args)
     return {ran.status, ran.outText(), ran.errText()};
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 } // namespace
 
 void TicketFileVerbsTest::exportThenCompileGivesTheStoredTicket_data()
@@ -80,9 +75,9 @@ void TicketFileVerbsTest::refusals_data()
     QTest::addColumn<QString>("error"); // the start of standard error
     const QString out = m_dir.filePath("out.K4T");
     const QString notRtf = m_dir.filePath("notes.K4T");
-    writeBytes(notRtf, "just notes\n");
+    WriteFile(notRtf, "just notes\n");
     const QString omega = m_dir.filePath("omega.K4T");
-    writeBytes(omega, "{\\rtf1 A\\u937?B}");
+    WriteFile(omega, "{\\rtf1 A\\u937?B}");
     const QString missing = m_dir.filePath("missing.K4T");
     // As a word processor writes a magenta token that typing made one digit too long.
     const QString longToken = m_dir.filePath("long-token.K4T");

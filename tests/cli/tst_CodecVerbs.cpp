@@ -1,4 +1,6 @@
 #include "CodeWords.h"
+#include "ProgramRun.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +23,7 @@ private:
 
 void TestCodecVerbs::write(const QString& name, const QByteArray& bytes)
 {
-    QFile f(m_dir.filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    WriteFile(m_dir.filePath(name), bytes);
 }
 
 void TestCodecVerbs::initTestCase()
@@ -115,17 +115,13 @@ void TestCodecVerbs::verbs()
     QFETCH(QString, output);
     QFETCH(QString, error);
 
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("NO_COLOR"));
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(QUILLET_CLI), args);
-    QVERIFY(cli.waitForFinished(30000));
-    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(err.contains(error), qPrintable(err));
-    QCOMPARE(out, output);
-    QCOMPARE(cli.exitCode(), status);
+    ProgramRunOptions options;
+    options.environment.remove(QStringLiteral("NO_COLOR"));
+    const ProgramRun run = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
+    QVERIFY(run.status >= 0); // it ended, within the time
+    QVERIFY2(run.errText().contains(error), qPrintable(run.errText()));
+    QCOMPARE(run.outText(), output);
+    QCOMPARE(run.status, status);
 }
 
 QTEST_GUILESS_MAIN(TestCodecVerbs)
