@@ -92,7 +92,7 @@ void BlockVerbsTest::refusals_data()
     WriteFile(big, "{\\rtf1\\ansi " + QByteArray(2000, 'A') + "}");
     QTest::newRow("too big") << copyOf("one-ticket.K4B") << QStringList{"put", "300", big} << 1 << "too big";
     const QString longToken = m_dir.filePath("long-token.K4T");
-    writeBytes(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}\\cf1 A12999}");
+    WriteFile(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}\\cf1 A12999}");
     QTest::newRow("ASCII token longer than a code")
         << copyOf("one-ticket.K4B") << QStringList{"put", "300", longToken} << 1
         << "The ASCII code A12999 is too large: character codes go up to 2047.";

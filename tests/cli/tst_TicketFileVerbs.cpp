@@ -81,7 +81,7 @@ void TicketFileVerbsTest::refusals_data()
     const QString missing = m_dir.filePath("missing.K4T");
     // As a word processor writes a magenta token that typing made one digit too long.
     const QString longToken = m_dir.filePath("long-token.K4T");
-    writeBytes(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}Hi\\cf1 A12999\\cf0 !\\par}");
+    WriteFile(longToken, "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue255;}Hi\\cf1 A12999\\cf0 !\\par}");
 
     QTest::newRow("compile below 200") << QStringList{"compile", omega, "199"} << 2
                                        << "quillet-cli: the ticket number must be 200 to 999, not '199'";

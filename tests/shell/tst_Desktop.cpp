@@ -767,7 +767,7 @@ private slots:
         QTemporaryDir themes;
         const QString folder = themes.filePath(QStringLiteral("testtheme"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/48x48/apps")));
-        writeFile(folder + QStringLiteral("/index.theme"),
+        WriteFile(folder + QStringLiteral("/index.theme"),
                   "[Icon Theme]\nName=testtheme\nDirectories=48x48/apps\n\n"
                   "[48x48/apps]\nSize=48\nType=Fixed\n");
         QImage red(48, 48, QImage::Format_ARGB32);
