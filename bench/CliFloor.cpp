@@ -2,7 +2,7 @@
 // --write FILE BYTES it first writes that many bytes to FILE as quillet-cli saves a file
 // (a temporary file, synced, renamed over, the folder synced), the part of export and put that
 // is the disk's and not the program's.
-#include "SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QString>

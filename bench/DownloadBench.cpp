@@ -5,10 +5,10 @@
 // any download failed or captured anything else.
 //
 //   bench-download [--runs N] [SETTINGS ...]     (default: 9600,n,8,1 115200,n,8,1)
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "DownloadEngine.h"
-#include "SerialLink.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "link/DownloadEngine.h"
+#include "link/SerialLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

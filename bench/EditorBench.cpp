@@ -10,12 +10,12 @@
 // compile back, content that differs); the goals are printed, not enforced.
 //
 //   bench-editor [--repeat N] [--words N ...] [--load N ...]
-#include "CodeWords.h"
-#include "Compile.h"
-#include "DescriptionFiles.h"
-#include "Render.h"
-#include "RunFormat.h"
-#include "TicketEditor.h"
+#include "codec/CodeWords.h"
+#include "codec/Compile.h"
+#include "codec/DescriptionFiles.h"
+#include "codec/Render.h"
+#include "editor/RunFormat.h"
+#include "editor/TicketEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,12 +13,12 @@
 //
 // Exits 1 when a run failed (it gave no figures, or no key came through); whether the goals
 // were met is printed, not the exit status, so a short run on a busy machine still passes.
-#include "Cp1252.h"
-#include "Dialogs.h"
-#include "Fonts.h"
-#include "SerialLink.h"
-#include "Terminal.h"
-#include "TerminalView.h"
+#include "codec/Cp1252.h"
+#include "link/SerialLink.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalView.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 
 #include <QApplication>
 #include <QInputDevice>

@@ -1,4 +1,4 @@
-#include "BlockFile.h"
+#include "block/BlockFile.h"
 
 #include "FuzzInputFile.h"
 

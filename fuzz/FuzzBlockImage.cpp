@@ -1,4 +1,4 @@
-#include "BlockImage.h"
+#include "block/BlockImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Compile.h"
+#include "codec/Compile.h"
 
 #include <cstddef>
 #include <cstdint>

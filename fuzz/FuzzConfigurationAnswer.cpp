@@ -1,6 +1,6 @@
-#include "ConfigurationAnswer.h"
-#include "PortMap.h"
-#include "SerialLink.h"
+#include "link/ConfigurationAnswer.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "DescriptionFiles.h"
+#include "codec/DescriptionFiles.h"
 
 #include "FuzzInputFile.h"
 

@@ -1,4 +1,4 @@
-#include "SerialSettings.h"
+#include "link/SerialSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "LeadingNumber.h"
-#include "PortMap.h"
-#include "SerialLink.h"
-#include "StoredSettings.h"
+#include "codec/LeadingNumber.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
+#include "link/StoredSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

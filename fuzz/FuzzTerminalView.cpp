@@ -1,4 +1,4 @@
-#include "TerminalView.h"
+#include "terminal/TerminalView.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

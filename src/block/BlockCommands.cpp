@@ -1,7 +1,7 @@
-#include "BlockCommands.h"
+#include "block/BlockCommands.h"
 
-#include "Compile.h"
-#include "LeadingNumber.h"
+#include "codec/Compile.h"
+#include "codec/LeadingNumber.h"
 
 BlockCommands::PutResult BlockCommands::Put(const QString& numberText, const RunList& runs)
 {

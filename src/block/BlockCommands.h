@@ -1,7 +1,7 @@
 #pragma once
-#include "Compile.h"
-#include "TextRun.h"
-#include "TicketBlock.h"
+#include "block/TicketBlock.h"
+#include "codec/Compile.h"
+#include "codec/TextRun.h"
 
 #include <QString>
 #include <functional>

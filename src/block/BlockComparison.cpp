@@ -1,7 +1,7 @@
-#include "BlockComparison.h"
+#include "block/BlockComparison.h"
 
-#include "BlockImage.h"
-#include "Render.h"
+#include "block/BlockImage.h"
+#include "codec/Render.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
-#include "DescriptionFiles.h"
-#include "TextRun.h"
+#include "codec/DescriptionFiles.h"
+#include "codec/TextRun.h"
 
 #include <QList>
 #include <QString>

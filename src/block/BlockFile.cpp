@@ -1,8 +1,8 @@
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "CodeWords.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "codec/CodeWords.h"
 
-#include "SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QFile>
 #include <algorithm>

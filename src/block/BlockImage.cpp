@@ -1,6 +1,6 @@
-#include "BlockImage.h"
+#include "block/BlockImage.h"
 
-#include "CodeWords.h"
+#include "codec/CodeWords.h"
 
 namespace {
 // Key word i (0..3) sits this many characters after the end marker's position.

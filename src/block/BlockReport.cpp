@@ -1,9 +1,9 @@
-#include "BlockReport.h"
+#include "block/BlockReport.h"
 
-#include "BlockComparison.h"
-#include "CodeWords.h"
-#include "Compile.h"
-#include "Render.h"
+#include "block/BlockComparison.h"
+#include "codec/CodeWords.h"
+#include "codec/Compile.h"
+#include "codec/Render.h"
 
 namespace {
 QString keyList(const QList<int>& keys)

@@ -1,8 +1,8 @@
 #pragma once
-#include "BlockImage.h"
-#include "DescriptionFiles.h"
-#include "TextRun.h"
-#include "TicketListModel.h"
+#include "block/BlockImage.h"
+#include "block/TicketListModel.h"
+#include "codec/DescriptionFiles.h"
+#include "codec/TextRun.h"
 
 #include <QDate>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "TicketBlock.h"
+#include "block/TicketBlock.h"
 
 #include <QHash>
 #include <algorithm>

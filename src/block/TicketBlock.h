@@ -1,6 +1,6 @@
 #pragma once
-#include "BlockImage.h"
-#include "TicketListModel.h"
+#include "block/BlockImage.h"
+#include "block/TicketListModel.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "TicketListModel.h"
+#include "block/TicketListModel.h"
 
-#include "BlockImage.h"
+#include "block/BlockImage.h"
 
 QString TicketRow::entryText() const
 {

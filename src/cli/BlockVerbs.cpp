@@ -1,10 +1,10 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "BlockCommands.h"
-#include "CliFiles.h"
-#include "Compile.h"
-#include "Rtf.h"
-#include "TicketBlock.h"
+#include "block/BlockCommands.h"
+#include "block/TicketBlock.h"
+#include "cli/CliFiles.h"
+#include "codec/Compile.h"
+#include "rtf/Rtf.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "TextRun.h"
+#include "codec/TextRun.h"
 
 #include <QCommandLineParser>
 #include <QList>

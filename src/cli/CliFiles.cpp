@@ -1,7 +1,7 @@
-#include "CliFiles.h"
+#include "cli/CliFiles.h"
 
-#include "BlockImage.h"
-#include "Cli.h"
+#include "block/BlockImage.h"
+#include "cli/Cli.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "BlockFile.h"
-#include "Rtf.h"
+#include "block/BlockFile.h"
+#include "rtf/Rtf.h"
 
 #include <QString>
 

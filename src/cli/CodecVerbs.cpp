@@ -1,9 +1,9 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "BlockFile.h"
-#include "CodeWords.h"
-#include "Colours.h"
-#include "Render.h"
+#include "block/BlockFile.h"
+#include "codec/CodeWords.h"
+#include "codec/Colours.h"
+#include "codec/Render.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "DescriptionFiles.h"
+#include "codec/DescriptionFiles.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "BlockComparison.h"
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "BlockReport.h"
+#include "block/BlockComparison.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "block/BlockReport.h"
 
 #include <QCommandLineParser>
 #include <QFile>

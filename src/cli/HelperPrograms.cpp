@@ -1,6 +1,6 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "DataFiles.h"
+#include "files/DataFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

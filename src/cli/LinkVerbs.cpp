@@ -1,11 +1,11 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "CliFiles.h"
-#include "DevicePath.h"
-#include "PortMap.h"
-#include "SettingsFile.h"
-#include "StoredSettings.h"
-#include "TransferSession.h"
+#include "cli/CliFiles.h"
+#include "files/SettingsFile.h"
+#include "link/DevicePath.h"
+#include "link/PortMap.h"
+#include "link/StoredSettings.h"
+#include "link/TransferSession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
 // quillet-cli hands the link verbs to quillet-cli-link before they run, as the verb table says,
 // so that it never loads the serial port library; these stand in for them in the table.

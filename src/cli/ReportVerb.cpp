@@ -1,11 +1,11 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "BlockFile.h"
-#include "BlockReport.h"
-#include "CliFiles.h"
-#include "ReportPages.h"
-#include "SafeFile.h"
-#include "TicketBlock.h"
+#include "block/BlockFile.h"
+#include "block/BlockReport.h"
+#include "block/TicketBlock.h"
+#include "cli/CliFiles.h"
+#include "files/SafeFile.h"
+#include "report/ReportPages.h"
 
 #include <QCommandLineParser>
 #include <QDate>

@@ -1,10 +1,10 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "BlockCommands.h"
-#include "CliFiles.h"
-#include "Compile.h"
-#include "Render.h"
-#include "Rtf.h"
+#include "block/BlockCommands.h"
+#include "cli/CliFiles.h"
+#include "codec/Compile.h"
+#include "codec/Render.h"
+#include "rtf/Rtf.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "CliFiles.h"
-#include "Render.h"
+#include "cli/CliFiles.h"
+#include "codec/Render.h"
 
 #include <QFileInfo>
 

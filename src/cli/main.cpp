@@ -1,6 +1,6 @@
-#include "Cli.h"
-#include "SafeFile.h"
-#include "SettingsFile.h"
+#include "cli/Cli.h"
+#include "files/SafeFile.h"
+#include "files/SettingsFile.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "Compile.h"
+#include "codec/Compile.h"
 
-#include "CodeWords.h"
-#include "Colours.h"
-#include "Cp1252.h"
+#include "codec/CodeWords.h"
+#include "codec/Colours.h"
+#include "codec/Cp1252.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Cp1252.h"
+#include "codec/Cp1252.h"
 
 namespace {
 // 0x80..0x9F; the rest of 0x00..0xFF equals Latin-1.

@@ -1,7 +1,7 @@
-#include "DescriptionFiles.h"
+#include "codec/DescriptionFiles.h"
 
-#include "Cp1252.h"
-#include "LeadingNumber.h"
+#include "codec/Cp1252.h"
+#include "codec/LeadingNumber.h"
 
 #include <QDir>
 #include <QFile>

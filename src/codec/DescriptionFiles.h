@@ -1,5 +1,5 @@
 #pragma once
-#include "DataFiles.h"
+#include "files/DataFiles.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "LeadingNumber.h"
+#include "codec/LeadingNumber.h"
 
 #include <cmath>
 

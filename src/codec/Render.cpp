@@ -1,6 +1,6 @@
-#include "Render.h"
+#include "codec/Render.h"
 
-#include "CodeWords.h"
+#include "codec/CodeWords.h"
 
 namespace {
 const QString LineBreak = QStringLiteral("\r\n");

@@ -1,6 +1,6 @@
 #pragma once
-#include "DescriptionFiles.h"
-#include "TokenSink.h"
+#include "codec/DescriptionFiles.h"
+#include "codec/TokenSink.h"
 
 // Replaces the sink's whole text with the rendering of the ticket whose start word has the
 // number, from the block image. Each rendering starts with no carriage return pending.

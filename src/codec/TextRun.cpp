@@ -1,4 +1,4 @@
-#include "TextRun.h"
+#include "codec/TextRun.h"
 
 void appendRun(RunList& runs, const TextRun& run)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Colours.h"
+#include "codec/Colours.h"
 #include <QList>
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TokenSink.h"
+#include "codec/TokenSink.h"
 
 void TokenSink::InsertPlainText(const QString& text)
 {

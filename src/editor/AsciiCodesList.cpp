@@ -1,12 +1,12 @@
-#include "AsciiCodesList.h"
+#include "editor/AsciiCodesList.h"
 
-#include "CaptionFit.h"
-#include "Colours.h"
-#include "LeadingNumber.h"
-#include "PickerGeometry.h"
+#include "codec/Colours.h"
+#include "codec/LeadingNumber.h"
+#include "editor/PickerGeometry.h"
+#include "ui/CaptionFit.h"
 
-#include "Fonts.h"
-#include "LightPage.h"
+#include "ui/Fonts.h"
+#include "ui/LightPage.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

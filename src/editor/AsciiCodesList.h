@@ -1,5 +1,5 @@
 #pragma once
-#include "PickerDialog.h"
+#include "editor/PickerDialog.h"
 
 #include <QStringList>
 

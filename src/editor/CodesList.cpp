@@ -1,13 +1,13 @@
-#include "CodesList.h"
+#include "editor/CodesList.h"
 
-#include "CaptionFit.h"
-#include "DescriptionFiles.h"
-#include "Dialogs.h"
-#include "PickerGeometry.h"
-#include "SimpleComboBox.h"
-#include "WrappingCheckBox.h"
+#include "codec/DescriptionFiles.h"
+#include "editor/PickerGeometry.h"
+#include "editor/SimpleComboBox.h"
+#include "editor/WrappingCheckBox.h"
+#include "ui/CaptionFit.h"
+#include "ui/Dialogs.h"
 
-#include "Fonts.h"
+#include "ui/Fonts.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>

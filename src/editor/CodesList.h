@@ -1,7 +1,7 @@
 #pragma once
-#include "Colours.h"
-#include "DataFiles.h"
-#include "PickerDialog.h"
+#include "codec/Colours.h"
+#include "editor/PickerDialog.h"
+#include "files/DataFiles.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "CrLfPositions.h"
+#include "editor/CrLfPositions.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

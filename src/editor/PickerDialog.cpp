@@ -1,4 +1,4 @@
-#include "PickerDialog.h"
+#include "editor/PickerDialog.h"
 
 #include <QCloseEvent>
 

@@ -1,10 +1,10 @@
-#include "RichTextBox.h"
+#include "editor/RichTextBox.h"
 
-#include "CrLfPositions.h"
-#include "RunFormat.h"
+#include "editor/CrLfPositions.h"
+#include "editor/RunFormat.h"
 
-#include "Fonts.h"
-#include "LightPage.h"
+#include "ui/Fonts.h"
+#include "ui/LightPage.h"
 #include <QFont>
 #include <QKeyEvent>
 #include <QPalette>

@@ -1,8 +1,8 @@
 #pragma once
-#include "Colours.h"
-#include "Compile.h"
-#include "TextRun.h"
-#include "TokenSink.h"
+#include "codec/Colours.h"
+#include "codec/Compile.h"
+#include "codec/TextRun.h"
+#include "codec/TokenSink.h"
 
 #include <QTextCharFormat>
 #include <QTextEdit>

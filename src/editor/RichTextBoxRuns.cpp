@@ -1,9 +1,9 @@
 // The content of the control as runs: reading, replacing, files and the clipboard.
-#include "RichTextBox.h"
+#include "editor/RichTextBox.h"
 
-#include "Rtf.h"
-#include "RunFormat.h"
-#include "RunsMime.h"
+#include "editor/RunFormat.h"
+#include "editor/RunsMime.h"
+#include "rtf/Rtf.h"
 
 #include <QHash>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "RunFormat.h"
+#include "editor/RunFormat.h"
 
 #include <QBrush>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "RunsMime.h"
+#include "editor/RunsMime.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "SimpleComboBox.h"
+#include "editor/SimpleComboBox.h"
 
-#include "LightPage.h"
+#include "ui/LightPage.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

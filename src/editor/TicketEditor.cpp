@@ -1,9 +1,9 @@
 // The editor's event handlers: they keep typed text in the ticket notation.
-#include "TicketEditor.h"
+#include "editor/TicketEditor.h"
 
-#include "Cp1252.h"
-#include "Dialogs.h"
-#include "PickerDialog.h"
+#include "codec/Cp1252.h"
+#include "editor/PickerDialog.h"
+#include "ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
-#include "DescriptionFiles.h"
-#include "RichTextBox.h"
+#include "codec/DescriptionFiles.h"
+#include "editor/RichTextBox.h"
 
 #include <QPointer>
 #include <functional>

@@ -1,9 +1,9 @@
 // The code insertion commands and the lifetime of their pickers.
-#include "TicketEditor.h"
+#include "editor/TicketEditor.h"
 
-#include "AsciiCodesList.h"
-#include "CodesList.h"
-#include "LeadingNumber.h"
+#include "codec/LeadingNumber.h"
+#include "editor/AsciiCodesList.h"
+#include "editor/CodesList.h"
 
 #include <QTextCursor>
 

@@ -1,4 +1,4 @@
-#include "WrappingCheckBox.h"
+#include "editor/WrappingCheckBox.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,6 +1,6 @@
-#include "ConfigurationAnswer.h"
+#include "link/ConfigurationAnswer.h"
 
-#include "LeadingNumber.h"
+#include "codec/LeadingNumber.h"
 
 ConfigurationAnswer ParseConfigurationAnswer(const QString& answer)
 {

@@ -1,4 +1,4 @@
-#include "DownloadEngine.h"
+#include "link/DownloadEngine.h"
 
 #include <algorithm>
 

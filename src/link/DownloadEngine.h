@@ -1,6 +1,6 @@
 #pragma once
-#include "BlockWire.h"
-#include "PacedWriter.h"
+#include "block/BlockWire.h"
+#include "link/PacedWriter.h"
 
 #include <QByteArray>
 #include <QObject>

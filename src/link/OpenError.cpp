@@ -1,6 +1,6 @@
-#include "OpenError.h"
+#include "link/OpenError.h"
 
-#include "SerialSettings.h"
+#include "link/SerialSettings.h"
 
 #include <QFileInfo>
 

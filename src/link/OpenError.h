@@ -1,6 +1,6 @@
 #pragma once
-#include "PortLock.h"
-#include "PortMap.h"
+#include "link/PortLock.h"
+#include "link/PortMap.h"
 
 #include <QSerialPort>
 #include <QString>

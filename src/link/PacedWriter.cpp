@@ -1,4 +1,4 @@
-#include "PacedWriter.h"
+#include "link/PacedWriter.h"
 
 #include <algorithm>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "PortLock.h"
+#include "link/PortLock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "PortMap.h"
+#include "link/PortMap.h"
 
-#include "StoredSettings.h"
+#include "link/StoredSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

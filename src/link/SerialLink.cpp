@@ -1,8 +1,8 @@
-#include "SerialLink.h"
+#include "link/SerialLink.h"
 
-#include "DevicePath.h"
-#include "OpenError.h"
-#include "PortMap.h"
+#include "link/DevicePath.h"
+#include "link/OpenError.h"
+#include "link/PortMap.h"
 
 #include <QFileInfo>
 

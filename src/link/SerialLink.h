@@ -1,7 +1,7 @@
 #pragma once
-#include "OpenError.h"
-#include "PortLock.h"
-#include "SerialSettings.h"
+#include "link/OpenError.h"
+#include "link/PortLock.h"
+#include "link/SerialSettings.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "StoredSettings.h"
+#include "link/StoredSettings.h"
 
-#include "LeadingNumber.h"
-#include "SerialLink.h"
-#include "SerialSettings.h"
+#include "codec/LeadingNumber.h"
+#include "link/SerialLink.h"
+#include "link/SerialSettings.h"
 
 #include <QSettings>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "TransferSession.h"
+#include "link/TransferSession.h"
 
-#include "BlockImage.h"
-#include "DownloadEngine.h"
+#include "block/BlockImage.h"
+#include "link/DownloadEngine.h"
 
 namespace {
 const QString UploadPrompt = QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)");

@@ -1,7 +1,7 @@
 #pragma once
-#include "SerialLink.h"
-#include "TransferQuestions.h"
-#include "UploadCollector.h"
+#include "link/SerialLink.h"
+#include "link/TransferQuestions.h"
+#include "link/UploadCollector.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "UploadCollector.h"
+#include "link/UploadCollector.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "RtfCodePage.h"
+#include "rtf/RtfCodePage.h"
 
-#include "Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <QStringDecoder>
 

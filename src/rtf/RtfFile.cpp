@@ -1,6 +1,6 @@
-#include "Rtf.h"
+#include "rtf/Rtf.h"
 
-#include "SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

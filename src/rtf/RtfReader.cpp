@@ -1,8 +1,8 @@
-#include "Rtf.h"
-#include "RtfCodePage.h"
-#include "RtfWords.h"
+#include "rtf/Rtf.h"
+#include "rtf/RtfCodePage.h"
+#include "rtf/RtfWords.h"
 
-#include "Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <QHash>
 #include <QList>

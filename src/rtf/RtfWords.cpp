@@ -1,4 +1,4 @@
-#include "RtfWords.h"
+#include "rtf/RtfWords.h"
 
 #include <unordered_map>
 

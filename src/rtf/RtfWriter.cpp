@@ -1,6 +1,6 @@
-#include "Rtf.h"
+#include "rtf/Rtf.h"
 
-#include "Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "AboutBox.h"
+#include "shell/AboutBox.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 QString AboutText()
 {

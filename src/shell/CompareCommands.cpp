@@ -1,10 +1,10 @@
-#include "CompareCommands.h"
+#include "shell/CompareCommands.h"
 
-#include "BlockFile.h"
-#include "CompareWindow.h"
-#include "Dialogs.h"
-#include "FileCommands.h"
-#include "TicketBlock.h"
+#include "block/BlockFile.h"
+#include "block/TicketBlock.h"
+#include "shell/CompareWindow.h"
+#include "shell/FileCommands.h"
+#include "ui/Dialogs.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #pragma once
-#include "CompareWindow.h"
+#include "shell/CompareWindow.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "CompareWindow.h"
+#include "shell/CompareWindow.h"
 
-#include "BlockReport.h"
-#include "Fonts.h"
-#include "LightPage.h"
-#include "Render.h"
-#include "ScreenFit.h"
+#include "block/BlockReport.h"
+#include "codec/Render.h"
+#include "ui/Fonts.h"
+#include "ui/LightPage.h"
+#include "ui/ScreenFit.h"
 
 #include <QGridLayout>
 #include <QLabel>

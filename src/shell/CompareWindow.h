@@ -1,5 +1,5 @@
 #pragma once
-#include "BlockComparison.h"
+#include "block/BlockComparison.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "DialogBlockQuestions.h"
+#include "shell/DialogBlockQuestions.h"
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 void DialogBlockQuestions::badTicketNumber(int lowest, int highest)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "BlockCommands.h"
+#include "block/BlockCommands.h"
 
 class QWidget;
 

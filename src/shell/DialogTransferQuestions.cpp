@@ -1,7 +1,7 @@
-#include "DialogTransferQuestions.h"
+#include "shell/DialogTransferQuestions.h"
 
-#include "Dialogs.h"
-#include "LinkHost.h"
+#include "shell/LinkHost.h"
+#include "ui/Dialogs.h"
 
 bool DialogTransferQuestions::startCapture()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "TransferQuestions.h"
+#include "link/TransferQuestions.h"
 
 class LinkHost;
 

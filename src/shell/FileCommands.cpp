@@ -1,10 +1,10 @@
-#include "FileCommands.h"
+#include "shell/FileCommands.h"
 
-#include "BlockFile.h"
-#include "Compile.h"
-#include "Dialogs.h"
-#include "TicketBlock.h"
-#include "TicketDocument.h"
+#include "block/BlockFile.h"
+#include "block/TicketBlock.h"
+#include "codec/Compile.h"
+#include "shell/TicketDocument.h"
+#include "ui/Dialogs.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TicketBlock.h"
+#include "block/TicketBlock.h"
 
 #include <QMainWindow>
 #include <array>

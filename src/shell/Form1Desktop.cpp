@@ -1,11 +1,11 @@
 // The main window by the desktop's conventions: standard shortcuts, recent files, dropped files,
 // and names for screen readers.
-#include "BlockCommands.h"
-#include "FileCommands.h"
-#include "Form1.h"
-#include "RecentFilesMenu.h"
-#include "TicketEditor.h"
-#include "WindowConventions.h"
+#include "block/BlockCommands.h"
+#include "editor/TicketEditor.h"
+#include "shell/FileCommands.h"
+#include "shell/Form1.h"
+#include "shell/RecentFilesMenu.h"
+#include "shell/WindowConventions.h"
 
 #include <QAction>
 #include <QCheckBox>

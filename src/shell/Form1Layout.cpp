@@ -1,10 +1,10 @@
 // Building the main window: menus, controls and their places in twips.
-#include "CaptionFit.h"
-#include "Form1.h"
-#include "MainSettings.h"
-#include "TicketEditor.h"
-#include "Twips.h"
-#include "WrappingButton.h"
+#include "editor/TicketEditor.h"
+#include "shell/Form1.h"
+#include "shell/MainSettings.h"
+#include "ui/CaptionFit.h"
+#include "ui/Twips.h"
+#include "ui/WrappingButton.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "LinkBinding.h"
+#include "shell/LinkBinding.h"
 
-#include "LinkController.h"
+#include "shell/LinkController.h"
 
 #include <QAction>
 #include <QLabel>

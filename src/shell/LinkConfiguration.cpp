@@ -1,15 +1,15 @@
 // The Serial Port Configuration command, Esc and the terminal: the parts of the controller
 // that are not transfers.
-#include "LinkController.h"
+#include "shell/LinkController.h"
 
-#include "ConfigurationAnswer.h"
-#include "DevicePath.h"
-#include "LeadingNumber.h"
-#include "PortMap.h"
-#include "SerialSettings.h"
-#include "Terminal.h"
+#include "codec/LeadingNumber.h"
+#include "link/ConfigurationAnswer.h"
+#include "link/DevicePath.h"
+#include "link/PortMap.h"
+#include "link/SerialSettings.h"
+#include "terminal/Terminal.h"
 
-#include <Dialogs.h>
+#include "ui/Dialogs.h"
 #include <QKeyEvent>
 #include <QWidget>
 

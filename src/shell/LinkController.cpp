@@ -1,9 +1,9 @@
-#include "LinkController.h"
+#include "shell/LinkController.h"
 
-#include "BlockImage.h"
-#include "Terminal.h"
+#include "block/BlockImage.h"
+#include "terminal/Terminal.h"
 
-#include <Dialogs.h>
+#include "ui/Dialogs.h"
 #include <QApplication>
 
 LinkController::LinkController(LinkHost& host, QObject* parent)

@@ -1,8 +1,8 @@
 #pragma once
-#include "DialogTransferQuestions.h"
-#include "LinkHost.h"
-#include "SerialLink.h"
-#include "TransferSession.h"
+#include "link/SerialLink.h"
+#include "link/TransferSession.h"
+#include "shell/DialogTransferQuestions.h"
+#include "shell/LinkHost.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "MainLinkHost.h"
+#include "shell/MainLinkHost.h"
 
-#include "FileCommands.h"
-#include "TicketBlock.h"
-#include "TicketDocument.h"
+#include "block/TicketBlock.h"
+#include "shell/FileCommands.h"
+#include "shell/TicketDocument.h"
 
 #include <QListView>
 

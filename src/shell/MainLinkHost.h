@@ -1,5 +1,5 @@
 #pragma once
-#include "LinkHost.h"
+#include "shell/LinkHost.h"
 
 #include <functional>
 

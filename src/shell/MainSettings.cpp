@@ -1,10 +1,10 @@
-#include "MainSettings.h"
+#include "shell/MainSettings.h"
 
-#include "LeadingNumber.h"
-#include "LinkController.h"
-#include "SerialSettings.h"
-#include "StoredSettings.h"
-#include "Twips.h"
+#include "codec/LeadingNumber.h"
+#include "link/SerialSettings.h"
+#include "link/StoredSettings.h"
+#include "shell/LinkController.h"
+#include "ui/Twips.h"
 
 #include <QSettings>
 #include <QWidget>

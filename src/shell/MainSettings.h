@@ -1,5 +1,5 @@
 #pragma once
-#include "FileCommands.h"
+#include "shell/FileCommands.h"
 
 #include <QList>
 #include <QRect>

@@ -1,10 +1,10 @@
-#include "PrintCommands.h"
+#include "shell/PrintCommands.h"
 
-#include "BlockReport.h"
-#include "FileCommands.h"
-#include "ReportPages.h"
-#include "TicketBlock.h"
-#include "TicketEditor.h"
+#include "block/BlockReport.h"
+#include "block/TicketBlock.h"
+#include "editor/TicketEditor.h"
+#include "report/ReportPages.h"
+#include "shell/FileCommands.h"
 
 #include <QDate>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "RecentFiles.h"
+#include "shell/RecentFiles.h"
 
-#include "SettingsFile.h"
+#include "files/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>

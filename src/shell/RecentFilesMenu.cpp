@@ -1,7 +1,7 @@
-#include "RecentFilesMenu.h"
+#include "shell/RecentFilesMenu.h"
 
-#include "Dialogs.h"
-#include "FileCommands.h"
+#include "shell/FileCommands.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,5 +1,5 @@
 #pragma once
-#include "RecentFiles.h"
+#include "shell/RecentFiles.h"
 
 #include <QList>
 #include <QObject>

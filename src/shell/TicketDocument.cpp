@@ -1,6 +1,6 @@
-#include "TicketDocument.h"
+#include "shell/TicketDocument.h"
 
-#include "RichTextBox.h"
+#include "editor/RichTextBox.h"
 
 #include <QTextDocument>
 

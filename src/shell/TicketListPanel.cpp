@@ -1,10 +1,10 @@
-#include "TicketListPanel.h"
+#include "shell/TicketListPanel.h"
 
-#include "DescriptionFiles.h"
-#include "FileCommands.h"
-#include "Render.h"
-#include "TicketDocument.h"
-#include "TicketEditor.h"
+#include "codec/DescriptionFiles.h"
+#include "codec/Render.h"
+#include "editor/TicketEditor.h"
+#include "shell/FileCommands.h"
+#include "shell/TicketDocument.h"
 
 #include <QAction>
 #include <QCheckBox>

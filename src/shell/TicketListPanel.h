@@ -1,6 +1,6 @@
 #pragma once
-#include "BlockCommands.h"
-#include "DialogBlockQuestions.h"
+#include "block/BlockCommands.h"
+#include "shell/DialogBlockQuestions.h"
 
 #include <QObject>
 #include <array>

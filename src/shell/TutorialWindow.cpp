@@ -1,10 +1,10 @@
-#include "TutorialWindow.h"
+#include "shell/TutorialWindow.h"
 
-#include "CaptionFit.h"
-#include "DataFiles.h"
-#include "Dialogs.h"
-#include "RichTextBox.h"
-#include "Twips.h"
+#include "editor/RichTextBox.h"
+#include "files/DataFiles.h"
+#include "ui/CaptionFit.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "WindowConventions.h"
+#include "shell/WindowConventions.h"
 
-#include "Dialogs.h"
-#include "FileCommands.h"
+#include "shell/FileCommands.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

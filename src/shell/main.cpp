@@ -1,7 +1,7 @@
-#include "AppIcon.h"
-#include "Form1.h"
-#include "SafeFile.h"
-#include "SettingsFile.h"
+#include "files/SafeFile.h"
+#include "files/SettingsFile.h"
+#include "shell/AppIcon.h"
+#include "shell/Form1.h"
 
 #include <QApplication>
 #include <QFileInfo>

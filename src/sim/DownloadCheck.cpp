@@ -1,6 +1,6 @@
-#include "DownloadCheck.h"
+#include "sim/DownloadCheck.h"
 
-#include "CodeWords.h"
+#include "codec/CodeWords.h"
 
 namespace {
 bool isHex(char c)

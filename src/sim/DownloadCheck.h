@@ -1,5 +1,5 @@
 #pragma once
-#include "BlockWire.h"
+#include "block/BlockWire.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
-#include "BlockFile.h"
-#include "DownloadCheck.h"
+#include "block/BlockFile.h"
+#include "sim/DownloadCheck.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
-#include "PseudoTerminal.h"
-#include "SerialSettings.h"
+#include "link/SerialSettings.h"
+#include "sim/PseudoTerminal.h"
 
 #include <QString>
 

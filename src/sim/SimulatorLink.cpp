@@ -1,4 +1,4 @@
-#include "SimulatorLink.h"
+#include "sim/SimulatorLink.h"
 
 #include <QFile>
 

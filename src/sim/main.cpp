@@ -1,9 +1,9 @@
 // k4750-sim: a K4750 on a pseudo-terminal, for trying download and upload without the printer.
-#include "PseudoTerminal.h"
-#include "SafeFile.h"
-#include "SerialSettings.h"
-#include "Simulator.h"
-#include "SimulatorLink.h"
+#include "files/SafeFile.h"
+#include "link/SerialSettings.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/Simulator.h"
+#include "sim/SimulatorLink.h"
 
 #include <QCoreApplication>
 #include <QStringList>

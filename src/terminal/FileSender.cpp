@@ -1,6 +1,6 @@
-#include "FileSender.h"
+#include "terminal/FileSender.h"
 
-#include "PacedWriter.h"
+#include "link/PacedWriter.h"
 
 #include <QFileInfo>
 #include <QSerialPort>

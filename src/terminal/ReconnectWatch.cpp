@@ -1,7 +1,7 @@
-#include "ReconnectWatch.h"
+#include "terminal/ReconnectWatch.h"
 
-#include "PortMap.h"
-#include "SerialLink.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "SendLine.h"
+#include "terminal/SendLine.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "SendText.h"
+#include "terminal/SendText.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "SendText.h"
+#include "terminal/SendText.h"
 
-#include "Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
-#include "Terminal.h"
+#include "terminal/Terminal.h"
 
-#include "SendLine.h"
-#include "TerminalEdit.h"
-#include "TerminalGeometry.h"
-#include "TerminalView.h"
+#include "terminal/SendLine.h"
+#include "terminal/TerminalEdit.h"
+#include "terminal/TerminalGeometry.h"
+#include "terminal/TerminalView.h"
 
-#include "Fonts.h"
-#include <Dialogs.h>
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #pragma once
-#include "FileSender.h"
-#include "ReconnectWatch.h"
-#include "SerialLink.h"
-#include "TerminalDisplay.h"
-#include "TerminalLogFile.h"
+#include "link/SerialLink.h"
+#include "terminal/FileSender.h"
+#include "terminal/ReconnectWatch.h"
+#include "terminal/TerminalDisplay.h"
+#include "terminal/TerminalLogFile.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "TerminalEdit.h"
+#include "terminal/TerminalEdit.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "TerminalLogFile.h"
+#include "terminal/TerminalLogFile.h"
 
 TerminalLogFile::TerminalLogFile(QObject* parent) : QObject(parent) {}
 

@@ -1,11 +1,11 @@
 // The terminal's tools: hex view, timestamps, a log file, reconnecting after a replug and
 // sending a file, and the send line's choices, with their settings in the group "Terminal".
-#include "SendLine.h"
-#include "Terminal.h"
-#include "TerminalEdit.h"
-#include "TerminalView.h"
+#include "terminal/SendLine.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalEdit.h"
+#include "terminal/TerminalView.h"
 
-#include <Dialogs.h>
+#include "ui/Dialogs.h"
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>

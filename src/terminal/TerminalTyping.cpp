@@ -1,8 +1,8 @@
 // What the user sends: keys typed in the log, pasted text and the send line all go out here,
 // or are refused where they were typed while the port is not open.
-#include "Cp1252.h"
-#include "Terminal.h"
-#include "TerminalEdit.h"
+#include "codec/Cp1252.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalEdit.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "TerminalView.h"
+#include "terminal/TerminalView.h"
 
-#include "Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <QDateTime>
 #include <QPlainTextDocumentLayout>

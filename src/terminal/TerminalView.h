@@ -1,5 +1,5 @@
 #pragma once
-#include "TerminalDisplay.h"
+#include "terminal/TerminalDisplay.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "CaptionFit.h"
+#include "ui/CaptionFit.h"
 
-#include "WrappingButton.h"
+#include "ui/WrappingButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

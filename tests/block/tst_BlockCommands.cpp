@@ -1,5 +1,5 @@
-#include "BlockCommands.h"
 #include "BlockTestSupport.h"
+#include "block/BlockCommands.h"
 
 #include <QtTest>
 #include <memory>

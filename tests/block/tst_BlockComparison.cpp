@@ -1,5 +1,5 @@
-#include "BlockComparison.h"
 #include "BlockTestSupport.h"
+#include "block/BlockComparison.h"
 
 #include <QtTest>
 #include <memory>

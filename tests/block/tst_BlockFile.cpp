@@ -1,8 +1,8 @@
-#include "BlockFile.h"
 #include "BlockTestSupport.h"
 #include "FaultyWorld.h"
 #include "TestFiles.h"
-#include "TicketBlock.h"
+#include "block/BlockFile.h"
+#include "block/TicketBlock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

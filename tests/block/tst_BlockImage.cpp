@@ -1,5 +1,5 @@
-#include "BlockImage.h"
 #include "BlockTestSupport.h"
+#include "block/BlockImage.h"
 
 #include <QtTest>
 #include <memory>

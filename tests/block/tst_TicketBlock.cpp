@@ -1,5 +1,5 @@
 #include "BlockTestSupport.h"
-#include "TicketBlock.h"
+#include "block/TicketBlock.h"
 
 #include <QSignalSpy>
 #include <QtTest>

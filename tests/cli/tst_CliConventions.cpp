@@ -1,8 +1,8 @@
-#include "BlockImage.h"
 #include "CliVerbs.h"
 #include "FaultyWorld.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "block/BlockImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "CodeWords.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "codec/CodeWords.h"
 
 #include <QDir>
 #include <QFile>

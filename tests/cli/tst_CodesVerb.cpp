@@ -1,6 +1,6 @@
-#include "CodeWords.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "codec/CodeWords.h"
 
 // quillet-cli codes: which description file is in use, and its codes, as a technician checks
 // them from a shell.

@@ -1,11 +1,11 @@
 // quillet-cli diff as a technician runs it: two block files (or one and the printer), what it
 // says and its exit status.
-#include "BlockImage.h"
-#include "CodeWords.h"
 #include "LineSettings.h"
 #include "ProgramRun.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
+#include "block/BlockImage.h"
+#include "codec/CodeWords.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // quillet-cli's link verbs against the simulator: what the window's commands do, from a shell.
-#include "BlockImage.h"
 #include "HeldPort.h"
 #include "LineSettings.h"
 #include "ProgramRun.h"
 #include "PtyPair.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
+#include "block/BlockImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // quillet-cli report: the block as a document for the records, written without a display.
-#include "BlockFile.h"
-#include "BlockImage.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
-#include "TicketBlock.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "block/TicketBlock.h"
 
 #include <QFile>
 #include <QProcess>

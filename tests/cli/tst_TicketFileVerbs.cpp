@@ -1,7 +1,7 @@
-#include "BlockFile.h"
 #include "ProgramRun.h"
-#include "Render.h"
 #include "TestFiles.h"
+#include "block/BlockFile.h"
+#include "codec/Render.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

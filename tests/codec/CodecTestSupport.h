@@ -1,6 +1,6 @@
 #pragma once
-#include "Colours.h"
-#include "TextRun.h"
+#include "codec/Colours.h"
+#include "codec/TextRun.h"
 
 #include <QMetaType>
 #include <QString>

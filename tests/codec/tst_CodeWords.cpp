@@ -1,4 +1,4 @@
-#include "CodeWords.h"
+#include "codec/CodeWords.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "CodeWords.h"
 #include "CodecTestSupport.h"
-#include "Compile.h"
-#include "Render.h"
+#include "codec/CodeWords.h"
+#include "codec/Compile.h"
+#include "codec/Render.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "CodecTestSupport.h"
-#include "Cp1252.h"
-#include "DescriptionFiles.h"
 #include "TestFiles.h"
+#include "codec/Cp1252.h"
+#include "codec/DescriptionFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "CodecTestSupport.h"
-#include "Render.h"
+#include "codec/Render.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RichTextBox.h"
+#include "editor/RichTextBox.h"
 
 #include <QApplication>
 #include <QDialog>

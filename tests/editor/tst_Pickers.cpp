@@ -1,10 +1,10 @@
 // The control-code, print-code and ASCII code pickers, driven directly from the keyboard and mouse.
 #include "Accessibility.h"
-#include "AsciiCodesList.h"
-#include "CodesList.h"
 #include "EditorTestSupport.h"
 #include "ScriptedDialogs.h"
-#include "SimpleComboBox.h"
+#include "editor/AsciiCodesList.h"
+#include "editor/CodesList.h"
+#include "editor/SimpleComboBox.h"
 
 #include <QCheckBox>
 #include <QFile>

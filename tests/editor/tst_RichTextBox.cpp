@@ -1,8 +1,8 @@
 // The rich-text control: CR LF positions, selection colour and style, runs, files, clipboard.
-#include "Compile.h"
 #include "EditorTestSupport.h"
-#include "Render.h"
-#include "RichTextBox.h"
+#include "codec/Compile.h"
+#include "codec/Render.h"
+#include "editor/RichTextBox.h"
 
 #include <QClipboard>
 #include <QMimeData>

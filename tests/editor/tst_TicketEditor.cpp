@@ -1,12 +1,12 @@
 // The ticket editor's key and mouse rules and its code insertion commands.
-#include "AsciiCodesList.h"
-#include "CodeWords.h"
-#include "Compile.h"
-#include "Cp1252.h"
 #include "EditorTestSupport.h"
 #include "KeyScript.h"
 #include "ScriptedDialogs.h"
-#include "TicketEditor.h"
+#include "codec/CodeWords.h"
+#include "codec/Compile.h"
+#include "codec/Cp1252.h"
+#include "editor/AsciiCodesList.h"
+#include "editor/TicketEditor.h"
 
 #include <QClipboard>
 #include <QLineEdit>

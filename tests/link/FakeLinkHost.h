@@ -1,6 +1,6 @@
 #pragma once
-#include "LinkBinding.h"
-#include "LinkHost.h"
+#include "shell/LinkBinding.h"
+#include "shell/LinkHost.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // The link as the main window uses it: commands, their state, the message texts, Esc, the
 // Serial Port Configuration answers and the terminal window, against real pseudo-terminals.
-#include "DownloadEngine.h"
 #include "FakeLinkHost.h"
 #include "LineSettings.h"
-#include "LinkBinding.h"
-#include "LinkController.h"
 #include "LinkTestSupport.h"
-#include "PortMap.h"
 #include "PtyPair.h"
-#include "Terminal.h"
+#include "link/DownloadEngine.h"
+#include "link/PortMap.h"
+#include "shell/LinkBinding.h"
+#include "shell/LinkController.h"
+#include "terminal/Terminal.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 // The serial layer without widgets: settings strings, port mapping, open errors, and the
 // download and upload engines against a real pseudo-terminal.
-#include "BlockImage.h"
-#include "DownloadEngine.h"
 #include "LinkTestSupport.h"
-#include "OpenError.h"
-#include "PacedWriter.h"
-#include "PortMap.h"
 #include "PtyPair.h"
-#include "SerialLink.h"
-#include "TransferSession.h"
-#include "UploadCollector.h"
+#include "block/BlockImage.h"
+#include "link/DownloadEngine.h"
+#include "link/OpenError.h"
+#include "link/PacedWriter.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
+#include "link/TransferSession.h"
+#include "link/UploadCollector.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "FaultyWorld.h"
-#include "Rtf.h"
 #include "TestFiles.h"
+#include "rtf/Rtf.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,18 +1,18 @@
 // Every caption of every window fits the place the layout gives its control, at the desktop's
 // font and at the scale factor this process runs with (QT_SCALE_FACTOR). Set
 // QUILLET_SCREENSHOTS to a folder to get a PNG of each window as the test saw it.
-#include "AsciiCodesList.h"
-#include "BlockImage.h"
-#include "CodesList.h"
-#include "CompareWindow.h"
-#include "DataFiles.h"
-#include "Form1.h"
-#include "LinkController.h"
 #include "ScriptedDialogs.h"
-#include "Terminal.h"
 #include "TestSettings.h"
-#include "TutorialWindow.h"
-#include "WrappingButton.h"
+#include "block/BlockImage.h"
+#include "editor/AsciiCodesList.h"
+#include "editor/CodesList.h"
+#include "files/DataFiles.h"
+#include "shell/CompareWindow.h"
+#include "shell/Form1.h"
+#include "shell/LinkController.h"
+#include "shell/TutorialWindow.h"
+#include "terminal/Terminal.h"
+#include "ui/WrappingButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,21 +1,21 @@
 // Comparing and printing in the window: the File menu's commands, the offer after an upload, the
 // comparison window and the print preview, driven by real events and looked at in screenshots.
 #include "Accessibility.h"
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "CodeWords.h"
-#include "CompareCommands.h"
-#include "CompareWindow.h"
-#include "FileCommands.h"
-#include "Form1.h"
-#include "LinkController.h"
 #include "MainWindowHarness.h"
-#include "PortMap.h"
-#include "PrintCommands.h"
 #include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
-#include "TicketEditor.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "codec/CodeWords.h"
+#include "editor/TicketEditor.h"
+#include "link/PortMap.h"
+#include "shell/CompareCommands.h"
+#include "shell/CompareWindow.h"
+#include "shell/FileCommands.h"
+#include "shell/Form1.h"
+#include "shell/LinkController.h"
+#include "shell/PrintCommands.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,19 +1,19 @@
 // The main window by the desktop's conventions, driven by real key, menu and drop events:
 // standard shortcuts, recent files, dropped files, names for screen readers.
 #include "Accessibility.h"
-#include "AppIcon.h"
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "Colours.h"
-#include "FileCommands.h"
-#include "Form1.h"
 #include "KeyScript.h"
 #include "MainWindowHarness.h"
-#include "RecentFiles.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
-#include "TicketEditor.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "codec/Colours.h"
+#include "editor/TicketEditor.h"
+#include "shell/AppIcon.h"
+#include "shell/FileCommands.h"
+#include "shell/Form1.h"
+#include "shell/RecentFiles.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,19 +1,19 @@
 // The main window through its seams: scripted dialogs, temporary settings, real widgets.
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "CodeWords.h"
 #include "FaultyWorld.h"
-#include "Form1.h"
 #include "LineSettings.h"
-#include "LinkController.h"
-#include "MainSettings.h"
 #include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
 #include "SimulatorRun.h"
-#include "Terminal.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
-#include "TicketEditor.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "codec/CodeWords.h"
+#include "editor/TicketEditor.h"
+#include "shell/Form1.h"
+#include "shell/LinkController.h"
+#include "shell/MainSettings.h"
+#include "terminal/Terminal.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // The main window's settings as people keep them: files written with an editor, values the
 // window cannot take, placements from other desktops.
 #include "FaultyWorld.h"
-#include "Form1.h"
 #include "LineSettings.h"
-#include "LinkController.h"
-#include "MainSettings.h"
 #include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
-#include "SettingsFile.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
+#include "files/SettingsFile.h"
+#include "shell/Form1.h"
+#include "shell/LinkController.h"
+#include "shell/MainSettings.h"
 
 #include <QDir>
 #include <QFile>

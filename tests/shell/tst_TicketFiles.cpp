@@ -1,13 +1,13 @@
 // The ticket document and the file commands on their own: a real editor, a block, scripted
 // dialogs, files in a temporary folder. No main window.
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "FileCommands.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "TicketBlock.h"
-#include "TicketDocument.h"
-#include "TicketEditor.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "block/TicketBlock.h"
+#include "editor/TicketEditor.h"
+#include "shell/FileCommands.h"
+#include "shell/TicketDocument.h"
 
 #include <QFile>
 #include <QSignalSpy>

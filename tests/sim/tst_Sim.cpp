@@ -1,11 +1,11 @@
 // The simulator: its check of a captured download, and the program itself on its
 // pseudo-terminal in both modes.
-#include "BlockImage.h"
-#include "DownloadCheck.h"
 #include "LineSettings.h"
 #include "ProgramRun.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
+#include "block/BlockImage.h"
+#include "sim/DownloadCheck.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
-#include "BlockImage.h"
-#include "CodeWords.h"
+#include "block/BlockImage.h"
+#include "codec/CodeWords.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // The main window as the shell's tests start and stop it: settings in a folder of the test
 // program's own, dialogs that answer from a script, and a close that answers No to the
 // questions about unsaved work. A test class derives from it beside QObject.
-#include "Form1.h"
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
+#include "shell/Form1.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // What the terminal tests share: a terminal on a pseudo-terminal, settings written as a user
 // writes them, and streams as devices send them.
 #include "LinkTestSupport.h"
-#include "PortMap.h"
 #include "PtyPair.h"
-#include "SerialLink.h"
-#include "Terminal.h"
 #include "TestFiles.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
+#include "terminal/Terminal.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

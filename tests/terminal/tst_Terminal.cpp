@@ -2,9 +2,9 @@
 // long lines without line ends, hex view, timestamps, the log file, reconnecting after the
 // device goes and comes back, and sending a file.
 #include "TerminalFixture.h"
-#include "TerminalView.h"
 #include "TestFiles.h"
-#include "Twips.h"
+#include "terminal/TerminalView.h"
+#include "ui/Twips.h"
 
 #include <FaultyWorld.h>
 #include <QAccessible>

@@ -1,10 +1,10 @@
 // What the user sends, against real pseudo-terminals: pasting (an empty clipboard too), the
 // send line with its history, text or hexadecimal bytes and line ends, and typing that is
 // refused while the port is not open.
-#include "SendLine.h"
-#include "SendText.h"
 #include "TerminalFixture.h"
 #include "TestFiles.h"
+#include "terminal/SendLine.h"
+#include "terminal/SendText.h"
 
 #include <QAction>
 #include <QApplication>

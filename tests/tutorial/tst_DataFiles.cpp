@@ -1,13 +1,13 @@
 // The files Quillet ships: the tutorial document, the samples and the desktop integration.
-#include "BlockFile.h"
-#include "BlockImage.h"
-#include "CodeWords.h"
-#include "Colours.h"
-#include "Compile.h"
-#include "DataFiles.h"
-#include "DescriptionFiles.h"
-#include "Render.h"
-#include "Rtf.h"
+#include "block/BlockFile.h"
+#include "block/BlockImage.h"
+#include "codec/CodeWords.h"
+#include "codec/Colours.h"
+#include "codec/Compile.h"
+#include "codec/DescriptionFiles.h"
+#include "codec/Render.h"
+#include "files/DataFiles.h"
+#include "rtf/Rtf.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The Help menu's tutorial window and about box.
-#include "AboutBox.h"
 #include "Accessibility.h"
-#include "RichTextBox.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "TutorialWindow.h"
+#include "editor/RichTextBox.h"
+#include "shell/AboutBox.h"
+#include "shell/TutorialWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ReportPages.h"
+#include "report/ReportPages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

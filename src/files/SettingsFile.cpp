@@ -1,6 +1,6 @@
-#include "SettingsFile.h"
+#include "files/SettingsFile.h"
 
-#include "SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

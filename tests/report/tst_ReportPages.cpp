@@ -1,8 +1,8 @@
 // The printed report's pages: each ticket whole on one page unless it is longer than a page.
-#include "BlockImage.h"
-#include "BlockReport.h"
-#include "CodeWords.h"
-#include "ReportPages.h"
+#include "block/BlockImage.h"
+#include "block/BlockReport.h"
+#include "codec/CodeWords.h"
+#include "report/ReportPages.h"
 
 #include <QPdfWriter>
 #include <QProcess>

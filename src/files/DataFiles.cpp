@@ -1,4 +1,4 @@
-#include "DataFiles.h"
+#include "files/DataFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
