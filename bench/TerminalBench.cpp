@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -332,13 +333,15 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
 
     std::unique_ptr<Terminal> window;
     std::unique_ptr<BareTerminal> bare;
-    QPlainTextEdit* edit = nullptr;
+    QWidget* keyTarget = nullptr;
+    std::function<qint64()> logCharacters;
     r.rssEmpty = residentMegabytes();
     if (terminal) {
         window = std::make_unique<Terminal>(mainPort);
         window->show();
         window->Form_Activate();
-        edit = window->text1();
+        keyTarget = window->text1();
+        logCharacters = [&] { return qint64(window->view().textLog().size()); };
         runFor(200);
         // Fill the scroll-back at full speed, so the timed run shows a full log.
         std::atomic<bool> filled{false};
@@ -353,12 +356,13 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
         runFor(1000);
     } else {
         bare = std::make_unique<BareTerminal>(device, line);
-        edit = bare->edit();
+        keyTarget = bare->edit();
+        logCharacters = [&] { return qint64(bare->edit()->document()->characterCount()); };
         runFor(200);
     }
 
     // A few seconds of the stream first, so that the figures are those of the steady state.
-    peer.start(edit);
+    peer.start(keyTarget);
     runFor(WarmUpSeconds * 1000);
     r.rssStart = residentMegabytes();
     peer.forgetKeyDelays();
@@ -368,12 +372,8 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     QTimer sampler;
     if (qEnvironmentVariableIsSet("BENCH_TERMINAL_TRACE")) {
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            std::fprintf(stderr, "  RSS %.1f MB, log %lld characters in %d blocks\n", residentMegabytes(),
-                         qlonglong(edit->document()->characterCount()), edit->document()->blockCount());
-            if (qEnvironmentVariable("BENCH_TERMINAL_TRACE") == QLatin1String("2"))
-                std::fprintf(stderr, "  first: %s\n  last: %s\n",
-                             qPrintable(edit->document()->firstBlock().text().left(60)),
-                             qPrintable(edit->document()->lastBlock().previous().text().left(100)));
+            std::fprintf(stderr, "  RSS %.1f MB, log %lld characters\n", residentMegabytes(),
+                         qlonglong(logCharacters()));
         });
         sampler.start(qEnvironmentVariableIntValue("BENCH_TERMINAL_TRACE_MS") > 0
                           ? qEnvironmentVariableIntValue("BENCH_TERMINAL_TRACE_MS")
@@ -390,7 +390,7 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     r.keysLost = peer.keysLost();
     r.median = percentile(delays, 0.5);
     r.p99 = percentile(delays, 0.99);
-    r.logCharacters = edit->document()->characterCount();
+    r.logCharacters = logCharacters();
     window.reset();
     bare.reset();
     runFor(100); // deferred deletions

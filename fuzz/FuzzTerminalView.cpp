@@ -1,16 +1,14 @@
+#include "TerminalEdit.h"
 #include "TerminalView.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 // The terminal's receive path: any bytes, in batches of any size, with the switches thrown in
-// between. However they come, no block of the log is longer than the cut width, the log never
+// between. However they come, no line of the log is longer than the cut width, the log never
 // holds much more than its scroll-back, and the hex view can be rebuilt from what was kept.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char name[] = "fuzz_terminal_view", platform[] = "-platform", offscreen[] = "offscreen";
     static char* argv[] = {name, platform, offscreen, nullptr};
     static QApplication app(argc, argv);
-    QPlainTextEdit edit;
+    static TerminalEdit edit;
     TerminalView view(&edit);
     view.setScrollback(TerminalView::MinimumScrollback);
 
@@ -38,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         view.appendReceived(chunks);
         i += length;
     }
-    for (QTextDocument* doc : {view.textDocument(), view.hexDocument()}) {
-        // The cut width, with room for a time stamp that may start a block.
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-            if (block.length() > TerminalView::CutWidth + 64)
+    for (const TerminalLines* lines : {&view.textLines(), &view.hexLines()}) {
+        // The cut width, with room for a time stamp that may start a line.
+        for (qint64 n = lines->first(); n <= lines->last(); ++n)
+            if (lines->line(n).size() > TerminalView::CutWidth + 64)
                 std::abort();
-        if (doc == view.textDocument() && doc->characterCount() > 4 * TerminalView::MinimumScrollback + 4096)
+        if (lines == &view.textLines() && lines->characters() > 4 * TerminalView::MinimumScrollback + 4096)
             std::abort();
     }
     return 0;

@@ -34,7 +34,6 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Terminal log"));
     Text1->setFont(CourierFont());
-    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->installEventFilter(this);
@@ -93,11 +92,6 @@ void Terminal::resizeToFirstSize()
 
 // The log file holds everything up to here; the port closes with TerminalComm.
 Terminal::~Terminal() = default;
-
-QPlainTextEdit* Terminal::text1() const
-{
-    return Text1;
-}
 
 void Terminal::Form_Activate()
 {

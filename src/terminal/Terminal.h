@@ -3,6 +3,7 @@
 #include "ReconnectWatch.h"
 #include "SerialLink.h"
 #include "TerminalDisplay.h"
+#include "TerminalEdit.h"
 #include "TerminalLogFile.h"
 
 #include <QClipboard>
@@ -13,12 +14,10 @@
 
 class QAction;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 class SendLine;
-class TerminalEdit;
 
 // The terminal window: raw traffic on a port of its own, TerminalComm, opened with the main
 // port's number and settings each time the window is activated. It lays out its parts and
@@ -40,7 +39,7 @@ public:
     void CloseTerminal();
 
     SerialLink& terminalComm() { return TerminalComm; }
-    QPlainTextEdit* text1() const;
+    TerminalEdit* text1() const { return Text1; }
     QPushButton* command1() const { return Command1; }
     QPushButton* command2() const { return Command2; }
     QToolButton* toolsButton() const { return m_tools; }

@@ -8,7 +8,6 @@
 #include "Terminal.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>

@@ -37,7 +37,7 @@ void setClipboard(const QString& state)
 }
 
 // The three ways a user pastes into the log.
-void pasteBy(const QString& way, QPlainTextEdit* log)
+void pasteBy(const QString& way, TerminalEdit* log)
 {
     if (way == QLatin1String("Ctrl+V"))
         QTest::keyClick(log, Qt::Key_V, Qt::ControlModifier);
