@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<TerminalDisplay> m_view;
     QList<TerminalDisplay::Chunk> m_pending;
     QTimer m_appendTimer;
+    QElapsedTimer m_sinceAppend;
     QString m_reportedError;    // reported once per showing, not at every reactivation
     bool m_lost = false;        // the port went away while shown: one message, then only a replug reopens it
     bool m_refusalSaid = false; // typing while not connected is said once until the port is open again

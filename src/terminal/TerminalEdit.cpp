@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,33 @@ bool isShownText(const QString& text)
                                           [](QChar c) { return c.isPrint() || c == QLatin1Char('\t'); });
 }
 
+// Where a scroll bar's handle is and which of its ends it touches: what the user sees of it.
+struct BarLook {
+    QRect handle;
+    bool scrolls, atStart, atEnd;
+    friend bool operator==(const BarLook&, const BarLook&) = default;
+};
+
+BarLook lookOf(const QScrollBar* bar, int maximum, int page, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = 0;
+    option.maximum = maximum;
+    option.sliderPosition = option.sliderValue = value;
+    option.singleStep = bar->singleStep();
+    option.pageStep = page;
+    option.upsideDown = bar->invertedAppearance();
+    const QRect handle =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return {handle, maximum > 0, value <= 0, value >= maximum};
+}
+
 QString withShortcut(const QString& text, QKeySequence::StandardKey key)
 {
     const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
@@ -52,6 +81,8 @@ TerminalEdit::TerminalEdit(QWidget* parent) : QAbstractScrollArea(parent)
     m_option.setWrapMode(QTextOption::NoWrap);
     m_option.setTextDirection(Qt::LeftToRight);
     m_option.setTabStopDistance(80); // a text document's default
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
     fontChanged();
 }
 
@@ -67,7 +98,7 @@ void TerminalEdit::setLines(TerminalLines* lines)
     if (lines)
         lines->takeChanged();
     viewport()->update();
-    syncBars();
+    syncBars(true);
 }
 
 void TerminalEdit::setReadOnly(bool on)
@@ -91,11 +122,21 @@ void TerminalEdit::fontChanged()
     const QFontMetrics metrics(font());
     m_lineHeight = std::max(1, metrics.height());
     m_advance = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')));
+    m_rawFont = QRawFont::fromFont(font());
+    m_fixedPitch = false;
+    if (m_rawFont.isValid() && QFontInfo(font()).fixedPitch()) {
+        const QList<quint32> m = m_rawFont.glyphIndexesForString(QStringLiteral("M"));
+        const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(m);
+        if (m.size() == 1 && m[0] != 0 && advances.size() == 1 && advances[0].x() > 0) {
+            m_advance = advances[0].x();
+            m_fixedPitch = true;
+        }
+    }
     m_rows.clear();
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(std::max(1, int(m_advance)));
     viewport()->update();
-    syncBars();
+    syncBars(true);
 }
 
 void TerminalEdit::changeEvent(QEvent* event)
@@ -112,27 +153,65 @@ int TerminalEdit::visibleRows() const
     return std::max(1, (viewport()->height() - 2 * Margin) / m_lineHeight);
 }
 
-const QTextLayout& TerminalEdit::layoutOf(qint64 line) const
+qreal TerminalEdit::Row::x(int column) const
+{
+    return layout ? layout->lineAt(0).cursorToX(column) : column * advance;
+}
+
+int TerminalEdit::Row::column(qreal x, bool onCharacter) const
+{
+    if (layout)
+        return layout->lineAt(0).xToCursor(x, onCharacter ? QTextLine::CursorOnCharacter
+                                                          : QTextLine::CursorBetweenCharacters);
+    const qreal cell = x / advance;
+    return std::clamp(int(onCharacter ? std::floor(cell) : std::round(cell)), 0, int(text.size()));
+}
+
+qreal TerminalEdit::Row::width() const
+{
+    return layout ? layout->lineAt(0).naturalTextWidth() : text.size() * advance;
+}
+
+bool TerminalEdit::isSimple(const QString& text, QList<quint32>* glyphs) const
+{
+    if (!m_fixedPitch)
+        return false;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.isMark() ||
+            c.isSurrogate() || direction == QChar::DirR || direction == QChar::DirAL)
+            return false;
+    }
+    *glyphs = m_rawFont.glyphIndexesForString(text);
+    if (glyphs->size() != text.size() || glyphs->contains(0))
+        return false;
+    const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(*glyphs);
+    return std::all_of(advances.begin(), advances.end(),
+                       [this](const QPointF& a) { return std::abs(a.x() - m_advance) < 0.01; });
+}
+
+const TerminalEdit::Row& TerminalEdit::rowOf(qint64 line) const
 {
     const QString& text = m_lines->line(line);
     std::unique_ptr<Row>& row = m_rows[line];
     if (row && row->text.size() == text.size() &&
         (row->text.constData() == text.constData() || row->text == text))
-        return row->layout;
+        return *row;
     row = std::make_unique<Row>();
     row->text = text;
-    row->layout.setText(text);
-    row->layout.setFont(font());
-    row->layout.setTextOption(m_option);
-    row->layout.setCacheEnabled(true);
-    row->layout.beginLayout();
-    QTextLine only = row->layout.createLine();
-    if (only.isValid()) {
-        only.setLineWidth(UnboundedWidth);
-        only.setPosition(QPointF(0, 0));
-    }
-    row->layout.endLayout();
-    return row->layout;
+    row->advance = m_advance;
+    if (isSimple(text, &row->glyphs))
+        return *row;
+    row->glyphs.clear();
+    row->layout = std::make_unique<QTextLayout>(text, font());
+    row->layout->setTextOption(m_option);
+    row->layout->setCacheEnabled(true);
+    row->layout->beginLayout();
+    QTextLine only = row->layout->createLine();
+    only.setLineWidth(UnboundedWidth);
+    only.setPosition(QPointF(0, 0));
+    row->layout->endLayout();
+    return *row;
 }
 
 void TerminalEdit::forgetRowsOutside(qint64 from, qint64 to) const
@@ -153,8 +232,7 @@ int TerminalEdit::lastLeft() const
     // The widest line as the fixed-pitch face draws it; lines on screen by their real width.
     qreal widest = m_lines->widest() * m_advance;
     for (const auto& [number, row] : m_rows)
-        if (row->layout.lineCount() > 0)
-            widest = std::max(widest, row->layout.lineAt(0).naturalTextWidth());
+        widest = std::max(widest, row->width());
     const int room = viewport()->width() - 2 * Margin - 1; // the caret at the end of the widest line too
     return std::max(0, int(std::ceil(widest)) - room);
 }
@@ -196,20 +274,47 @@ void TerminalEdit::scheduleBarSync()
     m_barTimer.start(BarSyncMs, this);
 }
 
-void TerminalEdit::syncBars()
+void TerminalEdit::syncBars(bool force)
 {
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
-    m_syncingBars = true;
+    const qint64 first = m_lines ? m_lines->first() : 0;
+    const int rows = visibleRows();
+    const int top = int(m_top - first), lastRow = int(lastTop() - first);
+    const int width = std::max(1, viewport()->width()), widest = lastLeft();
     m_barsStale = false;
-    m_barFirst = m_lines ? m_lines->first() : 0;
-    vertical->setPageStep(visibleRows());
-    vertical->setRange(0, int(lastTop() - m_barFirst));
-    vertical->setValue(int(m_top - m_barFirst));
-    horizontal->setPageStep(std::max(1, viewport()->width()));
-    horizontal->setRange(0, lastLeft());
-    horizontal->setValue(m_left);
+    m_barsBehind = false;
+    m_syncingBars = true;
+    // Each change repaints a bar; one that would look the same is left as it is (while text
+    // streams in, a long log's handle stays put at the end).
+    if (force || lookOf(vertical, vertical->maximum(), vertical->pageStep(), vertical->value()) !=
+                     lookOf(vertical, lastRow, rows, top)) {
+        m_barFirst = first;
+        vertical->setPageStep(rows);
+        vertical->setRange(0, lastRow);
+        vertical->setValue(top);
+    } else {
+        m_barsBehind = true;
+    }
+    if (force || lookOf(horizontal, horizontal->maximum(), horizontal->pageStep(), horizontal->value()) !=
+                     lookOf(horizontal, widest, width, m_left)) {
+        horizontal->setPageStep(width);
+        horizontal->setRange(0, widest);
+        horizontal->setValue(m_left);
+    } else {
+        m_barsBehind = true;
+    }
     m_syncingBars = false;
+}
+
+bool TerminalEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the user takes hold of a scroll bar, it is set to exactly where the view is.
+    if (m_barsBehind && (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+         event->type() == QEvent::KeyPress))
+        syncBars(true);
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TerminalEdit::changed()
@@ -254,8 +359,7 @@ void TerminalEdit::ensureCaretVisible()
         top = m_caret.line;
     else if (m_caret.line >= m_top + visibleRows())
         top = m_caret.line - visibleRows() + 1;
-    const QTextLayout& layout = layoutOf(m_caret.line);
-    const int x = layout.lineCount() ? int(std::ceil(layout.lineAt(0).cursorToX(m_caret.column))) : 0;
+    const int x = int(std::ceil(rowOf(m_caret.line).x(m_caret.column)));
     const int room = viewport()->width() - 2 * Margin - 1;
     int left = m_left;
     if (x < m_left)
@@ -270,8 +374,7 @@ QPoint TerminalEdit::pointFor(Position at) const
     if (!m_lines)
         return {};
     at = m_lines->clamp(at);
-    const QTextLayout& layout = layoutOf(at.line);
-    const qreal x = layout.lineCount() ? layout.lineAt(0).cursorToX(at.column) : 0;
+    const qreal x = rowOf(at.line).x(at.column);
     return {leftEdge() + int(std::floor(x)), Margin + int(at.line - m_top) * m_lineHeight};
 }
 
@@ -281,11 +384,7 @@ TerminalEdit::Position TerminalEdit::positionAt(QPoint point) const
         return {};
     const int row = int(std::floor(double(point.y() - Margin) / m_lineHeight));
     const qint64 line = std::clamp<qint64>(m_top + row, m_lines->first(), m_lines->last());
-    const QTextLayout& layout = layoutOf(line);
-    const int column = layout.lineCount() ? layout.lineAt(0).xToCursor(point.x() - leftEdge(),
-                                                                       QTextLine::CursorBetweenCharacters)
-                                          : 0;
-    return m_lines->clamp({line, column});
+    return m_lines->clamp({line, rowOf(line).column(point.x() - leftEdge(), false)});
 }
 
 QRect TerminalEdit::caretRect() const
@@ -300,41 +399,82 @@ void TerminalEdit::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     const QRect area = event->rect();
-    painter.fillRect(area, palette().brush(QPalette::Base));
-    if (!m_lines)
+    const QBrush base = palette().brush(QPalette::Base);
+    if (!m_lines) {
+        painter.fillRect(area, base);
         return;
-    painter.setPen(palette().color(QPalette::Text));
-    const qint64 top = m_top;
+    }
+    const QColor text = palette().color(QPalette::Text);
+    const QColor selectedText = palette().color(QPalette::HighlightedText);
+    const QBrush selectedBackground = palette().brush(QPalette::Highlight);
     const int firstRow = std::max(0, (area.top() - Margin) / m_lineHeight);
     const int lastRow = std::max(0, (area.bottom() - Margin) / m_lineHeight);
-    const qint64 from = top + firstRow;
-    const qint64 to = std::min(m_lines->last(), top + lastRow);
+    const qint64 from = m_top + firstRow;
+    const qint64 to = std::min(m_lines->last(), m_top + lastRow);
     const Position start = std::min(m_anchor, m_head);
     const Position end = std::max(m_anchor, m_head);
-    QTextCharFormat selected;
-    selected.setBackground(palette().brush(QPalette::Highlight));
-    selected.setForeground(palette().brush(QPalette::HighlightedText));
     const bool caretShown = hasFocus() && !m_readOnly && m_blinkOn;
+    const qreal ascent = m_rawFont.isValid() ? m_rawFont.ascent() : QFontMetricsF(font()).ascent();
+    // The page is filled a row at a time: each fill stays small enough for one thread.
+    int filledTo = area.top();
     for (qint64 line = from; line <= to; ++line) {
-        const QPointF at(leftEdge(), Margin + (line - top) * m_lineHeight);
-        const QTextLayout& layout = layoutOf(line);
-        QList<QTextLayout::FormatRange> selections;
+        const QPointF at(leftEdge(), Margin + (line - m_top) * m_lineHeight);
+        const QRect rowArea(area.left(), int(at.y()), area.width(), m_lineHeight);
+        painter.fillRect(QRect(area.left(), filledTo, area.width(), rowArea.bottom() + 1 - filledTo) & area,
+                         base);
+        filledTo = rowArea.bottom() + 1;
+        const Row& row = rowOf(line);
+        const int length = int(row.text.size());
+        // Only the characters within the area: a long line is mostly beside the screen.
+        const int first = std::clamp(row.column(area.left() - at.x(), true), 0, length);
+        const int last = std::clamp(row.column(area.right() + 1 - at.x(), true) + 1, 0, length);
+        int selectedFrom = 0, selectedTo = 0;
         if (hasSelection() && line >= start.line && line <= end.line) {
-            const int a = line == start.line ? start.column : 0;
-            const int b = line == end.line ? end.column : int(m_lines->line(line).size());
-            if (b > a)
-                selections.append({a, b - a, selected});
+            selectedFrom = line == start.line ? start.column : 0;
+            selectedTo = line == end.line ? end.column : length;
             if (line < end.line) {
                 // The line end is selected too: a character cell beyond the text shows it.
-                const qreal x = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
-                painter.fillRect(QRectF(at.x() + x, at.y(), m_advance, m_lineHeight), selected.background());
+                painter.fillRect(QRectF(at.x() + row.width(), at.y(), m_advance, m_lineHeight),
+                                 selectedBackground);
             }
         }
-        layout.draw(&painter, at, selections);
-        if (caretShown && line == m_caret.line)
-            layout.drawCursor(&painter, at, m_caret.column, 1);
+        const auto draw = [&](int a, int b, bool selected) {
+            if (b <= a)
+                return;
+            if (selected) {
+                const qreal x = row.x(a);
+                painter.fillRect(QRectF(at.x() + x, at.y(), row.x(b) - x, m_lineHeight), selectedBackground);
+            }
+            painter.setPen(selected ? selectedText : text);
+            if (row.layout) {
+                for (const QGlyphRun& run : row.layout->glyphRuns(a, b - a))
+                    painter.drawGlyphRun(at, run);
+                return;
+            }
+            QGlyphRun run;
+            run.setRawFont(m_rawFont);
+            run.setGlyphIndexes(row.glyphs.mid(a, b - a));
+            QList<QPointF> positions(b - a);
+            for (int i = 0; i < b - a; ++i)
+                positions[i] = QPointF((a + i) * m_advance, ascent);
+            run.setPositions(positions);
+            painter.drawGlyphRun(at, run);
+        };
+        draw(first, std::min(last, selectedFrom), false);
+        draw(std::max(first, selectedFrom), std::min(last, selectedTo), true);
+        draw(std::max(first, selectedTo), last, false);
+        if (caretShown && line == m_caret.line) {
+            if (row.layout) {
+                painter.setPen(text);
+                row.layout->drawCursor(&painter, at, m_caret.column, 1);
+            } else {
+                painter.fillRect(QRectF(at.x() + row.x(m_caret.column), at.y(), 1, m_lineHeight), text);
+            }
+        }
     }
-    forgetRowsOutside(top, top + visibleRows() + 1);
+    if (filledTo <= area.bottom())
+        painter.fillRect(QRect(area.left(), filledTo, area.width(), area.bottom() + 1 - filledTo), base);
+    forgetRowsOutside(m_top, m_top + visibleRows() + 1);
 }
 
 void TerminalEdit::resizeEvent(QResizeEvent* event)
@@ -343,7 +483,7 @@ void TerminalEdit::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     viewport()->update();
     scrollTo(atEnd ? lastTop() : m_top, m_left);
-    syncBars();
+    syncBars(true);
 }
 
 void TerminalEdit::scrollContentsBy(int, int)
@@ -444,16 +584,28 @@ bool TerminalEdit::moveKey(QKeyEvent* event)
                                               : to;
             break;
         case QKeySequence::MoveToNextWord:
-            if (to.column >= length && to.line < m_lines->last())
+            if (to.column >= length && to.line < m_lines->last()) {
                 to = {to.line + 1, 0};
-            else
-                to.column = layoutOf(to.line).nextCursorPosition(to.column, QTextLayout::SkipWords);
+            } else {
+                // To the start of the next word.
+                const QString& line = m_lines->line(to.line);
+                while (to.column < length && isWordCharacter(line[to.column]))
+                    ++to.column;
+                while (to.column < length && !isWordCharacter(line[to.column]))
+                    ++to.column;
+            }
             break;
         case QKeySequence::MoveToPreviousWord:
-            if (to.column == 0 && to.line > m_lines->first())
+            if (to.column == 0 && to.line > m_lines->first()) {
                 to = {to.line - 1, int(m_lines->line(to.line - 1).size())};
-            else
-                to.column = layoutOf(to.line).previousCursorPosition(to.column, QTextLayout::SkipWords);
+            } else {
+                // To the start of this word, or of the one before.
+                const QString& line = m_lines->line(to.line);
+                while (to.column > 0 && !isWordCharacter(line[to.column - 1]))
+                    --to.column;
+                while (to.column > 0 && isWordCharacter(line[to.column - 1]))
+                    --to.column;
+            }
             break;
         case QKeySequence::MoveToNextLine:
             to.line += 1;

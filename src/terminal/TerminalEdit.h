@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <memory>
@@ -80,13 +81,23 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A line as it is drawn. In the fixed-pitch face most lines need no shaping: a glyph a
+    // character, in cells of one width. The others (a tab, a control character, a character
+    // the face lacks) are laid out by Qt.
     struct Row {
         QString text;
-        QTextLayout layout;
+        QList<quint32> glyphs;               // a simple line's, one a character
+        std::unique_ptr<QTextLayout> layout; // any other line's
+        qreal advance = 1;
+        qreal x(int column) const;
+        int column(qreal x, bool onCharacter) const;
+        qreal width() const;
     };
-    const QTextLayout& layoutOf(qint64 line) const;
+    const Row& rowOf(qint64 line) const;
+    bool isSimple(const QString& text, QList<quint32>* glyphs) const;
     void forgetRowsOutside(qint64 from, qint64 to) const;
     void fontChanged();
     int visibleRows() const;
@@ -98,7 +109,9 @@ private:
     void scrollTo(qint64 top, int left);
     void invalidateFrom(qint64 line);
     void scheduleBarSync();
-    void syncBars();
+    // Sets the scroll bars to where the view is, those that would look different; `force`
+    // sets both, as before the user takes hold of one.
+    void syncBars(bool force = false);
     void ensureCaretVisible();
     void restartBlink();
     QRect caretRect() const;
@@ -120,7 +133,8 @@ private:
     int m_left = 0;
     qint64 m_barFirst = 0;
     bool m_syncingBars = false;
-    bool m_barsStale = false;
+    bool m_barsStale = false;  // the view has moved since the bars were last set
+    bool m_barsBehind = false; // a bar left as it was, since it would have looked the same
     QBasicTimer m_barTimer;
     Position m_caret;
     Position m_anchor; // the selection runs from the anchor to the head
@@ -131,6 +145,8 @@ private:
     QBasicTimer m_blink;
     int m_lineHeight = 1;
     qreal m_advance = 1; // of a character of the fixed-pitch face
+    QRawFont m_rawFont;  // its glyphs, for the simple lines
+    bool m_fixedPitch = false;
     QTextOption m_option;
     mutable std::unordered_map<qint64, std::unique_ptr<Row>> m_rows; // laid out, on screen
 };
