@@ -5,6 +5,7 @@
 #include "TerminalGeometry.h"
 #include "TerminalView.h"
 
+#include "CaptionFit.h"
 #include "Fonts.h"
 #include <Dialogs.h>
 #include <QCloseEvent>
@@ -271,6 +272,8 @@ void Terminal::Form_Resize()
                          gap.height() - 240);
     m_sendProgress->setGeometry(TwipsToPixels(progress));
     m_sendProgress->setVisible(isSending() && progress.width() >= 600);
+    // The rule's buttons were drawn for smaller fonts than a Linux desktop's.
+    CaptionFit::fitCaptions(this);
 }
 
 void Terminal::closeEvent(QCloseEvent* event)
