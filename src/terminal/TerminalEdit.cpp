@@ -124,12 +124,15 @@ void TerminalEdit::fontChanged()
     m_advance = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')));
     m_rawFont = QRawFont::fromFont(font());
     m_fixedPitch = false;
+    m_boxFits = false;
     if (m_rawFont.isValid() && QFontInfo(font()).fixedPitch()) {
         const QList<quint32> m = m_rawFont.glyphIndexesForString(QStringLiteral("M"));
         const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(m);
         if (m.size() == 1 && m[0] != 0 && advances.size() == 1 && advances[0].x() > 0) {
             m_advance = advances[0].x();
             m_fixedPitch = true;
+            const QList<QPointF> box = m_rawFont.advancesForGlyphIndexes(QList<quint32>{0});
+            m_boxFits = box.size() == 1 && std::abs(box[0].x() - m_advance) < 0.01;
         }
     }
     m_rows.clear();
@@ -176,15 +179,23 @@ bool TerminalEdit::isSimple(const QString& text, QList<quint32>* glyphs) const
 {
     if (!m_fixedPitch)
         return false;
+    // A control character shows as the face's empty box, a cell wide, as Qt's layout draws
+    // it; a tab and a form feed (no width at all) are left to the layout.
+    const auto control = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+    };
     for (const QChar c : text) {
         const QChar::Direction direction = c.direction();
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.isMark() ||
-            c.isSurrogate() || direction == QChar::DirR || direction == QChar::DirAL)
+        if (c == QLatin1Char('\t') || c == QChar(0x0C) || c.isMark() || c.isSurrogate() ||
+            direction == QChar::DirR || direction == QChar::DirAL)
             return false;
     }
     *glyphs = m_rawFont.glyphIndexesForString(text);
-    if (glyphs->size() != text.size() || glyphs->contains(0))
+    if (glyphs->size() != text.size())
         return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if ((*glyphs)[i] == 0 && !(control(text[i]) && m_boxFits))
+            return false; // a character the face lacks: the layout finds it in another
     const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(*glyphs);
     return std::all_of(advances.begin(), advances.end(),
                        [this](const QPointF& a) { return std::abs(a.x() - m_advance) < 0.01; });
@@ -247,6 +258,7 @@ void TerminalEdit::scrollTo(qint64 top, int left)
     const int dx = m_left - left;
     m_top = top;
     m_left = left;
+    forgetRowsOutside(m_top, m_top + visibleRows() + 1); // only what is on screen stays laid out
     if (dx || dy) {
         if (std::abs(dy) >= viewport()->height() || std::abs(dx) >= viewport()->width())
             viewport()->update();
@@ -346,7 +358,7 @@ void TerminalEdit::setCaret(Position at)
     if (!m_lines)
         return;
     changed();
-    viewport()->update(caretRect());
+    updateCaret();
     m_caret = m_anchor = m_head = m_lines->clamp(at);
     ensureCaretVisible();
     restartBlink();
@@ -359,14 +371,26 @@ void TerminalEdit::ensureCaretVisible()
         top = m_caret.line;
     else if (m_caret.line >= m_top + visibleRows())
         top = m_caret.line - visibleRows() + 1;
-    const int x = int(std::ceil(rowOf(m_caret.line).x(m_caret.column)));
-    const int room = viewport()->width() - 2 * Margin - 1;
+    // Where the caret is across its line takes laying the line out: a control not shown
+    // finds out when it is shown.
+    m_caretToFollow = !isVisible();
     int left = m_left;
-    if (x < m_left)
-        left = x;
-    else if (x > m_left + room)
-        left = x - room;
+    if (!m_caretToFollow) {
+        const int x = int(std::ceil(rowOf(m_caret.line).x(m_caret.column)));
+        const int room = viewport()->width() - 2 * Margin - 1;
+        if (x < m_left)
+            left = x;
+        else if (x > m_left + room)
+            left = x - room;
+    }
     scrollTo(top, left);
+}
+
+void TerminalEdit::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_caretToFollow && m_lines)
+        ensureCaretVisible();
 }
 
 QPoint TerminalEdit::pointFor(Position at) const
@@ -385,6 +409,13 @@ TerminalEdit::Position TerminalEdit::positionAt(QPoint point) const
     const int row = int(std::floor(double(point.y() - Margin) / m_lineHeight));
     const qint64 line = std::clamp<qint64>(m_top + row, m_lines->first(), m_lines->last());
     return m_lines->clamp({line, rowOf(line).column(point.x() - leftEdge(), false)});
+}
+
+void TerminalEdit::updateCaret()
+{
+    // Finding the caret lays its line out: a control not shown has nothing to draw again.
+    if (isVisible() && m_lines)
+        viewport()->update(caretRect());
 }
 
 QRect TerminalEdit::caretRect() const
@@ -642,7 +673,7 @@ bool TerminalEdit::moveKey(QKeyEvent* event)
 
 void TerminalEdit::moveCaret(Position to, bool select)
 {
-    viewport()->update(caretRect());
+    updateCaret();
     if (select) {
         // A selection goes on from where it was, unless received text has moved the caret since.
         if (!hasSelection() || m_head != m_caret)
@@ -657,7 +688,7 @@ void TerminalEdit::moveCaret(Position to, bool select)
     m_caret = to;
     ensureCaretVisible();
     restartBlink();
-    viewport()->update(caretRect());
+    updateCaret();
 }
 
 void TerminalEdit::typeText(const QString& text)
@@ -902,7 +933,7 @@ void TerminalEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_blink.stop();
-    viewport()->update(caretRect());
+    updateCaret();
 }
 
 void TerminalEdit::restartBlink()
@@ -913,7 +944,7 @@ void TerminalEdit::restartBlink()
         m_blink.start(flash / 2, this);
     else
         m_blink.stop();
-    viewport()->update(caretRect());
+    updateCaret();
 }
 
 void TerminalEdit::timerEvent(QTimerEvent* event)
@@ -930,5 +961,5 @@ void TerminalEdit::timerEvent(QTimerEvent* event)
         return;
     }
     m_blinkOn = !m_blinkOn;
-    viewport()->update(caretRect());
+    updateCaret();
 }

@@ -76,6 +76,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -115,6 +116,7 @@ private:
     void ensureCaretVisible();
     void restartBlink();
     QRect caretRect() const;
+    void updateCaret();
 
     bool moveKey(QKeyEvent* event);
     bool scrollKey(QKeyEvent* event);
@@ -141,12 +143,14 @@ private:
     Position m_head;
     bool m_readOnly = false;
     bool m_dragging = false;
+    bool m_caretToFollow = false; // across its line, once the control is shown
     bool m_blinkOn = true;
     QBasicTimer m_blink;
     int m_lineHeight = 1;
     qreal m_advance = 1; // of a character of the fixed-pitch face
     QRawFont m_rawFont;  // its glyphs, for the simple lines
     bool m_fixedPitch = false;
+    bool m_boxFits = false; // its empty box, for a control character, is a cell wide
     QTextOption m_option;
     mutable std::unordered_map<qint64, std::unique_ptr<Row>> m_rows; // laid out, on screen
 };

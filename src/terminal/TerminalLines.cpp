@@ -4,14 +4,19 @@
 
 void TerminalLines::forgetWidth(qsizetype width)
 {
-    const auto it = m_widths.find(int(width));
-    if (it != m_widths.end() && --it->second == 0)
-        m_widths.erase(it);
+    if (width >= qsizetype(m_widths.size()) || m_widths[size_t(width)] == 0)
+        return;
+    --m_widths[size_t(width)];
+    while (m_widest > 0 && m_widths[size_t(m_widest)] == 0)
+        --m_widest;
 }
 
 void TerminalLines::noteWidth(qsizetype width)
 {
-    ++m_widths[int(width)];
+    if (width >= qsizetype(m_widths.size()))
+        m_widths.resize(size_t(width) + 1 + size_t(width) / 2);
+    ++m_widths[size_t(width)];
+    m_widest = std::max(m_widest, int(width));
 }
 
 TerminalLines::Position TerminalLines::clamp(Position p) const
@@ -132,8 +137,8 @@ void TerminalLines::clear()
     m_lines.assign(1, QString());
     m_first = 0;
     m_characters = 1;
-    m_widths.clear();
-    m_widths[0] = 1;
+    m_widths.assign(1, 1);
+    m_widest = 0;
     m_changedFrom = 0;
 }
 

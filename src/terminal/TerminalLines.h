@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The lines of one of the terminal's views, kept as plain strings: appending costs what the new
 // text costs, and nothing is laid out here. Lines are numbered from the first line since the
@@ -24,7 +24,7 @@ public:
         }
     };
 
-    TerminalLines() : m_lines(1) { m_widths[0] = 1; }
+    TerminalLines() : m_lines(1), m_widths(1, 1) {}
 
     qint64 first() const { return m_first; }              // the number of the oldest line kept
     qint64 last() const { return m_first + count() - 1; } // the number of the newest line
@@ -34,7 +34,7 @@ public:
     // Every character and every line end, and one more: what a text document would count.
     qint64 characters() const { return m_characters; }
     // The length of the longest line, in characters.
-    int widest() const { return m_widths.rbegin()->first; }
+    int widest() const { return m_widest; }
     Position end() const { return {last(), int(lastLine().size())}; }
     // The position clamped into what is kept.
     Position clamp(Position p) const;
@@ -70,6 +70,7 @@ private:
     std::deque<QString> m_lines;
     qint64 m_first = 0;
     qint64 m_characters = 1;
-    std::map<int, int> m_widths; // line length -> how many lines have it
+    std::vector<int> m_widths; // how many lines have each length
+    int m_widest = 0;
     std::optional<qint64> m_changedFrom = 0;
 };

@@ -39,23 +39,41 @@ QString TerminalView::stampFor(qint64 atMs)
 
 QString TerminalView::hexLine(const QByteArray& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
     QString line;
-    line.reserve(HexColumns * 4 + 2);
+    appendHexLine(line, bytes);
+    return line;
+}
+
+void TerminalView::appendHexLine(QString& out, const QByteArray& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const qsizetype at = out.size();
+    out.resize(at + HexColumns * 3 + 1 + bytes.size());
+    QChar* p = out.data() + at;
     for (int i = 0; i < HexColumns; ++i) {
         if (i < bytes.size()) {
             const auto b = static_cast<unsigned char>(bytes[i]);
-            line += QLatin1Char(digits[b >> 4]);
-            line += QLatin1Char(digits[b & 15]);
+            *p++ = QLatin1Char(digits[b >> 4]);
+            *p++ = QLatin1Char(digits[b & 15]);
         } else {
-            line += QLatin1String("  ");
+            *p++ = QLatin1Char(' ');
+            *p++ = QLatin1Char(' ');
         }
-        line += QLatin1Char(' ');
+        *p++ = QLatin1Char(' ');
     }
-    line += QLatin1Char(' ');
+    *p++ = QLatin1Char(' ');
     for (const char c : bytes)
-        line += (c >= 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('.');
-    return line;
+        *p++ = (c >= 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('.');
+}
+
+const QString& TerminalView::stamp(qint64 atMs)
+{
+    // The lines of one batch share its time: formatting a local time costs more than the line.
+    if (atMs != m_stampMs || m_stamp.isEmpty()) {
+        m_stampMs = atMs;
+        m_stamp = QLatin1Char('[') + stampFor(atMs) + QLatin1String("] ");
+    }
+    return m_stamp;
 }
 
 void TerminalView::insertAtEnd(TerminalLines& lines, const QString& text)
@@ -87,14 +105,14 @@ void TerminalView::appendText(const QList<Chunk>& chunks)
     QString out;
     int column = int(m_text.lastLine().size());
     for (const Chunk& chunk : chunks) {
-        const QString text = Cp1252::decode(chunk.bytes);
         if (m_timestamps && column > 0 && m_lastReceivedMs > 0 && chunk.atMs - m_lastReceivedMs >= PauseMs) {
             out += QLatin1Char('\n'); // a burst after a pause gets a line and a time of its own
             column = 0;
         }
         m_lastReceivedMs = chunk.lastMs();
-        out.reserve(out.size() + text.size() + text.size() / CutWidth + 16);
-        for (const QChar c : text) {
+        out.reserve(out.size() + chunk.bytes.size() + chunk.bytes.size() / CutWidth + 16);
+        for (const char byte : chunk.bytes) {
+            const QChar c = Cp1252::toUnicode(static_cast<unsigned char>(byte));
             if (c == QLatin1Char('\n') && m_lastWasCr) {
                 m_lastWasCr = false; // CR LF is one line end, even when a batch splits it
                 continue;
@@ -106,9 +124,8 @@ void TerminalView::appendText(const QList<Chunk>& chunks)
                 continue;
             }
             if (column == 0 && m_timestamps) {
-                const QString stamp = QLatin1Char('[') + stampFor(chunk.atMs) + QLatin1String("] ");
-                out += stamp;
-                column = int(stamp.size());
+                out += stamp(chunk.atMs);
+                column = int(m_stamp.size());
             } else if (column >= CutWidth) {
                 out += QLatin1Char('\n');
                 column = 0;
@@ -126,27 +143,37 @@ void TerminalView::appendHex(const QList<Chunk>& chunks)
     QString out;
     for (const Chunk& chunk : chunks) {
         if (m_timestamps && !m_hexLine.isEmpty() && chunk.atMs - m_lastHexMs >= PauseMs) {
-            out += m_hexStamp + hexLine(m_hexLine) + QLatin1Char('\n');
+            out += m_hexStamp;
+            appendHexLine(out, m_hexLine);
+            out += QLatin1Char('\n');
             m_hexLine.clear();
         }
         m_lastHexMs = chunk.lastMs();
+        out.reserve(out.size() + chunk.bytes.size() * 5 + 64);
         for (const char b : chunk.bytes) {
             if (m_hexLine.size() == HexColumns) {
-                out += m_hexStamp + hexLine(m_hexLine) + QLatin1Char('\n');
+                out += m_hexStamp;
+                appendHexLine(out, m_hexLine);
+                out += QLatin1Char('\n');
                 m_hexLine.clear();
             }
-            if (m_hexLine.isEmpty())
-                m_hexStamp =
-                    m_timestamps ? QLatin1Char('[') + stampFor(chunk.atMs) + QLatin1String("] ") : QString();
+            if (m_hexLine.isEmpty()) {
+                if (m_timestamps)
+                    m_hexStamp = stamp(chunk.atMs);
+                else
+                    m_hexStamp.clear();
+            }
             m_hexLine += b;
         }
     }
-    if (!m_hexLine.isEmpty())
-        out += m_hexStamp + hexLine(m_hexLine);
-    const qsizetype lastEnd = out.lastIndexOf(QLatin1Char('\n'));
-    m_hexLines.setLastLine(out.left(lastEnd < 0 ? out.size() : lastEnd));
-    if (lastEnd >= 0)
-        m_hexLines.append(QStringView(out).mid(lastEnd));
+    if (!m_hexLine.isEmpty()) {
+        out += m_hexStamp;
+        appendHexLine(out, m_hexLine);
+    }
+    const qsizetype lineEnd = out.indexOf(QLatin1Char('\n'));
+    m_hexLines.setLastLine(out.left(lineEnd < 0 ? out.size() : lineEnd));
+    if (lineEnd >= 0)
+        m_hexLines.append(QStringView(out).mid(lineEnd));
     trim(m_hexLines);
 }
 

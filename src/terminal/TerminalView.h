@@ -58,6 +58,8 @@ public:
     static QString hexLine(const QByteArray& bytes);
 
 private:
+    static void appendHexLine(QString& out, const QByteArray& bytes);
+    const QString& stamp(qint64 atMs); // "[12:34:56.789] "
     void insertAtEnd(TerminalLines& lines, const QString& text);
     void appendText(const QList<Chunk>& chunks);
     void appendHex(const QList<Chunk>& chunks);
@@ -83,5 +85,7 @@ private:
 
     QByteArray m_hexLine; // the hex view's last, unfinished line
     QString m_hexStamp;
+    qint64 m_stampMs = 0;
+    QString m_stamp;
     qint64 m_lastHexMs = 0;
 };
