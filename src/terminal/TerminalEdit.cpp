@@ -322,7 +322,7 @@ void TerminalEdit::syncBars(bool force)
 bool TerminalEdit::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the user takes hold of a scroll bar, it is set to exactly where the view is.
-    if (m_barsBehind && (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
+    if ((m_barsBehind || m_barsStale) && (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
          event->type() == QEvent::KeyPress))
         syncBars(true);
@@ -372,16 +372,16 @@ void TerminalEdit::ensureCaretVisible()
     else if (m_caret.line >= m_top + visibleRows())
         top = m_caret.line - visibleRows() + 1;
     // Where the caret is across its line takes laying the line out: a control not shown
-    // finds out when it is shown.
-    m_caretToFollow = !isVisible();
+    // finds out when it is shown. The hex view has no caret: it stays where it is across,
+    // its bytes at the left.
+    m_caretToFollow = !isVisible() && !m_readOnly;
     int left = m_left;
-    if (!m_caretToFollow) {
+    if (!m_caretToFollow && !m_readOnly) {
         const int x = int(std::ceil(rowOf(m_caret.line).x(m_caret.column)));
         const int room = viewport()->width() - 2 * Margin - 1;
-        if (x < m_left)
-            left = x;
-        else if (x > m_left + room)
-            left = x - room;
+        // Out of view either way, the caret goes to the right edge: the text before it shows.
+        if (x < m_left || x > m_left + room)
+            left = std::max(0, x - room);
     }
     scrollTo(top, left);
 }
