@@ -322,7 +322,8 @@ void TerminalEdit::syncBars(bool force)
 bool TerminalEdit::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the user takes hold of a scroll bar, it is set to exactly where the view is.
-    if ((m_barsBehind || m_barsStale) && (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
+    if ((m_barsBehind || m_barsStale) &&
+        (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
          event->type() == QEvent::KeyPress))
         syncBars(true);
