@@ -5,7 +5,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
-packages=(picocom xterm xvfb xauth)
+packages=(picocom xterm xfonts-base xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do
