@@ -44,7 +44,12 @@ public:
 
     // The whole text shown, lines joined by '\n'.
     QString toPlainText() const;
+    const TerminalLines* lines() const { return m_lines; }
     bool hasSelection() const { return m_anchor != m_head; }
+    Position selectionStart() const { return std::min(m_anchor, m_head); }
+    Position selectionEnd() const { return std::max(m_anchor, m_head); }
+    // Selects from `anchor` to `head`, where the caret goes.
+    void select(Position anchor, Position head);
     QString selectedText() const;
     // Copy, Paste and Select All, as the log's context menu offers them.
     QMenu* createStandardContextMenu();

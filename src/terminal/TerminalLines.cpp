@@ -168,3 +168,23 @@ QString TerminalLines::text(Position from, Position to) const
     out += QLatin1Char('\n') + line(to.line).left(to.column);
     return out;
 }
+
+qint64 TerminalLines::offsetOf(Position at) const
+{
+    at = clamp(at);
+    qint64 offset = 0;
+    for (qint64 n = m_first; n < at.line; ++n)
+        offset += line(n).size() + 1;
+    return offset + at.column;
+}
+
+TerminalLines::Position TerminalLines::positionOf(qint64 offset) const
+{
+    for (qint64 n = m_first; n <= last(); ++n) {
+        const qint64 length = line(n).size();
+        if (offset <= length)
+            return {n, int(std::max<qint64>(offset, 0))};
+        offset -= length + 1;
+    }
+    return end();
+}

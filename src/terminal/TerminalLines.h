@@ -56,6 +56,10 @@ public:
     // nothing when no line has changed.
     std::optional<qint64> takeChanged() { return std::exchange(m_changedFrom, std::nullopt); }
 
+    // A position as an offset into text(), and back (both count through the lines).
+    qint64 offsetOf(Position at) const;
+    Position positionOf(qint64 offset) const;
+
     // The lines joined by '\n'.
     QString text() const;
     // The text between two positions (in either order).

@@ -4,6 +4,7 @@
 // where typed keys appear.
 #include "TerminalFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -140,6 +141,7 @@ private slots:
     void doubleClickSelectsAWordAndTheMenuCopiesIt();
     void keysMoveTheCaretAndSelect();
     void theHexViewIsDrawnAndTypingLeavesIt();
+    void aScreenReaderReadsTheLog();
 };
 
 void TestTerminalEdit::showsTheNewestLinesOnScreen()
@@ -359,6 +361,36 @@ void TestTerminalEdit::theHexViewIsDrawnAndTypingLeavesIt()
     QCOMPARE(alike(rowOf(shown(log), log, 0), rowOf(page, log, 0)), 1.0);
     f.terminal->hexViewAction()->trigger();
     QVERIFY(f.log().endsWith(QLatin1Char('k')));
+}
+
+void TestTerminalEdit::aScreenReaderReadsTheLog()
+{
+    Fixture f;
+    TerminalEdit* log = f.terminal->text1();
+    QVERIFY(f.pty.write("hello\r\nK4750 ready"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("ready")));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(log);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Terminal log"));
+    QVERIFY(face->state().multiLine);
+    QAccessibleTextInterface* text = face->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 17);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("hello\nK4750 ready"));
+    QCOMPARE(text->cursorPosition(), 17); // where received text left the caret
+    // A selection made by the reader is the log's own: copying takes it.
+    text->setSelection(0, 6, 11);
+    QTest::keyClick(log, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("K4750"));
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(6, 11));
+    // Where a character is drawn, and the character at a point, agree.
+    const QRect k = text->characterRect(6);
+    QCOMPARE(text->offsetAtPoint(k.topLeft() + QPoint(1, k.height() / 2)), 6);
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(face->state().readOnly);
 }
 
 QTEST_MAIN(TestTerminalEdit)
