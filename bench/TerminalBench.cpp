@@ -1,12 +1,12 @@
 // Runs the terminal window against a pseudo-terminal peer that sends at the line rate, once
 // with no line breaks and once with CR LF after every 80 characters, and on the same streams
 // its peer among real terminals: picocom inside xterm (when both are installed; bench/setup.sh
-// installs them, and Xvfb when there is no display). For each it reports the CPU share of a core
-// (for the terminal the whole process but the peer; for picocom inside xterm both processes), the
-// delay from a key to its byte on the line (median, p99), the resident memory at the start and
-// the end, and how much of the line's data was taken in time; then the terminal's figures as
-// ratios to the peer's. picocom's keys are typed on a terminal of its own (no X in between), as
-// the terminal's are posted to it.
+// installs them and Xvfb, on which xterm runs unless the terminal itself draws through X). For
+// each it reports the CPU share of a core (for the terminal the whole process but the peer; for
+// picocom inside xterm both processes), the delay from a key to its byte on the line (median,
+// p99), the resident memory at the start and the end, and how much of the line's data was taken
+// in time; then the terminal's figures as ratios to the peer's. picocom's keys are typed on a
+// terminal of its own (no X in between), as the terminal's are posted to it.
 //
 // The terminal's scroll-back is filled (three times over) before its timed run, so the run
 // shows the steady state of a full log. The peer is a thread of its own; its time is not counted.
@@ -483,7 +483,7 @@ void stopProcess(pid_t pid)
     }
 }
 
-// The display xterm runs on: this process's own, or an Xvfb started for the run.
+// The display xterm runs on.
 class XDisplay {
 public:
     ~XDisplay()
@@ -497,11 +497,14 @@ public:
     }
     bool open(QString* why)
     {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // The terminal's own display when it draws through X, so that both share the server;
+        // else an Xvfb of the run's own, and no window opens on the user's desktop.
+        const bool drawnOnX = qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb"));
+        const QString xvfb = program("Xvfb");
+        if (!qEnvironmentVariableIsEmpty("DISPLAY") && (drawnOnX || xvfb.isEmpty())) {
             m_name = qEnvironmentVariable("DISPLAY");
             return true;
         }
-        const QString xvfb = program("Xvfb");
         if (xvfb.isEmpty()) {
             *why = QStringLiteral("there is no display and no Xvfb");
             return false;
