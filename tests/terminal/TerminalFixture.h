@@ -9,7 +9,6 @@
 #include "TestFiles.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
