@@ -1,15 +1,21 @@
-// Runs the terminal window (offscreen) against a pseudo-terminal peer that sends at the line
-// rate, once with no line breaks and once with CR LF after every 80 characters, and a bare
-// QPlainTextEdit appended the same way as the baseline. For each it reports the CPU share of
-// a core taken by the window (the whole process but the peer), the delay from a key to its byte on the line
-// (median, p99), the resident memory at the start and the end, and how much of the line's data the window
-// took in time.
+// Runs the terminal window against a pseudo-terminal peer that sends at the line rate, once
+// with no line breaks and once with CR LF after every 80 characters, and on the same streams
+// its peer among real terminals: picocom inside xterm (when both are installed; bench/setup.sh
+// installs them and Xvfb, on which xterm runs unless the terminal itself draws through X). For
+// each it reports the CPU share of a core (for the terminal the whole process but the peer; for
+// picocom inside xterm both processes), the delay from a key to its byte on the line (median,
+// p99), the resident memory at the start and the end, and how much of the line's data was taken
+// in time; then the terminal's figures as ratios to the peer's. picocom's keys are typed on a
+// terminal of its own (no X in between), as the terminal's are posted to it.
 //
 // The terminal's scroll-back is filled (three times over) before its timed run, so the run
 // shows the steady state of a full log. The peer is a thread of its own; its time is not counted.
+// The terminal runs on the platform QT_QPA_PLATFORM names (offscreen when unset): under Xvfb,
+// QT_QPA_PLATFORM=xcb draws through the X server as a desktop does.
 //
-//   bench-terminal [--seconds N] [--settings 115200,n,8,1] [--scrollback CHARACTERS]
-//   (default 60 s, the terminal's default scroll-back)
+//   bench-terminal [--seconds N] [--settings 115200,n,8,1] [--scrollback CHARACTERS] [--bare]
+//   (default 60 s, the terminal's default scroll-back; --bare adds the plain QPlainTextEdit
+//   the terminal was once built on)
 //
 // Exits 1 when a run failed (it gave no figures, or no key came through); whether the goals
 // were met is printed, not the exit status, so a short run on a busy machine still passes.
@@ -28,21 +34,29 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <time.h>
@@ -125,9 +139,10 @@ public:
         }
     }
 
-    void start(QObject* keyTarget)
+    // Types a key every 100 ms with `type` (given the key's number) while it streams.
+    void start(std::function<void(int)> type)
     {
-        m_keyTarget = keyTarget;
+        m_type = std::move(type);
         m_thread = std::thread([this] { run(); });
     }
     void stop()
@@ -203,14 +218,12 @@ private:
                     break;
                 m_sent += w;
             }
-            if (now >= nextKey) {
-                const QChar letter(char('a' + key % 26));
+            if (now >= nextKey && m_type) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_posted.push_back(Clock::now());
                 }
-                QCoreApplication::postEvent(m_keyTarget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + key % 26,
-                                                                       Qt::NoModifier, QString(letter)));
+                m_type(key);
                 ++key;
                 nextKey += std::chrono::milliseconds(100);
             }
@@ -224,7 +237,7 @@ private:
     double m_perSecond;
     QByteArray m_pattern;
     qint64 m_period = 1;
-    QObject* m_keyTarget = nullptr;
+    std::function<void(int)> m_type;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
@@ -294,6 +307,7 @@ struct Result {
     double cpu = 0, median = 0, p99 = 0, rssEmpty = 0, rssStart = 0, rssEnd = 0, keptUp = 0;
     int keys = 0, keysLost = 0;
     qint64 logCharacters = 0;
+    QString skipped; // why the case could not be measured here, if it could not
 };
 
 double percentile(std::vector<double> values, double p)
@@ -336,13 +350,15 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
 
     std::unique_ptr<Terminal> window;
     std::unique_ptr<BareTerminal> bare;
-    QPlainTextEdit* edit = nullptr;
+    QWidget* keyTarget = nullptr;
+    std::function<qint64()> logCharacters;
     r.rssEmpty = residentMegabytes();
     if (terminal) {
         window = std::make_unique<Terminal>(mainPort);
         window->show();
         window->Form_Activate();
-        edit = window->text1();
+        keyTarget = window->text1();
+        logCharacters = [&] { return qint64(window->view().textLog().size()); };
         runFor(200);
         // Fill the scroll-back at full speed, so the timed run shows a full log.
         std::atomic<bool> filled{false};
@@ -357,12 +373,17 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
         runFor(1000);
     } else {
         bare = std::make_unique<BareTerminal>(device, line);
-        edit = bare->edit();
+        keyTarget = bare->edit();
+        logCharacters = [&] { return qint64(bare->edit()->document()->characterCount()); };
         runFor(200);
     }
 
     // A few seconds of the stream first, so that the figures are those of the steady state.
-    peer.start(edit);
+    peer.start([keyTarget](int key) {
+        QCoreApplication::postEvent(keyTarget,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A + key % 26, Qt::NoModifier,
+                                                  QString(QChar(char('a' + key % 26)))));
+    });
     runFor(std::min(WarmUpSeconds, seconds) * 1000); // a short run (a smoke test) warms up as long
     r.rssStart = residentMegabytes();
     peer.forgetKeyDelays();
@@ -372,12 +393,8 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     QTimer sampler;
     if (qEnvironmentVariableIsSet("BENCH_TERMINAL_TRACE")) {
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            std::fprintf(stderr, "  RSS %.1f MB, log %lld characters in %d blocks\n", residentMegabytes(),
-                         qlonglong(edit->document()->characterCount()), edit->document()->blockCount());
-            if (qEnvironmentVariable("BENCH_TERMINAL_TRACE") == QLatin1String("2"))
-                std::fprintf(stderr, "  first: %s\n  last: %s\n",
-                             qPrintable(edit->document()->firstBlock().text().left(60)),
-                             qPrintable(edit->document()->lastBlock().previous().text().left(100)));
+            std::fprintf(stderr, "  RSS %.1f MB, log %lld characters\n", residentMegabytes(),
+                         qlonglong(logCharacters()));
         });
         sampler.start(qEnvironmentVariableIntValue("BENCH_TERMINAL_TRACE_MS") > 0
                           ? qEnvironmentVariableIntValue("BENCH_TERMINAL_TRACE_MS")
@@ -394,10 +411,261 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     r.keysLost = peer.keysLost();
     r.median = percentile(delays, 0.5);
     r.p99 = percentile(delays, 0.99);
-    r.logCharacters = edit->document()->characterCount();
+    r.logCharacters = logCharacters();
     window.reset();
     bare.reset();
     runFor(100); // deferred deletions
+    ::close(master);
+    return r;
+}
+
+// ---- The peer: picocom, inside xterm or on a terminal of its own ----
+
+QString program(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// The CPU time a process has had, every thread of it, in seconds.
+double processCpuSeconds(pid_t pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double total = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e9; // nanoseconds on a CPU
+    }
+    return total;
+}
+
+double processMegabytes(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A child of `parent` running `name`, or 0.
+pid_t childRunning(pid_t parent, const QByteArray& name)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1) == name && fields.value(1).toInt() == parent)
+            return pid;
+    }
+    return 0;
+}
+
+void stopProcess(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// The display xterm runs on.
+class XDisplay {
+public:
+    ~XDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(3000))
+                m_server.kill();
+            m_server.waitForFinished(3000);
+        }
+    }
+    bool open(QString* why)
+    {
+        // The terminal's own display when it draws through X, so that both share the server;
+        // else an Xvfb of the run's own, and no window opens on the user's desktop.
+        const bool drawnOnX = qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb"));
+        const QString xvfb = program("Xvfb");
+        if (!qEnvironmentVariableIsEmpty("DISPLAY") && (drawnOnX || xvfb.isEmpty())) {
+            m_name = qEnvironmentVariable("DISPLAY");
+            return true;
+        }
+        if (xvfb.isEmpty()) {
+            *why = QStringLiteral("there is no display and no Xvfb");
+            return false;
+        }
+        for (int n = 90; n < 200; ++n) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(socket))
+                continue;
+            m_server.setProcessChannelMode(QProcess::MergedChannels);
+            m_server.setStandardOutputFile(QProcess::nullDevice());
+            m_server.start(xvfb,
+                           {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+            if (!m_server.waitForStarted(5000))
+                break;
+            for (int i = 0; i < 100 && !QFile::exists(socket) && m_server.state() == QProcess::Running; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (QFile::exists(socket)) {
+                m_name = QStringLiteral(":%1").arg(n);
+                return true;
+            }
+            m_server.kill();
+            m_server.waitForFinished(3000);
+        }
+        *why = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// picocom on the same stream: inside xterm (CPU of both, no keys: they would need X), or on a
+// pseudo-terminal of its own whose keys the peer types, its output read and dropped.
+Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString& settingsText)
+{
+    Result r;
+    const QString picocom = program("picocom"), xterm = program("xterm");
+    if (picocom.isEmpty() || (inXterm && xterm.isEmpty())) {
+        r.skipped = QStringLiteral("%1 is not installed (bench/setup.sh installs it)")
+                        .arg(picocom.isEmpty() ? QStringLiteral("picocom") : QStringLiteral("xterm"));
+        return r;
+    }
+    SerialSettings line;
+    QString error;
+    ParseSerialSettings(settingsText, &line, &error);
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        r.skipped = QStringLiteral("no pseudo-terminal");
+        return r;
+    }
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const QByteArray device(name);
+    const QByteArray baud = QByteArray::number(line.baudRate);
+    Peer peer(master, line.charactersPerSecond(), lineBreaks);
+
+    std::vector<pid_t> measured;
+    XDisplay display;
+    QProcess term;
+    pid_t own = 0; // picocom on its own terminal
+    int keyboard = -1;
+    std::atomic<bool> draining{true};
+    std::thread drain;
+    if (inXterm) {
+        if (!display.open(&r.skipped)) {
+            ::close(master);
+            return r;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        term.setProcessEnvironment(env);
+        term.setProcessChannelMode(QProcess::MergedChannels);
+        term.setStandardOutputFile(QProcess::nullDevice());
+        term.start(xterm, {QStringLiteral("-geometry"), QStringLiteral("80x24"), QStringLiteral("-e"),
+                           picocom, QStringLiteral("-q"), QStringLiteral("-b"), QString::fromLatin1(baud),
+                           QString::fromLocal8Bit(device)});
+        pid_t inner = 0;
+        for (int i = 0; i < 200 && !inner && term.waitForStarted(100); ++i) {
+            inner = childRunning(pid_t(term.processId()), "picocom");
+            if (!inner)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (!inner) {
+            r.skipped = QStringLiteral("picocom did not start inside xterm");
+            term.kill();
+            term.waitForFinished(3000);
+            ::close(master);
+            return r;
+        }
+        measured = {pid_t(term.processId()), inner};
+        peer.start({});
+    } else {
+        own = ::forkpty(&keyboard, nullptr, nullptr, nullptr);
+        if (own == 0) {
+            ::execl(picocom.toLocal8Bit().constData(), "picocom", "-q", "-b", baud.constData(),
+                    device.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (own < 0) {
+            r.skipped = QStringLiteral("picocom could not be started");
+            ::close(master);
+            return r;
+        }
+        ::fcntl(keyboard, F_SETFL, ::fcntl(keyboard, F_GETFL) | O_NONBLOCK);
+        drain = std::thread([&] {
+            char buffer[4096];
+            while (draining) {
+                pollfd p{keyboard, POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0 && ::read(keyboard, buffer, sizeof buffer) <= 0 && errno != EAGAIN)
+                    break;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // until picocom has the line
+        measured = {own};
+        peer.start([keyboard](int key) {
+            const char c = char('a' + key % 26);
+            if (::write(keyboard, &c, 1) != 1)
+                std::fprintf(stderr, "bench-terminal: a key did not reach picocom\n");
+        });
+    }
+    const auto total = [&](double (*of)(pid_t)) {
+        double sum = 0;
+        for (const pid_t pid : measured)
+            sum += of(pid);
+        return sum;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(std::min(WarmUpSeconds, seconds)));
+    r.rssStart = total(processMegabytes);
+    peer.forgetKeyDelays();
+    const double cpuBefore = total(processCpuSeconds);
+    const auto wallBefore = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    r.cpu = (total(processCpuSeconds) - cpuBefore) / wall * 100.0;
+    r.rssEnd = total(processMegabytes);
+    peer.stop();
+    r.keptUp = peer.keptUp() * 100.0;
+    const std::vector<double> delays = peer.keyDelaysMs();
+    r.keys = int(delays.size());
+    r.keysLost = peer.keysLost();
+    r.median = percentile(delays, 0.5);
+    r.p99 = percentile(delays, 0.99);
+    if (inXterm) {
+        term.terminate();
+        if (!term.waitForFinished(3000))
+            term.kill();
+        term.waitForFinished(3000);
+    } else {
+        stopProcess(own);
+        draining = false;
+        drain.join();
+        ::close(keyboard);
+    }
     ::close(master);
     return r;
 }
@@ -408,8 +676,14 @@ int runCase(const QString& view, const QString& stream, int seconds, const QStri
 {
     QPointingDevice::primaryPointingDevice();
     QInputDevice::primaryKeyboard(); // made here: the peer's key events must not create it in its thread
-    const Result r =
-        measure(view == QLatin1String("terminal"), stream == QLatin1String("crlf"), seconds, settings);
+    const bool crlf = stream == QLatin1String("crlf");
+    const Result r = view.startsWith(QLatin1String("picocom"))
+                         ? measurePicocom(view == QLatin1String("picocom-xterm"), crlf, seconds, settings)
+                         : measure(view == QLatin1String("terminal"), crlf, seconds, settings);
+    if (!r.skipped.isEmpty()) {
+        std::printf("SKIPPED %s\n", qPrintable(r.skipped));
+        return 0;
+    }
     std::printf("RESULT %f %f %f %f %f %f %f %d %d %lld\n", r.cpu, r.median, r.p99, r.rssEmpty, r.rssStart,
                 r.rssEnd, r.keptUp, r.keys, r.keysLost, qlonglong(r.logCharacters));
     return 0;
@@ -431,6 +705,7 @@ int main(int argc, char** argv)
     int seconds = 60;
     QString settings = QStringLiteral("115200,n,8,1");
     QString caseView, caseStream;
+    bool bare = false;
     qint64 scrollback = TerminalView::DefaultScrollback;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -441,13 +716,14 @@ int main(int argc, char** argv)
             settings = args[++i];
         else if (args[i] == QLatin1String("--scrollback") && more)
             scrollback = args[++i].toLongLong();
+        else if (args[i] == QLatin1String("--bare"))
+            bare = true;
         else if (args[i] == QLatin1String("--case") && i + 2 < args.size()) {
             caseView = args[++i];
             caseStream = args[++i];
         } else {
-            std::fprintf(
-                stderr,
-                "usage: bench-terminal [--seconds N] [--settings 115200,n,8,1] [--scrollback CHARACTERS]\n");
+            std::fprintf(stderr, "usage: bench-terminal [--seconds N] [--settings 115200,n,8,1] "
+                                 "[--scrollback CHARACTERS] [--bare]\n");
             return 2;
         }
     }
@@ -462,15 +738,28 @@ int main(int argc, char** argv)
         return runCase(caseView, caseStream, seconds, settings);
 
     std::printf(
-        "bench-terminal: %d s per run at %s (%.0f characters/s), terminal scroll-back %lld characters\n",
-        seconds, qPrintable(settings), line.charactersPerSecond(), qlonglong(scrollback));
-    std::printf("%-20s %-15s %8s %10s %10s %9s %9s %9s %8s %6s\n", "view", "stream", "CPU", "key med",
+        "bench-terminal: %d s per run at %s (%.0f characters/s), terminal scroll-back %lld characters, %s\n",
+        seconds, qPrintable(settings), line.charactersPerSecond(), qlonglong(scrollback),
+        qPrintable(QStringLiteral("platform ") + qEnvironmentVariable("QT_QPA_PLATFORM")));
+    std::printf("%-22s %-15s %8s %10s %10s %9s %9s %9s %8s %6s\n", "view", "stream", "CPU", "key med",
                 "key p99", "RSS empty", "RSS start", "RSS end", "kept up", "keys");
     std::fflush(stdout);
-    bool met = true;
-    bool failed = false;
-    std::map<std::pair<QString, QString>, double> cpuOf; // CPU share by view and stream
-    for (const QString& view : {QStringLiteral("terminal"), QStringLiteral("bare")})
+    QStringList views = {QStringLiteral("terminal"), QStringLiteral("picocom-xterm"),
+                         QStringLiteral("picocom")};
+    if (bare)
+        views << QStringLiteral("bare");
+    const auto title = [](const QString& view) {
+        if (view == QLatin1String("terminal"))
+            return QStringLiteral("terminal");
+        if (view == QLatin1String("picocom-xterm"))
+            return QStringLiteral("picocom inside xterm");
+        if (view == QLatin1String("picocom"))
+            return QStringLiteral("picocom (keys)");
+        return QStringLiteral("bare QPlainTextEdit");
+    };
+    bool failed = false, flat = true;
+    std::map<std::pair<QString, QString>, Result> results;
+    for (const QString& view : views)
         for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -480,13 +769,14 @@ int main(int argc, char** argv)
                          QStringLiteral("--case"), view, stream});
             child.waitForFinished(-1);
             Result r;
-            r.view = view == QLatin1String("terminal") ? QStringLiteral("terminal")
-                                                       : QStringLiteral("bare QPlainTextEdit");
+            r.view = title(view);
             r.stream = stream == QLatin1String("crlf") ? QStringLiteral("CR LF every 80")
                                                        : QStringLiteral("no line breaks");
             const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
             bool ok = false;
             for (const QByteArray& l : lines) {
+                if (l.startsWith("SKIPPED "))
+                    r.skipped = QString::fromLocal8Bit(l.mid(8));
                 if (!l.startsWith("RESULT "))
                     continue;
                 const QList<QByteArray> f = l.split(' ');
@@ -504,39 +794,73 @@ int main(int argc, char** argv)
                 r.logCharacters = f[10].toLongLong();
                 ok = true;
             }
+            if (!r.skipped.isEmpty()) {
+                std::printf("%-22s %-15s not measured: %s\n", qPrintable(r.view), qPrintable(r.stream),
+                            qPrintable(r.skipped));
+                std::fflush(stdout);
+                continue;
+            }
             if (!ok || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-                std::printf("%-20s %-15s failed\n", qPrintable(r.view), qPrintable(r.stream));
-                met = false;
+                std::printf("%-22s %-15s failed\n", qPrintable(r.view), qPrintable(r.stream));
                 failed = true;
                 continue;
             }
-            if (r.keys == 0) {
-                std::printf("%-20s %-15s failed: no key reached the line\n", qPrintable(r.view),
+            const bool typed = view != QLatin1String("picocom-xterm");
+            if (typed && r.keys == 0) {
+                std::printf("%-22s %-15s failed: no key reached the line\n", qPrintable(r.view),
                             qPrintable(r.stream));
                 failed = true;
             }
-            std::printf("%-20s %-15s %6.1f %% %7.1f ms %7.1f ms %6.1f MB %6.1f MB %6.1f MB %6.1f %% %6d%s\n",
-                        qPrintable(r.view), qPrintable(r.stream), r.cpu, r.median, r.p99, r.rssEmpty,
-                        r.rssStart, r.rssEnd, r.keptUp, r.keys,
+            const QString keys =
+                typed ? QStringLiteral("%1 ms %2 ms").arg(r.median, 7, 'f', 1).arg(r.p99, 7, 'f', 1)
+                      : QStringLiteral("%1 %2").arg(QStringLiteral("-"), 10).arg(QStringLiteral("-"), 10);
+            // A peer's memory from before it ran is not known.
+            const QString empty = view.startsWith(QLatin1String("picocom"))
+                                      ? QStringLiteral("-").rightJustified(9)
+                                      : QStringLiteral("%1 MB").arg(r.rssEmpty, 6, 'f', 1);
+            std::printf("%-22s %-15s %6.1f %% %s %s %6.1f MB %6.1f MB %6.1f %% %6s%s\n", qPrintable(r.view),
+                        qPrintable(r.stream), r.cpu, qPrintable(keys), qPrintable(empty), r.rssStart,
+                        r.rssEnd, r.keptUp, typed ? qPrintable(QString::number(r.keys)) : "-",
                         r.keysLost ? qPrintable(QStringLiteral(" (%1 not arrived)").arg(r.keysLost)) : "");
             std::fflush(stdout);
-            cpuOf[{view, stream}] = r.cpu;
-            if (view == QLatin1String("terminal")) {
-                const bool flat = r.rssEnd - r.rssStart <= std::max(2.0, r.rssStart * 0.05);
-                met = met && r.cpu < 10.0 && r.p99 <= 20.0 && flat && r.keysLost == 0 && r.keys > 0;
-            }
+            if (view == QLatin1String("terminal"))
+                flat = flat && r.rssEnd - r.rssStart <= std::max(2.0, r.rssStart * 0.05) && r.keysLost == 0;
+            results[{view, stream}] = r;
         }
+
+    // The terminal against its peers, measured in this run.
+    bool met = flat, compared = true;
     for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
-        const auto terminal = cpuOf.find({QStringLiteral("terminal"), stream});
-        const auto bare = cpuOf.find({QStringLiteral("bare"), stream});
-        if (terminal != cpuOf.end() && bare != cpuOf.end() && bare->second > 0)
-            std::printf("CPU, terminal against the bare QPlainTextEdit, %s: %.2fx\n",
-                        stream == QLatin1String("crlf") ? "CR LF every 80" : "no line breaks",
-                        terminal->second / bare->second);
+        const QString name = stream == QLatin1String("crlf") ? QStringLiteral("CR LF every 80")
+                                                             : QStringLiteral("no line breaks");
+        const auto terminal = results.find({QStringLiteral("terminal"), stream});
+        if (terminal == results.end()) {
+            met = compared = false;
+            continue;
+        }
+        met = met && terminal->second.median <= 1.0 && terminal->second.p99 <= 5.0;
+        const auto peer = results.find({QStringLiteral("picocom-xterm"), stream});
+        if (peer != results.end() && peer->second.cpu > 0) {
+            const double ratio = terminal->second.cpu / peer->second.cpu;
+            std::printf("CPU, terminal against picocom inside xterm, %s: %.2fx\n", qPrintable(name), ratio);
+            met = met && ratio <= 2.0;
+        } else {
+            compared = false;
+        }
+        const auto keys = results.find({QStringLiteral("picocom"), stream});
+        if (keys != results.end() && keys->second.median > 0)
+            std::printf("Key to the line, terminal against picocom, %s: median %.2fx, p99 %.2fx\n",
+                        qPrintable(name), terminal->second.median / keys->second.median,
+                        terminal->second.p99 / keys->second.p99);
+        const auto plain = results.find({QStringLiteral("bare"), stream});
+        if (plain != results.end() && plain->second.cpu > 0)
+            std::printf("CPU, terminal against the bare QPlainTextEdit, %s: %.2fx\n", qPrintable(name),
+                        terminal->second.cpu / plain->second.cpu);
     }
-    std::printf("Goal (terminal: both streams below 10 %% of a core, key p99 <= 20 ms, memory flat once the "
-                "scroll-back is full): %s\n",
-                met ? "met" : "NOT met");
+    std::printf("Goal (terminal: CPU at most 2x picocom inside xterm on both streams, key to the line median "
+                "<= 1 ms and p99 <= 5 ms, memory flat once the scroll-back is full): %s\n",
+                !compared ? (met ? "met where measured; picocom inside xterm not measured" : "NOT met")
+                          : (met ? "met" : "NOT met"));
     installDialogs(nullptr);
     return failed ? 1 : 0;
 }

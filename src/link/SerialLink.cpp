@@ -4,9 +4,16 @@
 #include "link/OpenError.h"
 #include "link/PortMap.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 // Qt reads the other settings back from the device; mark and space parity it takes on trust,
@@ -26,6 +33,8 @@ bool parityTook(const QSerialPort& port, QSerialPort::Parity parity)
 SerialLink::SerialLink(qint64 receiveBufferSize, QObject* parent)
     : QObject(parent), m_receiveBufferSize(receiveBufferSize)
 {
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, &SerialLink::readBatch);
 }
 
 SerialLink::~SerialLink()
@@ -91,12 +100,23 @@ bool SerialLink::open(QString* error)
     auto* port = new QSerialPort(this);
     port->setPortName(path);
     port->setReadBufferSize(m_receiveBufferSize);
-    bool ok = port->open(QIODevice::ReadWrite);
+    const bool ownReader = m_batchMs > 0 && openReader(path);
+    bool ok = port->open(ownReader ? QIODevice::WriteOnly : QIODevice::ReadWrite);
     const bool taken = ok && port->setBaudRate(m_settings.baudRate) && port->setParity(m_settings.parity) &&
                        port->setDataBits(m_settings.dataBits) && port->setStopBits(m_settings.stopBits) &&
                        port->setFlowControl(QSerialPort::NoFlowControl);
     ok = taken && parityTook(*port, m_settings.parity);
+    if (ok && ownReader) {
+        // Qt turns the receiver on only for a port it reads itself.
+        termios t{};
+        ok = ::tcgetattr(m_readFd, &t) == 0;
+        if (ok && !(t.c_cflag & CREAD)) {
+            t.c_cflag |= CREAD;
+            ok = ::tcsetattr(m_readFd, TCSANOW, &t) == 0;
+        }
+    }
     if (!ok) {
+        closeReader();
         if (error)
             *error = port->isOpen()
                          ? QStringLiteral("Cannot use the settings %1 on %2: the device refused them "
@@ -119,11 +139,85 @@ bool SerialLink::open(QString* error)
     connect(port, &QSerialPort::readyRead, this, &SerialLink::received);
     connect(port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
     m_session = port;
+    if (ownReader) {
+        m_readable = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
+        connect(m_readable, &QSocketNotifier::activated, this, &SerialLink::readBatch);
+    }
     return true;
+}
+
+bool SerialLink::openReader(const QString& path)
+{
+    m_readFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    return m_readFd >= 0; // else Qt reads, as for any other port
+}
+
+void SerialLink::closeReader()
+{
+    m_batchTimer.stop();
+    if (m_readable) {
+        // It may be the very notifier whose signal is being handled.
+        m_readable->setEnabled(false);
+        m_readable->deleteLater();
+        m_readable = nullptr;
+    }
+    if (m_readFd >= 0)
+        ::close(m_readFd);
+    m_readFd = -1;
+}
+
+void SerialLink::readBatch()
+{
+    if (m_readFd < 0)
+        return;
+    // The notifier says the device is readable; a timer only that a batch is due.
+    const bool woken = sender() == m_readable;
+    const qsizetype before = m_read.size();
+    QString failure;
+    char buffer[4096];
+    for (;;) {
+        // A serial port reads 0 when nothing is waiting (Qt sets no minimum to wait for).
+        const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
+        if (n > 0) {
+            m_read.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            failure = QString::fromLocal8Bit(std::strerror(errno));
+        break;
+    }
+    const bool arrived = m_read.size() > before;
+    // Readable but nothing to read: the device has hung up, as Qt's own reading takes it.
+    if (woken && !arrived && failure.isEmpty())
+        failure = QStringLiteral("the device hung up");
+    if (failure.isEmpty()) {
+        // While bytes keep coming the next read waits for the batch; after a quiet spell the
+        // first byte wakes the link again.
+        if (m_readable)
+            m_readable->setEnabled(!arrived);
+        if (arrived)
+            m_batchTimer.start(m_batchMs);
+    }
+    if (arrived)
+        emit received();
+    if (!failure.isEmpty() && m_readFd >= 0)
+        lose(failure);
+}
+
+QByteArray SerialLink::readAll()
+{
+    if (m_readFd >= 0 || !m_read.isEmpty())
+        return std::exchange(m_read, {});
+    QSerialPort* port = session();
+    return port ? port->readAll() : QByteArray();
 }
 
 void SerialLink::close()
 {
+    closeReader();
+    m_read.clear();
     if (!m_session)
         return;
     QSerialPort* port = m_session;
@@ -142,7 +236,11 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError)
         return;
-    const QString reason = m_session ? m_session->errorString() : QString();
+    lose(m_session ? m_session->errorString() : QString());
+}
+
+void SerialLink::lose(const QString& reason)
+{
     close();
     // An adapter that is unplugged takes its device file with it; its last error
     // ("Inappropriate ioctl for device", "Input/output error") says nothing to the user.

@@ -3,9 +3,13 @@
 #include "link/PortLock.h"
 #include "link/SerialSettings.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
+#include <QTimer>
+
+class QSocketNotifier;
 
 // A serial port as the windows use it (MSComm1, TerminalComm): a port number and a settings
 // string that are validated when set, and open/close. Every open makes a new QSerialPort
@@ -43,12 +47,24 @@ public:
     // The open session, nullptr when closed.
     QSerialPort* session() const { return isOpen() ? m_session.data() : nullptr; }
 
+    // From the next open, the device is read by the link itself, in batches: the first bytes
+    // after a quiet spell at once, then while bytes keep coming one read every `ms`, where
+    // Qt's own reading wakes the program at every arrival. session() is then for writing, and
+    // what arrives is taken with readAll(). 0 leaves the reading to Qt.
+    void setBatchedReading(int ms) { m_batchMs = ms; }
+    // Everything received and not yet taken, in either way of reading.
+    QByteArray readAll();
+
 signals:
-    void received();                   // characters are waiting in session()
+    void received();                   // characters are waiting: readAll() takes them
     void lost(const QString& message); // the device went away or failed; the port is closed
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    void lose(const QString& reason);
+    bool openReader(const QString& path);
+    void closeReader();
+    void readBatch();
 
     qint64 m_receiveBufferSize;
     int m_portNumber = 1;
@@ -59,4 +75,10 @@ private:
     QString m_openedPath; // the device as found, while open
     QPointer<QSerialPort> m_session;
     PortLock m_lock;
+
+    int m_batchMs = 0;
+    int m_readFd = -1; // the link's own reading, opened before Qt makes the device exclusive
+    QSocketNotifier* m_readable = nullptr;
+    QTimer m_batchTimer;
+    QByteArray m_read;
 };

@@ -5,6 +5,7 @@
 #include "terminal/TerminalGeometry.h"
 #include "terminal/TerminalView.h"
 
+#include "ui/CaptionFit.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include <QCloseEvent>
@@ -18,6 +19,9 @@
 
 namespace {
 constexpr qint64 TerminalReceiveBuffer = 1024;
+// A stream at any speed is read in batches this far apart, not at every arrival (each a
+// wakeup of the program); the first bytes after a pause are read at once.
+constexpr int ReadBatchMs = 20;
 constexpr int AppendBatchMs = 50;
 const QString Caption = QStringLiteral("Terminal Window");
 } // namespace
@@ -31,10 +35,10 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     setObjectName(QStringLiteral("Terminal"));
     setWindowTitle(Caption);
     setSizeGripEnabled(true);
+    TerminalComm.setBatchedReading(ReadBatchMs);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Terminal log"));
     Text1->setFont(CourierFont());
-    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->installEventFilter(this);
@@ -46,7 +50,6 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Terminal::clearLog);
     connect(Command2, &QPushButton::clicked, this, &Terminal::CloseTerminal);
     m_appendTimer.setSingleShot(true);
-    m_appendTimer.setInterval(AppendBatchMs);
     connect(&m_appendTimer, &QTimer::timeout, this, &Terminal::appendReceived);
     connect(&TerminalComm, &SerialLink::received, this, &Terminal::TerminalComm_OnComm);
     connect(&TerminalComm, &SerialLink::lost, this, &Terminal::TerminalComm_Lost);
@@ -93,11 +96,6 @@ void Terminal::resizeToFirstSize()
 
 // The log file holds everything up to here; the port closes with TerminalComm.
 Terminal::~Terminal() = default;
-
-QPlainTextEdit* Terminal::text1() const
-{
-    return Text1;
-}
 
 void Terminal::Form_Activate()
 {
@@ -209,22 +207,26 @@ bool Terminal::event(QEvent* event)
 
 void Terminal::TerminalComm_OnComm()
 {
-    QSerialPort* port = TerminalComm.session();
-    if (!port)
-        return;
-    const QByteArray bytes = port->readAll();
+    const QByteArray bytes = TerminalComm.readAll();
     if (bytes.isEmpty())
         return;
     m_logFile.write(bytes); // the file gets every byte at once; the view catches up in batches
     m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
-    if (!m_appendTimer.isActive())
-        m_appendTimer.start();
+    // The view takes a batch at most every AppendBatchMs. While bytes keep coming a later read
+    // brings it, so that showing costs no wakeup of its own; the timer shows the last bytes of
+    // a stream that stops.
+    if (!m_sinceAppend.isValid() || m_sinceAppend.elapsed() >= AppendBatchMs)
+        appendReceived();
+    else if (!m_appendTimer.isActive())
+        m_appendTimer.start(int(AppendBatchMs - m_sinceAppend.elapsed()) + ReadBatchMs);
 }
 
 void Terminal::appendReceived()
 {
+    m_appendTimer.stop();
     if (m_pending.isEmpty())
         return;
+    m_sinceAppend.start();
     const QList<TerminalDisplay::Chunk> batch = std::exchange(m_pending, {});
     m_view->appendReceived(batch);
 }
@@ -270,6 +272,8 @@ void Terminal::Form_Resize()
                          gap.height() - 240);
     m_sendProgress->setGeometry(TwipsToPixels(progress));
     m_sendProgress->setVisible(isSending() && progress.width() >= 600);
+    // The rule's buttons were drawn for smaller fonts than a Linux desktop's.
+    CaptionFit::fitCaptions(this);
 }
 
 void Terminal::closeEvent(QCloseEvent* event)

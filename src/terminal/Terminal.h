@@ -3,10 +3,12 @@
 #include "terminal/FileSender.h"
 #include "terminal/ReconnectWatch.h"
 #include "terminal/TerminalDisplay.h"
+#include "terminal/TerminalEdit.h"
 #include "terminal/TerminalLogFile.h"
 
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <array>
@@ -14,12 +16,10 @@
 
 class QAction;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 class SendLine;
-class TerminalEdit;
 
 // The terminal window: raw traffic on a port of its own, TerminalComm, opened with the main
 // port's number and settings each time the window is activated. It lays out its parts and
@@ -41,7 +41,7 @@ public:
     void CloseTerminal();
 
     SerialLink& terminalComm() { return TerminalComm; }
-    QPlainTextEdit* text1() const;
+    TerminalEdit* text1() const { return Text1; }
     QPushButton* command1() const { return Command1; }
     QPushButton* command2() const { return Command2; }
     QToolButton* toolsButton() const { return m_tools; }
@@ -127,6 +127,7 @@ private:
     std::unique_ptr<TerminalDisplay> m_view;
     QList<TerminalDisplay::Chunk> m_pending;
     QTimer m_appendTimer;
+    QElapsedTimer m_sinceAppend;
     QString m_reportedError;    // reported once per showing, not at every reactivation
     bool m_lost = false;        // the port went away while shown: one message, then only a replug reopens it
     bool m_refusalSaid = false; // typing while not connected is said once until the port is open again

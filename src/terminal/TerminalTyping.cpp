@@ -123,8 +123,12 @@ void Terminal::pasteFrom(QClipboard::Mode mode)
 
 bool Terminal::writeToPort(QSerialPort* port, const QByteArray& bytes)
 {
-    if (port->write(bytes) == bytes.size())
+    if (port->write(bytes) == bytes.size()) {
+        // A key goes to the line now, not at the next turn of the event loop; a device that
+        // fails meanwhile is reported by the link as lost.
+        port->flush();
         return true;
+    }
     const QString message = QStringLiteral("The connection to %1 was lost (%2). The device may have been "
                                            "unplugged or switched off.")
                                 .arg(TerminalComm.label(), port->errorString());

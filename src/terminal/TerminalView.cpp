@@ -1,43 +1,31 @@
 #include "terminal/TerminalView.h"
 
 #include "codec/Cp1252.h"
+#include "terminal/TerminalEdit.h"
 
 #include <QDateTime>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
 
 #include <utility>
 
 namespace {
 constexpr int HexColumns = 16;
-
-// Current length of the last block, in characters: what a new character would extend.
-int lastLineLength(const QTextDocument* doc)
-{
-    return doc->lastBlock().length() - 1;
-}
 } // namespace
 
-TerminalView::TerminalView(QPlainTextEdit* edit)
-    : m_edit(edit), m_text(new QTextDocument(edit)), m_hexDoc(new QTextDocument(edit))
+TerminalView::TerminalView(TerminalEdit* edit) : m_edit(edit)
 {
-    // Both documents belong to the edit itself: one its control owned would be deleted at
-    // the first switch of views.
-    m_text->setDocumentLayout(new QPlainTextDocumentLayout(m_text));
-    m_text->setDefaultFont(edit->font());
-    edit->setDocument(m_text);
-    // Appended text must not pile up as undo steps: that is memory without bound.
-    m_text->setUndoRedoEnabled(false);
-    m_hexDoc->setUndoRedoEnabled(false);
-    m_hexDoc->setDocumentLayout(new QPlainTextDocumentLayout(m_hexDoc));
+    edit->setLines(&m_text);
+    // What the user types into the log counts against the scroll-back too.
+    m_edited = QObject::connect(edit, &TerminalEdit::edited, edit, [this] {
+        if (!m_hex)
+            trim(m_text);
+    });
 }
 
-TerminalView::~TerminalView() = default;
+TerminalView::~TerminalView()
+{
+    QObject::disconnect(m_edited);
+    m_edit->setLines(nullptr);
+}
 
 void TerminalView::setScrollback(qint64 characters)
 {
@@ -51,41 +39,54 @@ QString TerminalView::stampFor(qint64 atMs)
 
 QString TerminalView::hexLine(const QByteArray& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
     QString line;
-    line.reserve(HexColumns * 4 + 2);
-    for (int i = 0; i < HexColumns; ++i) {
-        if (i < bytes.size()) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            line += QLatin1Char(digits[b >> 4]);
-            line += QLatin1Char(digits[b & 15]);
-        } else {
-            line += QLatin1String("  ");
-        }
-        line += QLatin1Char(' ');
-    }
-    line += QLatin1Char(' ');
-    for (const char c : bytes)
-        line += (c >= 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('.');
+    appendHexLine(line, bytes);
     return line;
 }
 
-void TerminalView::insertAtEnd(QTextDocument* doc, const QString& text)
+void TerminalView::appendHexLine(QString& out, const QByteArray& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const qsizetype at = out.size();
+    out.resize(at + HexColumns * 3 + 1 + bytes.size());
+    QChar* p = out.data() + at;
+    for (int i = 0; i < HexColumns; ++i) {
+        if (i < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            *p++ = QLatin1Char(digits[b >> 4]);
+            *p++ = QLatin1Char(digits[b & 15]);
+        } else {
+            *p++ = QLatin1Char(' ');
+            *p++ = QLatin1Char(' ');
+        }
+        *p++ = QLatin1Char(' ');
+    }
+    *p++ = QLatin1Char(' ');
+    for (const char c : bytes)
+        *p++ = (c >= 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('.');
+}
+
+const QString& TerminalView::stamp(qint64 atMs)
+{
+    // The lines of one batch share its time: formatting a local time costs more than the line.
+    if (atMs != m_stampMs || m_stamp.isEmpty()) {
+        m_stampMs = atMs;
+        m_stamp = QLatin1Char('[') + stampFor(atMs) + QLatin1String("] ");
+    }
+    return m_stamp;
+}
+
+void TerminalView::insertAtEnd(TerminalLines& lines, const QString& text)
 {
     if (text.isEmpty())
         return;
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    trim(doc);
+    lines.append(text);
+    trim(lines);
 }
 
 void TerminalView::followEnd()
 {
-    QTextCursor cursor(m_edit->document());
-    cursor.movePosition(QTextCursor::End);
-    m_edit->setTextCursor(cursor);
-    m_edit->ensureCursorVisible();
+    m_edit->followEnd();
 }
 
 void TerminalView::appendReceived(const QList<Chunk>& chunks)
@@ -97,43 +98,21 @@ void TerminalView::appendReceived(const QList<Chunk>& chunks)
     if (m_hex)
         appendHex(chunks);
     followEnd();
-    releaseLayouts(m_text, &m_textLaidOutFrom);
-    if (m_hex)
-        releaseLayouts(m_hexDoc, &m_hexLaidOutFrom);
-}
-
-void TerminalView::releaseLayouts(QTextDocument* doc, int* from)
-{
-    // Those that can be on screen keep theirs, or every paint would lay them out again.
-    const int lines = m_edit->viewport()->height() / std::max(1, m_edit->fontMetrics().lineSpacing());
-    const int upTo = doc->blockCount() - std::max(KeptLayouts, 2 * lines);
-    if (*from >= upTo)
-        return;
-    *from = std::max(*from, 0);
-    QTextBlock block = doc->findBlockByNumber(*from);
-    for (int n = *from; n < upTo && block.isValid(); ++n, block = block.next())
-        if (QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
-            // An empty layout pass frees the shaped glyphs that painting left behind; the
-            // block is laid out again if it is ever scrolled back into view.
-            layout->beginLayout();
-            layout->endLayout();
-        }
-    *from = upTo;
 }
 
 void TerminalView::appendText(const QList<Chunk>& chunks)
 {
     QString out;
-    int column = lastLineLength(m_text);
+    int column = int(m_text.lastLine().size());
     for (const Chunk& chunk : chunks) {
-        const QString text = Cp1252::decode(chunk.bytes);
         if (m_timestamps && column > 0 && m_lastReceivedMs > 0 && chunk.atMs - m_lastReceivedMs >= PauseMs) {
             out += QLatin1Char('\n'); // a burst after a pause gets a line and a time of its own
             column = 0;
         }
         m_lastReceivedMs = chunk.lastMs();
-        out.reserve(out.size() + text.size() + text.size() / CutWidth + 16);
-        for (const QChar c : text) {
+        out.reserve(out.size() + chunk.bytes.size() + chunk.bytes.size() / CutWidth + 16);
+        for (const char byte : chunk.bytes) {
+            const QChar c = Cp1252::toUnicode(static_cast<unsigned char>(byte));
             if (c == QLatin1Char('\n') && m_lastWasCr) {
                 m_lastWasCr = false; // CR LF is one line end, even when a batch splits it
                 continue;
@@ -145,9 +124,8 @@ void TerminalView::appendText(const QList<Chunk>& chunks)
                 continue;
             }
             if (column == 0 && m_timestamps) {
-                const QString stamp = QLatin1Char('[') + stampFor(chunk.atMs) + QLatin1String("] ");
-                out += stamp;
-                column = int(stamp.size());
+                out += stamp(chunk.atMs);
+                column = int(m_stamp.size());
             } else if (column >= CutWidth) {
                 out += QLatin1Char('\n');
                 column = 0;
@@ -165,28 +143,38 @@ void TerminalView::appendHex(const QList<Chunk>& chunks)
     QString out;
     for (const Chunk& chunk : chunks) {
         if (m_timestamps && !m_hexLine.isEmpty() && chunk.atMs - m_lastHexMs >= PauseMs) {
-            out += m_hexStamp + hexLine(m_hexLine) + QLatin1Char('\n');
+            out += m_hexStamp;
+            appendHexLine(out, m_hexLine);
+            out += QLatin1Char('\n');
             m_hexLine.clear();
         }
         m_lastHexMs = chunk.lastMs();
+        out.reserve(out.size() + chunk.bytes.size() * 5 + 64);
         for (const char b : chunk.bytes) {
             if (m_hexLine.size() == HexColumns) {
-                out += m_hexStamp + hexLine(m_hexLine) + QLatin1Char('\n');
+                out += m_hexStamp;
+                appendHexLine(out, m_hexLine);
+                out += QLatin1Char('\n');
                 m_hexLine.clear();
             }
-            if (m_hexLine.isEmpty())
-                m_hexStamp =
-                    m_timestamps ? QLatin1Char('[') + stampFor(chunk.atMs) + QLatin1String("] ") : QString();
+            if (m_hexLine.isEmpty()) {
+                if (m_timestamps)
+                    m_hexStamp = stamp(chunk.atMs);
+                else
+                    m_hexStamp.clear();
+            }
             m_hexLine += b;
         }
     }
-    if (!m_hexLine.isEmpty())
-        out += m_hexStamp + hexLine(m_hexLine);
-    QTextCursor cursor(m_hexDoc);
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(out);
-    trim(m_hexDoc);
+    if (!m_hexLine.isEmpty()) {
+        out += m_hexStamp;
+        appendHexLine(out, m_hexLine);
+    }
+    const qsizetype lineEnd = out.indexOf(QLatin1Char('\n'));
+    m_hexLines.setLastLine(out.left(lineEnd < 0 ? out.size() : lineEnd));
+    if (lineEnd >= 0)
+        m_hexLines.append(QStringView(out).mid(lineEnd));
+    trim(m_hexLines);
 }
 
 void TerminalView::keepReceived(const QList<Chunk>& chunks)
@@ -217,8 +205,7 @@ void TerminalView::keepReceived(const QList<Chunk>& chunks)
 
 void TerminalView::rebuildHex()
 {
-    m_hexDoc->clear();
-    m_hexLaidOutFrom = 0;
+    m_hexLines.clear();
     m_hexLine.clear();
     m_hexStamp.clear();
     m_lastHexMs = 0;
@@ -231,28 +218,26 @@ void TerminalView::setHex(bool on)
     if (on == m_hex)
         return;
     m_hex = on;
-    if (on) {
-        m_hexDoc->setDefaultFont(m_edit->font());
+    if (on)
         rebuildHex();
-    }
-    m_edit->setDocument(on ? m_hexDoc : m_text);
+    m_edit->setLines(on ? &m_hexLines : &m_text);
     m_edit->setReadOnly(on); // keys still go out; the hex view itself is not edited
     followEnd();
 }
 
 void TerminalView::showTyped(const QByteArray& bytes)
 {
-    QTextCursor cursor = m_hex ? QTextCursor(m_text) : m_edit->textCursor();
-    if (m_hex)
-        cursor.movePosition(QTextCursor::End);
+    TerminalLines::Position at = m_hex ? m_text.end() : m_edit->caret();
     QString run;
     bool lastWasCr = false;
     for (const char b : bytes) {
         if (b == 8) {
             // Backspace takes back a character of the line, never the line end before it.
-            cursor.insertText(std::exchange(run, {}));
-            if (cursor.positionInBlock() > 0)
-                cursor.deletePreviousChar();
+            at = m_text.insert(at, std::exchange(run, {}));
+            if (at.column > 0) {
+                m_text.remove({at.line, at.column - 1}, at);
+                --at.column;
+            }
         } else if (b == '\n' && lastWasCr) {
             // CR LF is one line end
         } else {
@@ -261,36 +246,35 @@ void TerminalView::showTyped(const QByteArray& bytes)
         }
         lastWasCr = b == '\r';
     }
-    cursor.insertText(run);
+    at = m_text.insert(at, run);
     if (!m_hex)
-        m_edit->setTextCursor(cursor);
+        m_edit->setCaret(at);
     trim(m_text);
+    m_edit->changed();
 }
 
 QString TerminalView::textLog() const
 {
-    return m_text->toPlainText();
+    return m_text.text();
 }
 
 void TerminalView::appendNote(const QString& text)
 {
     const QString line = QStringLiteral("--- ") + text + QStringLiteral(" ---\n");
-    insertAtEnd(m_text, (lastLineLength(m_text) > 0 ? QStringLiteral("\n") : QString()) + line);
+    insertAtEnd(m_text, (m_text.lastLine().isEmpty() ? QString() : QStringLiteral("\n")) + line);
     if (m_hex) {
         // The note closes the unfinished hex line; the next bytes start a new one.
-        QTextCursor cursor(m_hexDoc);
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText((lastLineLength(m_hexDoc) > 0 ? QStringLiteral("\n") : QString()) + line);
+        m_hexLines.append((m_hexLines.lastLine().isEmpty() ? QString() : QStringLiteral("\n")) + line);
         m_hexLine.clear();
-        trim(m_hexDoc);
+        trim(m_hexLines);
     }
     followEnd();
 }
 
 void TerminalView::clear()
 {
-    m_text->clear();
-    m_hexDoc->clear();
+    m_text.clear();
+    m_hexLines.clear();
     m_received.clear();
     m_receivedBytes = 0;
     m_hexLine.clear();
@@ -299,26 +283,16 @@ void TerminalView::clear()
     m_lastWasCr = false;
     m_lastReceivedMs = 0;
     m_lastHexMs = 0;
-    m_textLaidOutFrom = 0;
-    m_hexLaidOutFrom = 0;
+    m_edit->changed();
 }
 
-void TerminalView::trim(QTextDocument* doc)
+void TerminalView::trim(TerminalLines& lines)
 {
-    const qint64 count = doc->characterCount();
-    if (count <= m_scrollback)
+    if (lines.characters() <= m_scrollback)
         return;
-    // Drop a little more than the excess, whole blocks, so that trimming is not paid at every batch.
-    const qint64 target = m_scrollback - m_scrollback / 64;
-    const QTextBlock keepFrom = doc->findBlock(int(count - target));
-    if (!keepFrom.isValid() || keepFrom.position() == 0)
+    // Drop a little more than the excess, whole lines, so that trimming is not paid at every batch.
+    if (lines.dropOldest(m_scrollback - m_scrollback / 64) == 0)
         return;
-    const int blocksBefore = doc->blockCount();
-    QTextCursor cursor(doc);
-    cursor.setPosition(keepFrom.position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    int* laidOutFrom = doc == m_text ? &m_textLaidOutFrom : &m_hexLaidOutFrom;
-    *laidOutFrom -= blocksBefore - doc->blockCount();
     if (!m_dropSaid) {
         m_dropSaid = true;
         appendNote(

@@ -1,36 +1,35 @@
 #pragma once
 #include "terminal/TerminalDisplay.h"
+#include "terminal/TerminalLines.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 
 #include <deque>
 
-class QPlainTextEdit;
-class QTextDocument;
+class TerminalEdit;
 
 // What the terminal shows, kept cheap whatever arrives: a batch costs what its own bytes
-// cost, never what the line or the log before it holds.
+// cost, never what the line or the log before it holds. The text is kept as lines
+// (TerminalLines); the control (TerminalEdit) draws only the lines on screen.
 //
-// - A line longer than CutWidth characters is cut into blocks of that width, so laying out
-//   the newest block never means laying out one endless line.
-// - The log holds at most a scroll-back of characters; beyond it the oldest blocks go, and
+// - A line longer than CutWidth characters is cut into lines of that width, so that no line
+//   the control lays out is ever one endless line.
+// - The log holds at most a scroll-back of characters; beyond it the oldest lines go, and
 //   the log says so once.
 // - The received bytes are also kept (within the same bound) so that the hex view can be
 //   switched on at any time and show what came before.
 class TerminalView : public TerminalDisplay {
 public:
     static constexpr int CutWidth = 256;
-    // Blocks this far above the newest (or twice a screenful) keep their layouts; older ones,
-    // painted once as they passed through the view, give them back.
-    static constexpr int KeptLayouts = 64;
     static constexpr qint64 DefaultScrollback = 2'000'000;
     static constexpr qint64 MinimumScrollback = 4096;
     // A gap this long between bursts starts a new time-stamped line.
     static constexpr qint64 PauseMs = 250;
 
-    explicit TerminalView(QPlainTextEdit* edit);
+    explicit TerminalView(TerminalEdit* edit);
     ~TerminalView() override;
     TerminalView(const TerminalView&) = delete;
     TerminalView& operator=(const TerminalView&) = delete;
@@ -50,8 +49,8 @@ public:
     void clear() override;
     QString textLog() const override;
 
-    QTextDocument* textDocument() const { return m_text; }
-    QTextDocument* hexDocument() const { return m_hexDoc; }
+    const TerminalLines& textLines() const { return m_text; }
+    const TerminalLines& hexLines() const { return m_hexLines; }
 
     // "12:34:56.789" for a time in ms since the epoch, local time.
     static QString stampFor(qint64 atMs);
@@ -59,26 +58,26 @@ public:
     static QString hexLine(const QByteArray& bytes);
 
 private:
-    void insertAtEnd(QTextDocument* doc, const QString& text);
+    static void appendHexLine(QString& out, const QByteArray& bytes);
+    const QString& stamp(qint64 atMs); // "[12:34:56.789] "
+    void insertAtEnd(TerminalLines& lines, const QString& text);
     void appendText(const QList<Chunk>& chunks);
     void appendHex(const QList<Chunk>& chunks);
     void rebuildHex();
     void keepReceived(const QList<Chunk>& chunks);
-    void trim(QTextDocument* doc);
+    void trim(TerminalLines& lines);
     void followEnd();
-    void releaseLayouts(QTextDocument* doc, int* from);
 
-    QPlainTextEdit* m_edit;
-    QTextDocument* m_text;
-    QTextDocument* m_hexDoc;
+    TerminalEdit* m_edit;
+    TerminalLines m_text;
+    TerminalLines m_hexLines;
+    QMetaObject::Connection m_edited;
     qint64 m_scrollback = DefaultScrollback;
     bool m_timestamps = false;
     bool m_hex = false;
     bool m_dropSaid = false;
     bool m_lastWasCr = false;
     qint64 m_lastReceivedMs = 0;
-    int m_textLaidOutFrom = 0; // blocks before these have had their layouts released
-    int m_hexLaidOutFrom = 0;
 
     std::deque<Chunk> m_received; // for the hex view, at most receivedLimit() bytes
     qint64 m_receivedBytes = 0;
@@ -86,5 +85,7 @@ private:
 
     QByteArray m_hexLine; // the hex view's last, unfinished line
     QString m_hexStamp;
+    qint64 m_stampMs = 0;
+    QString m_stamp;
     qint64 m_lastHexMs = 0;
 };

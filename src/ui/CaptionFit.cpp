@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolButton>
 
 namespace {
 constexpr qreal SmallestPoints = 6;
@@ -131,6 +132,12 @@ bool fitCaption(QWidget* control)
     // The font the control will show with: an application style sheet applies on polishing.
     control->ensurePolished();
     QFont font = control->font();
+    if (auto* tool = qobject_cast<QToolButton*>(control)) {
+        // Its style sizes it (a menu's arrow too): each smaller font is tried on the button itself.
+        while (!tool->text().isEmpty() && !within(tool->sizeHint(), tool->size()) && shrink(font))
+            setCaptionFont(tool, font);
+        return tool->text().isEmpty() || within(tool->sizeHint(), tool->size());
+    }
     if (fits(control, font))
         return true;
     while (shrink(font)) {
@@ -147,7 +154,7 @@ void fitCaptions(QWidget* window)
 {
     for (QWidget* control : window->findChildren<QWidget*>())
         if (qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control) ||
-            qobject_cast<QPushButton*>(control))
+            qobject_cast<QPushButton*>(control) || qobject_cast<QToolButton*>(control))
             fitCaption(control);
 }
 } // namespace CaptionFit

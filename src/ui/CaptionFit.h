@@ -7,8 +7,9 @@ class QWidget;
 // Linux desktop's. A control whose caption does not fit its place gets a smaller font of its
 // own, a quarter point at a time, down to 6 points.
 namespace CaptionFit {
-// Labels, check boxes and push buttons with a caption, as they stand now; a caption that wraps
-// (WrappingButton, a check box that wraps, a label with word wrap) is measured wrapped.
+// Labels, check boxes, push buttons and tool buttons with a caption, as they stand now; a
+// caption that wraps (WrappingButton, a check box that wraps, a label with word wrap) is
+// measured wrapped.
 void fitCaptions(QWidget* window);
 // One control; true when its caption fits (it may already have).
 bool fitCaption(QWidget* control);

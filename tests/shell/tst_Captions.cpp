@@ -365,9 +365,6 @@ private slots:
 
     void terminal()
     {
-        QFETCH_GLOBAL(QString, styleSheet);
-        if (!styleSheet.isEmpty())
-            QSKIP("the terminal fits its Tools button in its own layout, not under style sheets yet");
         ScriptedDialogs dialogs; // the port may not open here; that is not what is measured
         Form1 window;
         window.Form_Load(QString());

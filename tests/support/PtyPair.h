@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +49,14 @@ public:
         return all;
     }
     const QByteArray& received() const { return m_received; }
+    // Waits for bytes without running the event loop: what the code under test wrote itself.
+    QByteArray readWithin(int ms)
+    {
+        pollfd ready{m_master, POLLIN, 0};
+        if (::poll(&ready, 1, ms) <= 0)
+            return {};
+        return read();
+    }
 
     bool write(const QByteArray& bytes)
     {

@@ -9,7 +9,6 @@
 #include "terminal/Terminal.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>

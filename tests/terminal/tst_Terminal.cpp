@@ -15,14 +15,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTextBlock>
 #include <QToolButton>
 #include <ScriptedDialogs.h>
 
@@ -33,18 +31,6 @@
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
-
-namespace {
-QString textOfBlocks(const QTextDocument* doc, QList<int>* lengths)
-{
-    QString joined;
-    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
-        joined += b.text();
-        lengths->append(int(b.text().size()));
-    }
-    return joined;
-}
-} // namespace
 
 class TestTerminal : public QObject {
     Q_OBJECT
@@ -101,12 +87,16 @@ void TestTerminal::sendsKeysAndShowsWhatArrives()
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\b"));
     QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1"));
 
-    // Received text goes to the end even when the caret is elsewhere, and the caret follows.
-    QTextCursor start(terminal->text1()->document());
-    terminal->text1()->setTextCursor(start);
+    // A key typed with the caret at the start of the log shows there; received text goes to
+    // the end all the same, and the caret follows it: the next key shows at the end.
+    QTest::mouseClick(terminal->text1()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QTest::keyClick(terminal->text1(), Qt::Key_X);
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("xA1"));
     QVERIFY(f.pty.write("hello\r\nK4750"));
-    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1hello\nK4750"));
-    QCOMPARE(terminal->text1()->textCursor().position(), terminal->text1()->document()->characterCount() - 1);
+    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("xA1hello\nK4750"));
+    QTest::keyClick(terminal->text1(), Qt::Key_Exclam, Qt::NoModifier);
+    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("xA1hello\nK4750!"));
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\bx!"));
 
     terminal->command1()->click();
     QCOMPARE(terminal->text1()->toPlainText(), QString());
@@ -237,13 +227,11 @@ void TestTerminal::endlessLineIsCutIntoBlocks()
     Fixture f;
     const QByteArray stream = endlessLine(12000);
     writeInPieces(f.pty, stream);
-    QTRY_COMPARE(f.terminal->text1()->document()->characterCount() -
-                     f.terminal->text1()->document()->blockCount(),
-                 stream.size());
-    QList<int> lengths;
-    QCOMPARE(textOfBlocks(f.terminal->text1()->document(), &lengths), QString::fromLatin1(stream));
-    for (const int length : lengths)
-        QVERIFY2(length <= 1024, qPrintable(QString::number(length))); // never one endless block
+    QTRY_COMPARE(f.log().size() - f.log().count(QLatin1Char('\n')), stream.size());
+    const QStringList lines = f.log().split(QLatin1Char('\n'));
+    QCOMPARE(lines.join(QString()), QString::fromLatin1(stream));
+    for (const QString& line : lines)
+        QVERIFY2(line.size() <= 1024, qPrintable(QString::number(line.size()))); // never one endless line
     // Typing still goes out and shows at the caret, at the end of the log.
     QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
@@ -260,14 +248,12 @@ void TestTerminal::scrollbackDropsTheOldestAndSaysSoOnce()
         sent += QByteArray("line ") + QByteArray::number(line) + "\r\n";
     QVERIFY(f.pty.write(sent));
     QTRY_VERIFY(f.log().contains(QStringLiteral("line 599\n")));
-    QVERIFY(f.terminal->text1()->document()->characterCount() <= 5000);
+    QVERIFY(f.log().size() < 5000);
     QVERIFY(!f.log().contains(QStringLiteral("line 0\n")));
     const QString note = QStringLiteral("older text is dropped");
     QCOMPARE(f.log().count(note), 1);
     QVERIFY(f.pty.write(sent)); // keeps dropping, and does not say so again
-    QTRY_VERIFY(f.terminal->text1()->document()->lastBlock().previous().text() ==
-                    QStringLiteral("line 599") &&
-                !f.log().contains(note));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("\nline 599\n")) && !f.log().contains(note));
     // Clear starts a new log that will say it again.
     f.terminal->command1()->click();
     QCOMPARE(f.log(), QString());
@@ -424,7 +410,7 @@ void TestTerminal::everyControlHasAName()
     int controls = 0;
     for (QWidget* w : f.terminal->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<TerminalEdit*>(w) ||
                              qobject_cast<QProgressBar*>(w);
         if (!control || !w->isVisibleTo(f.terminal) || qobject_cast<QComboBox*>(w->parentWidget()))
             continue;

@@ -38,7 +38,7 @@ void setClipboard(const QString& state)
 }
 
 // The three ways a user pastes into the log.
-void pasteBy(const QString& way, QPlainTextEdit* log)
+void pasteBy(const QString& way, TerminalEdit* log)
 {
     if (way == QLatin1String("Ctrl+V"))
         QTest::keyClick(log, Qt::Key_V, Qt::ControlModifier);
@@ -61,6 +61,8 @@ private slots:
     void initTestCase() { useTemporarySettings(m_settingsDir); }
     void init() { QSettings().remove(QStringLiteral("Terminal")); }
 
+    void whatIsTypedGoesOutAtOnce_data();
+    void whatIsTypedGoesOutAtOnce();
     void pastingNothingDoesNothing_data();
     void pastingNothingDoesNothing();
     void pastedTextGoesOutAsTyped_data();
@@ -78,6 +80,40 @@ private slots:
     void hexBytes_data();
     void hexBytes();
 };
+
+void TestTerminalTyping::whatIsTypedGoesOutAtOnce_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a key") << QStringLiteral("key") << QByteArray("k");
+    QTest::newRow("Enter") << QStringLiteral("Enter") << QByteArray("\r");
+    QTest::newRow("a paste") << QStringLiteral("Ctrl+V") << QByteArray("AT\r");
+    QTest::newRow("the send line") << QStringLiteral("send line") << QByteArray("ATZ\r");
+}
+
+void TestTerminalTyping::whatIsTypedGoesOutAtOnce()
+{
+    QFETCH(QString, way);
+    QFETCH(QByteArray, bytes);
+    Fixture f;
+    TerminalEdit* log = f.terminal->text1();
+    if (way == QLatin1String("key")) {
+        QTest::keyClick(log, Qt::Key_K);
+    } else if (way == QLatin1String("Enter")) {
+        QTest::keyClick(log, Qt::Key_Return);
+    } else if (way == QLatin1String("Ctrl+V")) {
+        setClipboard(QStringLiteral("AT\n"));
+        pasteBy(way, log);
+    } else {
+        f.terminal->sendLine()->textEdit()->setText(QStringLiteral("ATZ"));
+        QTest::keyClick(f.terminal->sendLine()->textEdit(), Qt::Key_Return);
+    }
+    // On the line before the event loop has run again: nothing waits for its next turn.
+    QByteArray arrived;
+    for (int i = 0; i < 20 && arrived.size() < bytes.size(); ++i)
+        arrived += f.pty.readWithin(100);
+    QCOMPARE(arrived, bytes);
+}
 
 void TestTerminalTyping::pastingNothingDoesNothing_data()
 {
