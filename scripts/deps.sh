@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quillet need, when they are missing.
+# Given package names, installs those (when missing) after the build's own.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     dpkg-dev lintian man-db hicolor-icon-theme
     clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI
     xvfb xauth                              # bench-startup's run under X (xvfb-run)
+    "$@"
 )
 
 missing=()
