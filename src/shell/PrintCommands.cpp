@@ -5,11 +5,14 @@
 #include "editor/TicketEditor.h"
 #include "report/ReportPages.h"
 #include "shell/FileCommands.h"
+#include "shell/PrintPreview.h"
+#include "ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QLibrary>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 PrintCommands::PrintCommands(TicketBlock& block, FileCommands& files, TicketEditor& editor,
                              QLineEdit& ticketNumber, QWidget* dialogParent, QObject* parent)
@@ -46,17 +49,16 @@ void PrintCommands::PrintTicket()
 
 void PrintCommands::preview(const QString& html, const QString& title)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setPageMargins(QMarginsF(ReportMarginMillimetres, ReportMarginMillimetres,
-                                     ReportMarginMillimetres, ReportMarginMillimetres),
-                           QPageLayout::Millimeter);
-    QPrintPreviewDialog dialog(&printer, m_dialogParent);
-    dialog.setObjectName(QStringLiteral("PrintPreview"));
-    dialog.setWindowTitle(QStringLiteral("Print %1").arg(title));
-    // Laid out afresh for every page setup the user picks in the preview.
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [&html](QPrinter* target) { ReportPages(html, target).print(); });
-    emit previewOpened(&dialog);
-    dialog.exec();
+    // Loaded once, at the first print, and kept for the rest of the run.
+    static QLibrary module(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" QUILLET_PRINT_MODULE)));
+    const auto show = reinterpret_cast<PrintPreview::Function>(module.resolve(PrintPreview::Symbol));
+    if (!show) {
+        dialogs().ask(m_dialogParent, QStringLiteral("Error"),
+                      QStringLiteral("Printing is not available: the print preview (%1) cannot be loaded: %2")
+                          .arg(QDir::toNativeSeparators(module.fileName()), module.errorString()),
+                      QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    show(html, title, m_dialogParent, [this](QDialog* preview) { emit previewOpened(preview); });
 }

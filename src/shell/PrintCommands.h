@@ -3,7 +3,7 @@
 
 class FileCommands;
 class QLineEdit;
-class QPrintPreviewDialog;
+class QDialog;
 class QWidget;
 class TicketBlock;
 class TicketEditor;
@@ -23,8 +23,8 @@ public:
     QString ticketReportHtml(const QString& fixedFamilies) const;
 
 signals:
-    // The preview is about to run (modally); tests look at it and close it.
-    void previewOpened(QPrintPreviewDialog* preview);
+    // The preview (a QPrintPreviewDialog) is about to run modally; tests look at it and close it.
+    void previewOpened(QDialog* preview);
 
 private:
     void preview(const QString& html, const QString& title);

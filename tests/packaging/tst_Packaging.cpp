@@ -166,6 +166,7 @@ void TestPackaging::packageHoldsItsFiles_data()
     }
     for (const char* helper : {"quillet-cli-link", "quillet-cli-report"})
         QTest::newRow(helper) << QStringLiteral("usr/libexec/quillet/") + QLatin1String(helper) << true;
+    QTest::newRow("print module") << QStringLiteral("usr/libexec/quillet/quillet-print.so") << false;
     QTest::newRow("completion") << QStringLiteral("usr/share/bash-completion/completions/quillet-cli")
                                 << false;
     QTest::newRow("copyright") << QStringLiteral("usr/share/doc/quillet/copyright") << false;

@@ -215,6 +215,14 @@ void CompareWindowTest::offerAfterUpload()
     QVERIFY(m_window->comparing()->sourceFile().isEmpty());
 }
 
+namespace {
+bool printModuleLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/quillet-print.so");
+}
+} // namespace
+
 void CompareWindowTest::printPreviewOfTheBlock()
 {
     start(file(
@@ -222,7 +230,8 @@ void CompareWindowTest::printPreviewOfTheBlock()
         block(ticket(200, QStringLiteral("6.00")) + ticket(300, QStringLiteral("7.00")), {0, 300, 0, 0})));
     int pages = 0;
     bool shot = false;
-    connect(m_window->printing(), &PrintCommands::previewOpened, this, [&](QPrintPreviewDialog* preview) {
+    connect(m_window->printing(), &PrintCommands::previewOpened, this, [&](QDialog* preview) {
+        QVERIFY(qobject_cast<QPrintPreviewDialog*>(preview));
         QTimer::singleShot(300, preview, [&, preview] {
             auto* widget = preview->findChild<QPrintPreviewWidget*>();
             pages = widget ? widget->pageCount() : -1;
@@ -230,7 +239,10 @@ void CompareWindowTest::printPreviewOfTheBlock()
             QTest::keyClick(preview, Qt::Key_Escape);
         });
     });
+    // The print preview and the print library come in with the first print, not with the window.
+    QVERIFY(!printModuleLoaded());
     trigger("PrintTicketBlock");
+    QVERIFY(printModuleLoaded());
     QCOMPARE(pages, 1);
     QVERIFY(shot);
     const QString html = m_window->printing()->blockReportHtml(QStringLiteral("monospace"));
@@ -244,7 +256,8 @@ void CompareWindowTest::printPreviewOfTheTicket()
     start(QString());
     QTest::keyClicks(m_window->editor(), QStringLiteral("Adult 9.50"));
     int pages = 0;
-    connect(m_window->printing(), &PrintCommands::previewOpened, this, [&](QPrintPreviewDialog* preview) {
+    connect(m_window->printing(), &PrintCommands::previewOpened, this, [&](QDialog* preview) {
+        QVERIFY(qobject_cast<QPrintPreviewDialog*>(preview));
         QTimer::singleShot(300, preview, [&, preview] {
             auto* widget = preview->findChild<QPrintPreviewWidget*>();
             pages = widget ? widget->pageCount() : -1;
