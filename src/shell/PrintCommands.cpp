@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
 
@@ -47,16 +48,26 @@ void PrintCommands::PrintTicket()
     preview(ticketReportHtml(ReportFixedFamilies()), name.isEmpty() ? QStringLiteral("Ticket") : name);
 }
 
+QString PrintCommands::previewModulePath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" QUILLET_PRINT_MODULE));
+}
+
 void PrintCommands::preview(const QString& html, const QString& title)
 {
     // Loaded once, at the first print, and kept for the rest of the run.
-    static QLibrary module(
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" QUILLET_PRINT_MODULE)));
-    const auto show = reinterpret_cast<PrintPreview::Function>(module.resolve(PrintPreview::Symbol));
+    static QLibrary module(previewModulePath());
+    // A missing file is said as such: the loader's own message would name the other names it
+    // tried for it.
+    const bool there = QFileInfo(module.fileName()).isFile();
+    const auto show =
+        there ? reinterpret_cast<PrintPreview::Function>(module.resolve(PrintPreview::Symbol)) : nullptr;
     if (!show) {
         dialogs().ask(m_dialogParent, QStringLiteral("Error"),
-                      QStringLiteral("Printing is not available: the print preview (%1) cannot be loaded: %2")
-                          .arg(QDir::toNativeSeparators(module.fileName()), module.errorString()),
+                      QStringLiteral("Printing is not available: the print preview %1 %2.")
+                          .arg(QDir::toNativeSeparators(module.fileName()),
+                               there ? QStringLiteral("cannot be loaded (%1)").arg(module.errorString())
+                                     : QStringLiteral("is missing; reinstall Quillet")),
                       QMessageBox::Critical, QMessageBox::Ok);
         return;
     }

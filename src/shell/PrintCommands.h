@@ -18,6 +18,8 @@ public:
 
     void PrintTicketBlock();
     void PrintTicket();
+    // Where the print preview module is looked for: relative to the program's own folder.
+    static QString previewModulePath();
     // The HTML of the two reports, as the preview shows them.
     QString blockReportHtml(const QString& fixedFamilies) const;
     QString ticketReportHtml(const QString& fixedFamilies) const;

@@ -2,6 +2,7 @@
 // comparison window and the print preview, driven by real events and looked at in screenshots.
 #include "Accessibility.h"
 #include "MainWindowHarness.h"
+#include "ProgramRun.h"
 #include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
@@ -108,6 +109,7 @@ private slots:
     void offerAfterUpload();
     void printPreviewOfTheBlock();
     void printPreviewOfTheTicket();
+    void printSaysWhenThePreviewIsMissing();
 };
 
 void CompareWindowTest::compareWithFileFromTheMenu()
@@ -275,6 +277,42 @@ void CompareWindowTest::printPreviewOfTheTicket()
     QVERIFY2(html.contains(QStringLiteral("Adult\u00F79.50</span>")) &&
                  html.contains(QStringLiteral("12 words")),
              qPrintable(html));
+}
+
+void CompareWindowTest::printSaysWhenThePreviewIsMissing()
+{
+    if (QFileInfo(PrintCommands::previewModulePath()).isFile()) {
+        // Run again from a copy of this program in a folder the module is not beside.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = dir.filePath(QStringLiteral("bin/") +
+                                          QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        ProgramRunOptions options;
+        options.mergeChannels = true;
+        const ProgramRun run =
+            RunProgram(copy, {QStringLiteral("printSaysWhenThePreviewIsMissing")}, options);
+        QVERIFY2(run.status == 0, run.out.constData());
+        QVERIFY2(run.out.contains("PASS   : CompareWindowTest::printSaysWhenThePreviewIsMissing()"),
+                 run.out.constData());
+        return;
+    }
+    start(QString());
+    QTest::keyClicks(m_window->editor(), QStringLiteral("Adult 9.50"));
+    bool previewed = false;
+    connect(m_window->printing(), &PrintCommands::previewOpened, this, [&](QDialog* preview) {
+        previewed = true;
+        preview->reject();
+    });
+    m_dialogs->answers = {QMessageBox::Ok};
+    trigger("PrintTicket");
+    QVERIFY(!previewed);
+    QCOMPARE(m_dialogs->asked.size(), 1);
+    QCOMPARE(m_dialogs->asked.last().title, QStringLiteral("Error"));
+    QCOMPARE(m_dialogs->asked.last().text,
+             QStringLiteral("Printing is not available: the print preview %1 is missing; reinstall Quillet.")
+                 .arg(PrintCommands::previewModulePath()));
 }
 
 QTEST_MAIN(CompareWindowTest)
