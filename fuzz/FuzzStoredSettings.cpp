@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* key : {"WindowSize/Top", "WindowSize/Left", "WindowSize/Width", "WindowSize/Height"})
         (void)RoundHalfEven(LeadingNumber(StoredText(settings, QLatin1String(key))));
 
-    // The ports the file maps, as the port in use and the first and last the list offers: each
-    // look-up opens the settings again, and more of them would only take the same path.
+    // The ports the file maps, as the port in use and the first and last the list offers, read
+    // from the settings open here; the link's own look-up opens them again, as the program does.
     for (int number : {1, 16, link.portNumber()})
-        if (DeviceForPort(number).isEmpty())
+        if (DeviceForPort(settings, number).isEmpty())
             std::abort();
     (void)link.device();
     (void)link.label();

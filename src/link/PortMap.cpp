@@ -33,7 +33,12 @@ QString StableNameOf(const QString& device)
 
 QString DeviceForPort(int number)
 {
-    const QString stored = StoredText(QSettings(), portKey(number)).trimmed();
+    return DeviceForPort(QSettings(), number);
+}
+
+QString DeviceForPort(const QSettings& settings, int number)
+{
+    const QString stored = StoredText(settings, portKey(number)).trimmed();
     if (!stored.isEmpty())
         return stored;
     return QStringLiteral("/dev/ttyS%1").arg(number - 1);

@@ -2,9 +2,13 @@
 #include <QList>
 #include <QString>
 
+class QSettings;
+
 // Port numbers name devices through the settings section "Ports" (keys COM1, COM2, ...
 // holding a device path); without an entry COM<n> is /dev/ttyS<n-1>.
 QString DeviceForPort(int number);
+// The same, from settings already open.
+QString DeviceForPort(const QSettings& settings, int number);
 // Stores the device of a port number in "Ports"; an empty path removes the entry.
 void SetDeviceForPort(int number, const QString& device);
 // "COM2 (/dev/ttyUSB0)", how messages name a port.
