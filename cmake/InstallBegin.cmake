@@ -1,10 +1,11 @@
 # The first step of `cmake --install`: notes which of the folders the install writes to do not
 # exist yet, so that the uninstall removes the folders the install made (once they are empty)
-# and no others. The folders are read from the install rules CMake generated in the build.
+# and no others. The folders are read from the install rules CMake generated in the build, for
+# its own folders (listed at configure time in install-rule-files.txt).
 # Set before: QUILLET_BUILD_DIR.
 set(quillet_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(quillet_new_dirs "")
-file(GLOB_RECURSE quillet_rule_files "${QUILLET_BUILD_DIR}/cmake_install.cmake")
+file(STRINGS "${QUILLET_BUILD_DIR}/install-rule-files.txt" quillet_rule_files)
 foreach(rules ${quillet_rule_files})
     file(STRINGS "${rules}" quillet_lines REGEX "DESTINATION \"\\$\\{CMAKE_INSTALL_PREFIX\\}/")
     foreach(line ${quillet_lines})
