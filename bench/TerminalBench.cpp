@@ -67,6 +67,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int WarmUpSeconds = 5;
 
+// A pseudo-terminal whose far end reads and writes raw bytes: the master, non-blocking, and the
+// device path the program under test opens; -1 when the system has none to give.
+int openRawPty(QByteArray* device)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return -1;
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    *device = QByteArray(name);
+    return master;
+}
+
 double cpuSeconds(clockid_t clock)
 {
     timespec t{};
@@ -330,16 +348,10 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     Result r;
     r.view = terminal ? QStringLiteral("terminal") : QStringLiteral("bare QPlainTextEdit");
     r.stream = lineBreaks ? QStringLiteral("CR LF every 80") : QStringLiteral("no line breaks");
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    QByteArray name;
+    const int master = openRawPty(&name);
+    if (master < 0)
         return r;
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::close(slave);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     const QString device = QString::fromLocal8Bit(name);
 
     SerialLink mainPort(8092);
@@ -553,19 +565,12 @@ Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString&
     SerialSettings line;
     QString error;
     ParseSerialSettings(settingsText, &line, &error);
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    QByteArray device;
+    const int master = openRawPty(&device);
+    if (master < 0) {
         r.skipped = QStringLiteral("no pseudo-terminal");
         return r;
     }
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::close(slave);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    const QByteArray device(name);
     const QByteArray baud = QByteArray::number(line.baudRate);
     Peer peer(master, line.charactersPerSecond(), lineBreaks);
 
