@@ -92,12 +92,20 @@ class TestForm1 : public QObject, MainWindowHarness {
         return seen;
     }
 #ifdef K4750_SIM
+    // The path a simulator's link goes to, with no link of an earlier simulator left there: a
+    // link to a pseudo-terminal that has gone may point at another program's new one.
+    QString freshLink()
+    {
+        const QString link = path(QStringLiteral("tty"));
+        QFile::remove(link);
+        return link;
+    }
     // k4750-sim on a pseudo-terminal reached through `link`, as port COM1 of the window.
     void startSimulator(SimulatorRun& sim, const QStringList& args)
     {
-        const QString link = path(QStringLiteral("tty"));
+        const QString link = freshLink();
         QVERIFY(sim.start(QStringLiteral(K4750_SIM), args + QStringList{"--link", link}, "115200,n,8,1"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(link).symLinkTarget(), sim.device, 5000);
         QSettings s;
         s.setValue(QStringLiteral("Ports/COM1"), link);
         s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("115200,n,8,1"));
@@ -871,13 +879,13 @@ private slots:
         const QString image =
             SealBlockImage(QStringLiteral("0A58004410000BE80045100008C90046100080000000000000000A58"));
         QVERIFY(WriteBlockFile(path("printer.K4B"), image, &error));
-        QProcess sim;
+        SimulatorRun run;
+        QProcess& sim = run.process;
         // At 9600 baud the block takes nine seconds: it is ended well before that.
-        const QString link = path(QStringLiteral("tty"));
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral(K4750_SIM),
-                  {"--transmit", path("printer.K4B"), "--link", link, "--settings", "9600,n,8,1"});
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).exists(), 5000);
+        const QString link = freshLink();
+        QVERIFY(run.start(QStringLiteral(K4750_SIM), {"--transmit", path("printer.K4B"), "--link", link},
+                          "9600,n,8,1"));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(link).symLinkTarget(), run.device, 5000);
         QSettings().setValue(QStringLiteral("Ports/COM1"), link);
         Form1& w = start(path("Morning.K4B"));
         auto* listName = child<QLabel>("ListName");
