@@ -61,11 +61,20 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 
 echo "== ${#names[@]} fuzz targets, ${seconds} s each, ${jobs} at a time"
+# The longest input a target is given. Every path of the terminal view is reached within twice
+# its least scroll-back (4,096 characters, trimmed more than once; the hex view keeps a fifth of
+# that in bytes): longer inputs only repeat those paths, at a fraction of the rate.
+max_len_of() {
+    case "$1" in
+        terminal_view) echo 8192 ;;
+        *) echo 65536 ;;
+    esac
+}
 run() {
     local name="$1"
     mkdir -p "$work/$name"
     "$build/bin/fuzz_$name" "$work/$name" "$top/fuzz/corpus/$name" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_mb" -max_len=65536 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_mb" -max_len="$(max_len_of "$name")" \
         -artifact_prefix="$work/failures/$name-" -print_final_stats=1 >"$work/logs/$name.log" 2>&1
 }
 declare -A pid_of

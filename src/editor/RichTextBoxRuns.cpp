@@ -203,7 +203,14 @@ void RichTextBox::replaceContent(const RunList& runs, bool caretAtEnd)
     m_suppressChange = false;
     if (!caretAtEnd)
         c.setPosition(0);
-    setTextCursor(c);
+    // The editor's own caret moved along with the inserted text, so at the end it already
+    // stands where it should: making it visible is all that is left. Setting it again would
+    // repaint the old and the new caret's rectangles, in a viewport repainted whole anyway.
+    const QTextCursor shown = textCursor();
+    if (shown.position() == c.position() && shown.anchor() == c.anchor())
+        ensureCursorVisible();
+    else
+        setTextCursor(c);
     emit Change();
 }
 

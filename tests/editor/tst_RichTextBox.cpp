@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,8 @@ private slots:
     void selectionColourAndStyles();
     void setRunsReplacesContentWithOneChange();
     void setTextEmptiesAndRaisesChange();
+    void setRunsLeavesTheCaretAtTheEndInView_data();
+    void setRunsLeavesTheCaretAtTheEndInView();
     void enterAlwaysGivesAParagraphBreak_data();
     void enterAlwaysGivesAParagraphBreak();
     void rightMarginInTwips();
@@ -194,6 +197,43 @@ void TestRichTextBox::setTextEmptiesAndRaisesChange()
     QVERIFY(box.TextIsEmpty());
     box.InsertText("x"); // a fresh start is plain, not the colour of what was removed
     QCOMPARE(notation(box.Runs()), QString("p{x}"));
+}
+
+void TestRichTextBox::setRunsLeavesTheCaretAtTheEndInView_data()
+{
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectTo");
+    QTest::newRow("caret at the start") << 0 << 0;
+    QTest::newRow("caret inside") << 7 << 7;
+    QTest::newRow("a selection") << 3 << 40;
+    QTest::newRow("a selection made backwards") << 40 << 3;
+}
+
+void TestRichTextBox::setRunsLeavesTheCaretAtTheEndInView()
+{
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+    RichTextBox box;
+    box.resize(300, 120);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    RunList runs;
+    for (int i = 0; i < 60; ++i)
+        runs += parseNotation("p{line÷¬⏎}c{C007}");
+    box.SetRuns(runs);
+    QTextCursor c = box.textCursor();
+    c.setPosition(selectFrom);
+    c.setPosition(selectTo, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+    box.verticalScrollBar()->setValue(0);
+
+    box.SetRuns(runs + parseNotation("p{end}"));
+    const QTextCursor caret = box.textCursor();
+    QVERIFY(!caret.hasSelection());
+    QCOMPARE(caret.position(), box.document()->characterCount() - 1);
+    // Scrolled down from the top far enough to show the caret, and no farther than the end.
+    QVERIFY(box.verticalScrollBar()->value() > box.verticalScrollBar()->maximum() / 2);
+    QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
 }
 
 void TestRichTextBox::enterAlwaysGivesAParagraphBreak_data()
