@@ -1,8 +1,9 @@
 // Starts quillet-cli for the verbs that read and write files, each run paired with one of a bare
 // QCoreApplication built in this tree (bench-cli-floor), and prints the time of the whole
-// process against that floor, pair by pair. export and put also stand against the floor making
-// the same durable write. The verbs that run in a helper stand against that helper started
-// directly: the cost of quillet-cli's own start in front of it.
+// process against that floor, pair by pair. export and put save as every save does, synced to
+// the disk with its folder, so their goal is taken against the floor making the same durable
+// write (the plain floor is printed beside it). The verbs that run in a helper stand against
+// that helper started directly: the cost of quillet-cli's own start in front of it.
 //
 //   bench-cli-start [--runs N]      (default 41)
 //
@@ -53,8 +54,11 @@ using Command = std::vector<std::string>;
 std::string shown(const Command& command)
 {
     std::string text;
-    for (const std::string& word : command)
-        text += (text.empty() ? "" : " ") + QFileInfo(QString::fromStdString(word)).fileName().toStdString();
+    for (const std::string& word : command) {
+        if (!text.empty())
+            text += ' ';
+        text += QFileInfo(QString::fromStdString(word)).fileName().toStdString();
+    }
     return text;
 }
 
@@ -188,18 +192,16 @@ int main(int argc, char** argv)
         {"--version", {cli, "--version"}, {floor}, "bare"},
         {"list", {cli, "list", block}, {floor}, "bare"},
         {"show", {cli, "show", block, "200"}, {floor}, "bare"},
-        {"export", {cli, "export", block, "200", exported}, {floor}, "bare"},
+        {"export", {cli, "export", block, "200", exported}, {floor}, "bare", false},
         {"export",
          {cli, "export", block, "200", exported},
          {floor, "--write", path("floor.K4T"), exportSize},
-         "bare + same write",
-         false},
-        {"put", {cli, "put", work, "300", ticket}, {floor}, "bare"},
+         "bare + same write"},
+        {"put", {cli, "put", work, "300", ticket}, {floor}, "bare", false},
         {"put",
          {cli, "put", work, "300", ticket},
          {floor, "--write", path("floor.K4B"), putSize},
-         "bare + same write",
-         false},
+         "bare + same write"},
         {"ports", {cli, "ports"}, {QUILLET_CLI_LINK, "ports"}, "its helper", false},
         {"report --format html",
          {cli, "report", "--format", "html", block, path("report.html")},
