@@ -227,8 +227,10 @@ void TestRichTextBox::setRunsLeavesTheCaretAtTheEndInView()
     box.setTextCursor(c);
     box.verticalScrollBar()->setValue(0);
 
-    box.SetRuns(runs + parseNotation("p{end}"));
+    box.SetRuns(runs + parseNotation("p{end}b{P012}"));
     const QTextCursor caret = box.textCursor();
+    // What typing takes next is the format at the new caret, not that of the old content.
+    QCOMPARE(box.currentCharFormat(), caret.charFormat());
     QVERIFY(!caret.hasSelection());
     QCOMPARE(caret.position(), box.document()->characterCount() - 1);
     // Scrolled down from the top far enough to show the caret, and no farther than the end.
