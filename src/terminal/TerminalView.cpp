@@ -146,7 +146,7 @@ void TerminalView::appendHex(const QList<Chunk>& chunks)
             out += m_hexStamp;
             appendHexLine(out, m_hexLine);
             out += QLatin1Char('\n');
-            m_hexLine.clear();
+            m_hexLine.resize(0); // keeps its buffer: clear() would free it at every line
         }
         m_lastHexMs = chunk.lastMs();
         out.reserve(out.size() + chunk.bytes.size() * 5 + 64);
@@ -155,7 +155,7 @@ void TerminalView::appendHex(const QList<Chunk>& chunks)
                 out += m_hexStamp;
                 appendHexLine(out, m_hexLine);
                 out += QLatin1Char('\n');
-                m_hexLine.clear();
+                m_hexLine.resize(0);
             }
             if (m_hexLine.isEmpty()) {
                 if (m_timestamps)
