@@ -61,9 +61,10 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 
 echo "== ${#names[@]} fuzz targets, ${seconds} s each, ${jobs} at a time"
-# The longest input a target is given. Every path of the terminal view is reached within twice
-# its least scroll-back (4,096 characters, trimmed more than once; the hex view keeps a fifth of
-# that in bytes): longer inputs only repeat those paths, at a fraction of the rate.
+# The longest input a target is given. What the terminal view needs length for is reached
+# within 8 KB: its least scroll-back (4,096 characters) filled and trimmed more than once, the
+# hex view's bytes (a fifth of that) dropped. Longer inputs repeat those paths at a fraction of
+# the rate; they reached no more edges than 8 KB ones do.
 max_len_of() {
     case "$1" in
         terminal_view) echo 8192 ;;
