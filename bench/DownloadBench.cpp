@@ -97,6 +97,13 @@ int main(int argc, char** argv)
         runs = std::max(1, args[i + 1].toInt());
         args.remove(i, 2);
     }
+    for (const QString& arg : args) {
+        if (arg.startsWith(u'-')) {
+            std::fprintf(stderr,
+                         "usage: bench-download [--runs N] [SETTINGS ...]   (SETTINGS as in 9600,n,8,1)\n");
+            return 2;
+        }
+    }
     if (args.isEmpty())
         args = {QStringLiteral("9600,n,8,1"), QStringLiteral("115200,n,8,1")};
     const QString image = fullBlock();
