@@ -2,8 +2,8 @@
 // bare QMainWindow with a menu bar and a QTextEdit (bench-startup-bare), once with the toolkit's
 // default font and once with the ticket editor's face in the QTextEdit. The second is the floor
 // the goal is taken against: the editor must show its tickets in that face, so its first paint
-// loads it, and where the desktop's Courier is a Type 1 font (URW's Nimbus Mono PS, which
-// ghostscript brings) reading it costs a tenth of the bare start. All run as they are, as whole
+// loads it, and where the desktop's Courier is a Type 1 font (URW's Nimbus Mono PS, which comes
+// with ghostscript's fonts) reading it costs a tenth of the bare start. All run as they are, as whole
 // processes started turn about, with no stored settings; a probe loaded into each
 // (bench-startup-probe) reports the first paint and ends the process. The platform is what the
 // environment gives: offscreen, or X (run it under xvfb-run for a server of its own).
