@@ -3,8 +3,8 @@
 // default font and once with the ticket editor's face in the QTextEdit. The second is the floor
 // the goal is taken against: the editor must show its tickets in that face, so its first paint
 // loads it, and where the desktop's Courier is a Type 1 font (URW's Nimbus Mono PS, which comes
-// with ghostscript's fonts) reading it costs a tenth of the bare start. All run as they are, as whole
-// processes started turn about, with no stored settings; a probe loaded into each
+// with ghostscript's fonts) reading it costs a tenth of the bare start. All run as they are, as
+// whole processes started turn about, with no stored settings; a probe loaded into each
 // (bench-startup-probe) reports the first paint and ends the process. The platform is what the
 // environment gives: offscreen, or X (run it under xvfb-run for a server of its own).
 // Exits 1 when a program did not paint; the goal is printed, not tested.
@@ -28,13 +28,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Milliseconds from starting the program to its first paint; negative when it never painted.
 struct Program {
     QString path;
     QStringList arguments;
     const char* title;
 };
 
+// Milliseconds from starting the program to its first paint; negative when it never painted.
 double timeToFirstPaint(const Program& program, const QProcessEnvironment& environment)
 {
     QProcess child;
@@ -83,12 +83,12 @@ int main(int argc, char** argv)
             ? platform
             : QStringLiteral("X (DISPLAY=%1)").arg(environment.value(QStringLiteral("DISPLAY")));
 
-    const Program programs[3] = {
+    constexpr int Count = 3;
+    const Program programs[Count] = {
         {QStringLiteral(QUILLET_PROGRAM), {}, "quillet"},
         {QStringLiteral(BARE_PROGRAM), {QStringLiteral("--editor-font")}, "bare window, the editor's face"},
         {QStringLiteral(BARE_PROGRAM), {}, "bare window, the default font"},
     };
-    constexpr int Count = 3;
     // One start of each first, not counted: the files they load are in the page cache afterwards.
     for (const Program& program : programs)
         if (timeToFirstPaint(program, environment) < 0)

@@ -233,7 +233,7 @@ void TestRichTextBox::setRunsLeavesTheCaretAtTheEndInView()
     QCOMPARE(box.currentCharFormat(), caret.charFormat());
     QVERIFY(!caret.hasSelection());
     QCOMPARE(caret.position(), box.document()->characterCount() - 1);
-    // Scrolled down from the top far enough to show the caret, and no farther than the end.
+    // Scrolled down from the top far enough to show the caret.
     QVERIFY(box.verticalScrollBar()->value() > box.verticalScrollBar()->maximum() / 2);
     QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
 }
