@@ -4,6 +4,11 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
+# The house layout first: a change that clang-format would rewrite fails here, as it does in CI.
+if git -C "$top" rev-parse --git-dir >/dev/null 2>&1; then # a source tree without git has no list of files
+    echo "== Format (clang-format, the committed .clang-format)"
+    (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
+fi
 dir="${QUILLET_TEST_BUILD:-$top/build}"
 "$top/scripts/build.sh" "$dir" "$@"
 export QT_QPA_PLATFORM=offscreen
