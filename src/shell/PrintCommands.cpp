@@ -3,9 +3,9 @@
 #include "block/BlockReport.h"
 #include "block/TicketBlock.h"
 #include "editor/TicketEditor.h"
+#include "print/PrintPreview.h"
 #include "report/ReportPages.h"
 #include "shell/FileCommands.h"
-#include "shell/PrintPreview.h"
 #include "ui/Dialogs.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The print preview module: what the window needs of the print library, and nothing else.
-#include "shell/PrintPreview.h"
+#include "print/PrintPreview.h"
 
 #include "report/ReportPages.h"
 
