@@ -53,8 +53,6 @@ public:
     void LoadList();
     void SaveList();
     void FileMenu_Click();
-    // Opens an entry of the File menu's recent files; a file that is gone is reported and dropped.
-    void OpenRecentFile(const QString& path);
     const RecentFiles& recentFiles() const;
 
     bool ticketChanged() const;

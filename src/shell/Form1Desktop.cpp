@@ -66,11 +66,6 @@ void Form1::connectDesktop()
         "P Print, S Start, I In, O Out."));
 }
 
-void Form1::OpenRecentFile(const QString& path)
-{
-    m_recentMenu->open(path);
-}
-
 const RecentFiles& Form1::recentFiles() const
 {
     return m_recentMenu->recentFiles();
