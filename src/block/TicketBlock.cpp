@@ -1,7 +1,9 @@
 #include "block/TicketBlock.h"
 
-#include <QHash>
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 TicketBlock::TicketBlock(QObject* parent) : QObject(parent) {}
 
@@ -29,35 +31,58 @@ void TicketBlock::FillTicketList()
     adopt(m_image, {});
 }
 
+namespace {
+// Ticket numbers as a sorted list box orders their entries: as text, so "1000" before "200".
+// A number's key is its decimal digits, each plus one, followed by zeros to four places
+// (1 -> 2000, 10 -> 2100, 200 -> 3110 in base 11): a shorter text that begins a longer one
+// sorts first, as in text. Keys are made once for every number a start word can hold.
+constexpr int NumberCount = 2048;
+int textKey(int number)
+{
+    static const std::array<int, NumberCount> keys = [] {
+        std::array<int, NumberCount> made{};
+        for (int n = 0; n < NumberCount; ++n) {
+            const std::string digits = std::to_string(n);
+            int key = 0;
+            for (size_t i = 0; i < 4; ++i)
+                key = key * 11 + (i < digits.size() ? digits[i] - '0' + 1 : 0);
+            made[size_t(n)] = key;
+        }
+        return made;
+    }();
+    return number >= 0 && number < NumberCount ? keys[size_t(number)] : 0;
+}
+} // namespace
+
 void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 {
-    const TicketListing listing = ScanBlockImage(image);
+    const BlockRows listing = ReadBlockRows(image);
     // Without an end marker there are no key words: old key tickets would show stale letters.
-    const KeyTicketArray keys = listing.hasEndMarker ? listing.keyTickets : KeyTicketArray{};
+    const KeyTicketArray keys = listing.hasEndMarker() ? listing.keyTickets : KeyTicketArray{};
 
-    QHash<int, int> unlisted; // ticket number -> how many of its tickets no row stands for yet
-    for (const QString& number : listing.numbers)
-        ++unlisted[number.toInt()];
+    // Ticket number -> how many of its tickets no row stands for yet (a start word holds 11 bits).
+    std::vector<int> unlisted(NumberCount, 0);
+    for (const BlockRow& ticket : listing.tickets)
+        ++unlisted[size_t(ticket.number)];
     QList<TicketRow> rows;
-    rows.reserve(listing.numbers.size());
+    rows.reserve(listing.tickets.size());
     for (const TicketRow& row : order) {
-        auto left = unlisted.find(row.number);
-        if (left == unlisted.end() || *left == 0)
+        if (row.number < 0 || size_t(row.number) >= unlisted.size() || unlisted[size_t(row.number)] == 0)
             continue;
-        --*left;
+        --unlisted[size_t(row.number)];
         rows.append(row);
     }
     // Tickets no row stands for are listed as a sorted list box adds bare numbers: by text,
     // after equal ones.
     const auto byText = [](const TicketRow& a, const TicketRow& b) {
-        return QString::number(a.number).compare(QString::number(b.number), Qt::CaseInsensitive) < 0;
+        return textKey(a.number) < textKey(b.number);
     };
-    for (const QString& number : listing.numbers) {
-        auto left = unlisted.find(number.toInt());
-        if (*left == 0)
+    for (const BlockRow& ticket : listing.tickets) {
+        int& left = unlisted[size_t(ticket.number)];
+        if (left == 0)
             continue;
-        --*left;
-        const TicketRow row{number.toInt()};
+        --left;
+        const TicketRow row{ticket.number};
         rows.insert(std::upper_bound(rows.begin(), rows.end(), row, byText), row);
     }
 
@@ -76,8 +101,8 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 
     m_image = image;
     m_keyTickets = keys;
-    if (FindEndMarker(m_image)) {
-        m_ticketAreaUsedDigits = TicketAreaDigitsInUse(m_image);
+    if (listing.hasEndMarker()) {
+        m_ticketAreaUsedDigits = listing.ticketAreaDigitsInUse();
         m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits - m_ticketAreaUsedDigits;
     }
     m_list.setRows(rows);
