@@ -98,5 +98,7 @@ BlockComparison CompareBlocks(const QString& imageA, const QString& imageB, cons
         if (a.rows.keyTickets[k] != b.rows.keyTickets[k])
             result.keys.append({k, a.rows.keyTickets[k], b.rows.keyTickets[k]});
     result.imagesDiffer = result.same() && imageA.compare(imageB, Qt::CaseInsensitive) != 0;
+    result.damageA = BlockDamage(imageA);
+    result.damageB = BlockDamage(imageB);
     return result;
 }

@@ -67,6 +67,9 @@ BlockReport MakeBlockReport(const QString& name, const QString& image, const QLi
     if (check.wellFormed && !check.matches())
         checkText += QStringLiteral(" (the data gives %1: the block may be damaged)").arg(check.computed);
     report.header.append({QStringLiteral("Check word"), checkText});
+    // A block a character too long, or without an end marker, may have a check word that matches.
+    if (const QString problem = image.isEmpty() ? QString() : BlockImageProblem(image); !problem.isEmpty())
+        report.header.append({QStringLiteral("Damaged"), problem});
 
     const BlockRows listing = ReadBlockRows(image);
     QStringList keyTexts;
