@@ -1,8 +1,6 @@
 #include "block/TicketBlock.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
 #include <vector>
 
 TicketBlock::TicketBlock(QObject* parent) : QObject(parent) {}
@@ -32,25 +30,22 @@ void TicketBlock::FillTicketList()
 }
 
 namespace {
-// Ticket numbers as a sorted list box orders their entries: as text, so "1000" before "200".
-// A number's key is its decimal digits, each plus one, followed by zeros to four places
-// (1 -> 2000, 10 -> 2100, 200 -> 3110 in base 11): a shorter text that begins a longer one
-// sorts first, as in text. Keys are made once for every number a start word can hold.
+// A start word holds 11 bits.
 constexpr int NumberCount = 2048;
+
+// Ticket numbers as a sorted list box orders their entries: as text, so "1000" before "200".
+// The key is the number's decimal digits, each plus one, followed by zeros to four places
+// (1 -> 2000, 10 -> 2100, 200 -> 3110 in base 11): a text that begins a longer one sorts first.
 int textKey(int number)
 {
-    static const std::array<int, NumberCount> keys = [] {
-        std::array<int, NumberCount> made{};
-        for (int n = 0; n < NumberCount; ++n) {
-            const std::string digits = std::to_string(n);
-            int key = 0;
-            for (size_t i = 0; i < 4; ++i)
-                key = key * 11 + (i < digits.size() ? digits[i] - '0' + 1 : 0);
-            made[size_t(n)] = key;
-        }
-        return made;
-    }();
-    return number >= 0 && number < NumberCount ? keys[size_t(number)] : 0;
+    int digits[4] = {};
+    int count = 0;
+    for (int rest = std::clamp(number, 0, 9999); count == 0 || rest > 0; rest /= 10)
+        digits[count++] = rest % 10;
+    int key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = key * 11 + (i < count ? digits[count - 1 - i] + 1 : 0);
+    return key;
 }
 } // namespace
 
@@ -74,16 +69,20 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
     }
     // Tickets no row stands for are listed as a sorted list box adds bare numbers: by text,
     // after equal ones.
-    const auto byText = [](const TicketRow& a, const TicketRow& b) {
-        return textKey(a.number) < textKey(b.number);
-    };
+    // The rows' keys stand beside them, each made once.
+    std::vector<int> textKeys;
+    textKeys.reserve(size_t(listing.tickets.size()));
+    for (const TicketRow& row : rows)
+        textKeys.push_back(textKey(row.number));
     for (const BlockRow& ticket : listing.tickets) {
         int& left = unlisted[size_t(ticket.number)];
         if (left == 0)
             continue;
         --left;
-        const TicketRow row{ticket.number};
-        rows.insert(std::upper_bound(rows.begin(), rows.end(), row, byText), row);
+        const int key = textKey(ticket.number);
+        const auto at = std::upper_bound(textKeys.begin(), textKeys.end(), key);
+        rows.insert(at - textKeys.begin(), TicketRow{ticket.number});
+        textKeys.insert(at, key);
     }
 
     for (TicketRow& row : rows) {
