@@ -1,5 +1,7 @@
 #include "block/TicketBlock.h"
 
+#include "codec/CodeWords.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -21,7 +23,7 @@ void TicketBlock::setImage(const QString& image)
 void TicketBlock::holdUnlistedImage(const QString& text)
 {
     m_image = text;
-    m_list.clear();
+    setRows({});
 }
 
 void TicketBlock::FillTicketList()
@@ -86,6 +88,8 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
     }
 
     for (TicketRow& row : rows) {
+        const BlockRow* inImage = listing.first(row.number);
+        row.words = inImage ? inImage->digits() / DigitsPerWord : 0;
         int shown = -1;
         for (int k = 0; k < KeyCount && shown < 0; ++k)
             if (keys[k] != 0 && keys[k] == row.number)
@@ -104,20 +108,15 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
         m_ticketAreaUsedDigits = listing.ticketAreaDigitsInUse();
         m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits - m_ticketAreaUsedDigits;
     }
-    m_list.setRows(rows);
+    setRows(rows);
 }
 
-QList<int> TicketBlock::hiddenKeys() const
+void TicketBlock::setRows(const QList<TicketRow>& rows)
 {
-    QList<int> hidden;
-    for (int k = 0; k < KeyCount; ++k) {
-        if (m_keyTickets[k] == 0)
-            continue;
-        const auto& rows = m_list.rows();
-        if (std::none_of(rows.begin(), rows.end(), [&](const TicketRow& row) { return row.key == k; }))
-            hidden.append(k);
-    }
-    return hidden;
+    if (rows == m_list.m_rows)
+        return;
+    m_list.m_rows = rows;
+    emit rowsChanged();
 }
 
 TicketBlock::StoreCheck TicketBlock::checkBeforeStore() const
@@ -153,7 +152,7 @@ TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(int number, const QStr
 
     // The list is in text order, so "1000" stands before "200": the equal row is looked for
     // over the whole list, and only without one does the first greater row give the place.
-    QList<TicketRow> rows = m_list.rows();
+    QList<TicketRow> rows = m_list.m_rows;
     int insertRow = m_list.rowOfNumber(number);
     if (insertRow < 0) {
         const auto greater =
@@ -199,7 +198,7 @@ bool TicketBlock::DeleteEntry(int row)
     const QString removed = RemoveTicketFromBlock(m_image, m_list.row(row).number);
     if (removed == m_image)
         return false;
-    QList<TicketRow> rows = m_list.rows();
+    QList<TicketRow> rows = m_list.m_rows;
     rows.removeAt(row);
     adopt(removed, rows);
     setChanged(true);
@@ -210,7 +209,7 @@ bool TicketBlock::AssignKey(int selectedRow, int k, bool checked)
 {
     if (selectedRow < 0 || selectedRow >= m_list.count() || k < 0 || k > 3 || !FindEndMarker(m_image))
         return false;
-    QList<TicketRow> rows = m_list.rows();
+    QList<TicketRow> rows = m_list.m_rows;
     // A key belongs to at most one ticket and a ticket to at most one key.
     if (checked)
         for (TicketRow& other : rows)
@@ -234,7 +233,7 @@ bool TicketBlock::ClearKey(int k)
         return false;
     KeyTicketArray keys = m_keyTickets;
     keys[k] = 0;
-    adopt(WriteKeyWords(m_image, keys), m_list.rows());
+    adopt(WriteKeyWords(m_image, keys), m_list.m_rows);
     setChanged(true);
     return true;
 }
