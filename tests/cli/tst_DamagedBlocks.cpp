@@ -89,6 +89,9 @@ void DamagedBlocksTest::throughEveryVerb()
     const Run show =
         cli(folder, {QStringLiteral("show"), QStringLiteral("damaged.K4B"), QStringLiteral("200")});
     QCOMPARE(show.err, list.err);
+    const Run exported = cli(folder, {QStringLiteral("export"), QStringLiteral("damaged.K4B"),
+                                      QStringLiteral("200"), QStringLiteral("out.K4T")});
+    QCOMPARE(exported.err, list.err);
 
     // report: the same warning, and the document says so too.
     const Run report =
