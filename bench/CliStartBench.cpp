@@ -1,6 +1,7 @@
 // Starts quillet-cli for the verbs that read and write files, each run paired with one of a bare
 // QCoreApplication built in this tree (bench-cli-floor), and prints the time of the whole
-// process against that floor, pair by pair. export and put save as every save does, synced to
+// process against that floor, pair by pair, on the sample block and on a block of 800 tickets
+// (every number a block can hold, FullBlock.h). export and put save as every save does, synced to
 // the disk with its folder, so their goal is taken against the floor making the same durable
 // write (the plain floor is printed beside it). The verbs that run in a helper stand against
 // that helper started directly: the cost of quillet-cli's own start in front of it.
@@ -9,6 +10,8 @@
 //
 // Exit status 1 when a run fails; the goal (the verbs on files within 1.3x of the floor) is
 // printed, not enforced.
+#include "FullBlock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -168,20 +171,33 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-cli-start: cannot lay out the files in %s\n", qPrintable(dir.path()));
         return 1;
     }
+    const QByteArray fullBlock = BenchBlockImage(800).toLatin1() + "\r\n";
+    for (const char* name : {"full.K4B", "fullwork.K4B"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(fullBlock) != fullBlock.size()) {
+            std::fprintf(stderr, "bench-cli-start: cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+    }
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("settings")));
 
     const std::string cli = QUILLET_CLI, floor = BENCH_CLI_FLOOR;
     const std::string block = path("block.K4B"), work = path("work.K4B"), ticket = path("ticket.K4T");
     const std::string exported = path("out.K4T");
+    // The full block's put stores ticket 300 again, as it was: the block stays full.
+    const std::string full = path("full.K4B"), fullWork = path("fullwork.K4B"),
+                      fullTicket = path("full300.K4T");
     // The floor's durable writes are as long as the files export and put write.
     Sample first;
     if (!runOnce({cli, "export", block, "200", exported}, &first) ||
-        !runOnce({cli, "put", work, "300", ticket}, &first)) {
+        !runOnce({cli, "put", work, "300", ticket}, &first) ||
+        !runOnce({cli, "export", full, "300", fullTicket}, &first)) {
         std::fprintf(stderr, "bench-cli-start: export or put failed\n");
         return 1;
     }
     const std::string exportSize = std::to_string(QFileInfo(QString::fromStdString(exported)).size());
     const std::string putSize = std::to_string(QFileInfo(QString::fromStdString(work)).size());
+    const std::string fullSize = std::to_string(fullBlock.size());
 
     std::printf("bench-cli-start: %d pairs of runs each, wall time of the whole process, medians; the ratio "
                 "is taken pair by pair (median, middle half); goal %.1fx for the verbs on files\n\n",
@@ -201,6 +217,13 @@ int main(int argc, char** argv)
         {"put",
          {cli, "put", work, "300", ticket},
          {floor, "--write", path("floor.K4B"), putSize},
+         "bare + same write"},
+        {"list, 800 tickets", {cli, "list", full}, {floor}, "bare"},
+        {"show, 800 tickets", {cli, "show", full, "999"}, {floor}, "bare"},
+        {"put, 800 tickets", {cli, "put", fullWork, "300", fullTicket}, {floor}, "bare", false},
+        {"put, 800 tickets",
+         {cli, "put", fullWork, "300", fullTicket},
+         {floor, "--write", path("floor-full.K4B"), fullSize},
          "bare + same write"},
         {"ports", {cli, "ports"}, {QUILLET_CLI_LINK, "ports"}, "its helper", false},
         {"report --format html",

@@ -3,7 +3,6 @@
 #include "block/BlockImage.h"
 #include "codec/Render.h"
 
-#include <QSet>
 #include <algorithm>
 
 QList<RunList> SplitLines(const RunList& runs)
@@ -53,42 +52,53 @@ QList<DiffLine> diffLines(const QList<RunList>& a, const QList<RunList>& b)
     return lines;
 }
 
-QList<int> ticketNumbers(const QString& image)
-{
-    QList<int> numbers;
-    for (const QString& n : ScanBlockImage(image).numbers)
-        numbers.append(n.toInt());
-    return numbers;
-}
+// One side, read once: its tickets and keys, and each ticket's rendering when it is needed.
+struct Side {
+    const QString& image;
+    BlockRows rows;
+    const CodeDescriptionFiles& codes;
+    bool holds(int number) const { return rows.first(number) != nullptr; }
+    QList<RunList> lines(int number) const
+    {
+        return SplitLines(RenderTicketRunsAt(image, rows.first(number)->start, codes));
+    }
+};
 } // namespace
 
 BlockComparison CompareBlocks(const QString& imageA, const QString& imageB, const CodeDescriptionFiles& codes)
 {
     BlockComparison result;
-    const QList<int> inA = ticketNumbers(imageA), inB = ticketNumbers(imageB);
-    QSet<int> all(inA.begin(), inA.end());
-    all.unite(QSet<int>(inB.begin(), inB.end()));
-    QList<int> numbers(all.begin(), all.end());
+    const Side a{imageA, ReadBlockRows(imageA), codes}, b{imageB, ReadBlockRows(imageB), codes};
+    QList<int> numbers;
+    numbers.reserve(a.rows.tickets.size() + b.rows.tickets.size());
+    for (const Side* side : {&a, &b})
+        for (const BlockRow& row : side->rows.tickets)
+            numbers.append(row.number);
     std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     for (int number : numbers) {
-        const bool a = inA.contains(number), b = inB.contains(number);
-        if (a && b) {
-            // Hexadecimal digits mean the same in either case.
-            if (TicketWords(imageA, number).compare(TicketWords(imageB, number), Qt::CaseInsensitive) == 0)
-                continue;
-            TicketDifference changed{number, TicketDifference::Kind::Changed, {}};
-            changed.lines = diffLines(SplitLines(RenderTicketRuns(imageA, number, codes)),
-                                      SplitLines(RenderTicketRuns(imageB, number, codes)));
-            result.tickets.append(changed);
-        } else {
+        const bool inA = a.holds(number), inB = b.holds(number);
+        if (!inA || !inB) {
             result.tickets.append(
-                {number, a ? TicketDifference::Kind::OnlyInA : TicketDifference::Kind::OnlyInB, {}});
+                {number, inA ? TicketDifference::Kind::OnlyInA : TicketDifference::Kind::OnlyInB, {}});
+            continue;
         }
+        // Hexadecimal digits mean the same in either case. Without an end marker no ticket has
+        // words of its own; then what it renders to decides.
+        const bool bothFound = a.rows.first(number)->found() && b.rows.first(number)->found();
+        if (bothFound &&
+            a.rows.words(imageA, number).compare(b.rows.words(imageB, number), Qt::CaseInsensitive) == 0)
+            continue;
+        const QList<RunList> linesA = a.lines(number), linesB = b.lines(number);
+        if (!bothFound && linesA == linesB)
+            continue;
+        result.tickets.append({number, TicketDifference::Kind::Changed, diffLines(linesA, linesB)});
     }
-    const TicketListing listA = ScanBlockImage(imageA), listB = ScanBlockImage(imageB);
     for (int k = 0; k < KeyCount; ++k)
-        if (listA.keyTickets[k] != listB.keyTickets[k])
-            result.keys.append({k, listA.keyTickets[k], listB.keyTickets[k]});
+        if (a.rows.keyTickets[k] != b.rows.keyTickets[k])
+            result.keys.append({k, a.rows.keyTickets[k], b.rows.keyTickets[k]});
     result.imagesDiffer = result.same() && imageA.compare(imageB, Qt::CaseInsensitive) != 0;
+    result.damageA = BlockDamage(imageA);
+    result.damageB = BlockDamage(imageB);
     return result;
 }

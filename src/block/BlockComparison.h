@@ -32,7 +32,11 @@ struct BlockComparison {
     // The blocks hold the same tickets and keys, yet their images differ: in the order of the
     // tickets or in the free area after the key words.
     bool imagesDiffer = false;
+    // What shows that a side is damaged (BlockDamage); empty for a sound one. A damaged side's
+    // image may differ anywhere, so its difference is never put down to order or free area.
+    QString damageA, damageB;
     bool same() const { return tickets.isEmpty() && keys.isEmpty(); }
+    bool damaged() const { return !damageA.isEmpty() || !damageB.isEmpty(); }
 };
 
 // Compares the tickets (their words) and the key words of two images.

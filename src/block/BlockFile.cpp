@@ -32,6 +32,18 @@ QString firstField(const QByteArray& line)
     return QString::fromLatin1(line.mid(i, end - i));
 }
 
+// Up to `limit` bytes of a device that can seek, to its first line end included, the device
+// left just after it, as readLine() leaves it.
+QByteArray firstLine(QIODevice& device, qint64 limit)
+{
+    const qint64 start = device.pos();
+    QByteArray bytes = device.read(limit);
+    if (const qsizetype end = bytes.indexOf('\n'); end >= 0) {
+        bytes.truncate(end + 1);
+        device.seek(start + end + 1);
+    }
+    return bytes;
+}
 } // namespace
 
 QString BlockFieldProblem(const QString& field)
@@ -71,7 +83,9 @@ BlockFileRead ReadBlockFrom(QIODevice& device, const QString& name)
     // readLine() sets aside its whole limit first: a file asks for no more than it holds.
     const qint64 limit =
         device.isSequential() ? MaxFirstLine : std::min(MaxFirstLine, device.size() - device.pos() + 1);
-    const QByteArray line = device.readLine(std::max<qint64>(limit, 2));
+    // A file is read in one piece up to its first line end: readLine() would copy it byte by byte.
+    const QByteArray line = device.isSequential() ? device.readLine(std::max<qint64>(limit, 2))
+                                                  : firstLine(device, std::max<qint64>(limit, 2) - 1);
     const auto* file = qobject_cast<const QFileDevice*>(&device);
     if (line.isEmpty() && file && file->error() != QFileDevice::NoError) {
         result.error = QStringLiteral("Cannot read %1: %2").arg(path, device.errorString());

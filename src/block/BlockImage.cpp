@@ -68,6 +68,55 @@ TicketListing ScanBlockImage(const QString& image)
     return listing;
 }
 
+BlockRows ReadBlockRows(const QString& image)
+{
+    BlockRows rows;
+    rows.m_first.assign(2048, -1);
+    const int length = int(image.size());
+    qsizetype open = -1; // the ticket whose end is not yet found
+    for (int p = 2; p <= length; p += 4) {
+        const int kind = CodeWordKind(image, p);
+        if (kind == KindTicketStart) {
+            // A start word before the end word: the unended ticket stops there.
+            if (open >= 0)
+                rows.tickets[open].end = p - 1;
+            const int number = CodeWordValue(image, p);
+            open = rows.tickets.size();
+            rows.tickets.append({number, p, 0});
+            if (rows.m_first[size_t(number)] < 0)
+                rows.m_first[size_t(number)] = int(open);
+        } else if (kind == KindTicketEnd) {
+            if (open >= 0)
+                rows.tickets[open].end = p + 3;
+            open = -1;
+        } else if (kind == KindEndOfData) {
+            if (open >= 0)
+                rows.tickets[open].end = p - 1;
+            rows.marker = p;
+            for (int i = 0; i < KeyCount; ++i)
+                rows.keyTickets[i] = CodeWordValue(image, p + keyWordOffset(i));
+            return rows;
+        }
+    }
+    // No end marker: the tickets are listed, but none lies before one.
+    for (BlockRow& row : rows.tickets)
+        row.end = 0;
+    return rows;
+}
+
+const BlockRow* BlockRows::first(int number) const
+{
+    if (number < 0 || size_t(number) >= m_first.size() || m_first[size_t(number)] < 0)
+        return nullptr;
+    return &tickets[m_first[size_t(number)]];
+}
+
+QStringView BlockRows::words(const QString& image, int number) const
+{
+    const BlockRow* row = first(number);
+    return row && row->found() ? QStringView(image).mid(row->start - 1, row->digits()) : QStringView();
+}
+
 TicketSpan FindTicketSpan(const QString& image, int number)
 {
     const int length = int(image.size());

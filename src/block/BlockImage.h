@@ -1,9 +1,11 @@
 #pragma once
 #include "block/BlockWire.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 // The ticket block image: ":", 8000 hex digits of data (tickets newest first, the end marker
 // 8000, four key words, "0" fill), "00" and the check word. Positions are 1-based.
@@ -33,6 +35,36 @@ struct TicketListing {
 // Scans the image as the ticket list is filled: start words up to the first end marker, and
 // the four key words after it.
 TicketListing ScanBlockImage(const QString& image);
+
+// The image read once, for an operation that looks at many of its tickets: every start word
+// up to the first end marker (or the image's end without one), where each ticket lies, and the
+// key words. The calls below that take a number each read the image again.
+struct BlockRow {
+    int number = 0;
+    int start = 0; // the start word's position
+    // The ticket's last character: of its end word, or before the next start word or the end
+    // marker when it has none. 0 when the image has no end marker (nothing lies before one).
+    int end = 0;
+    bool found() const { return end > 0; }
+    int digits() const { return found() ? end - start + 1 : 0; }
+};
+struct BlockRows {
+    QList<BlockRow> tickets; // in image order
+    KeyTicketArray keyTickets{};
+    int marker = 0; // the end marker's position; 0 for none
+    bool hasEndMarker() const { return marker > 0; }
+    // The hexadecimal digits of the ticket area in use, as TicketAreaDigitsInUse.
+    int ticketAreaDigitsInUse() const { return marker ? marker - 2 : 0; }
+    // The first ticket with the number, as FindTicketSpan finds it; nullptr for none.
+    const BlockRow* first(int number) const;
+    // Its words, start word to end word, as TicketWords gives them.
+    QStringView words(const QString& image, int number) const;
+
+private:
+    friend BlockRows ReadBlockRows(const QString& image);
+    std::vector<int> m_first; // by number (a start word holds 11 bits): index in tickets, -1 for none
+};
+BlockRows ReadBlockRows(const QString& image);
 
 // Where the first ticket with the number lies: its first and last character (1-based) and the
 // end marker's position. A ticket without its end word ends where the next ticket or the end

@@ -67,8 +67,11 @@ BlockReport MakeBlockReport(const QString& name, const QString& image, const QLi
     if (check.wellFormed && !check.matches())
         checkText += QStringLiteral(" (the data gives %1: the block may be damaged)").arg(check.computed);
     report.header.append({QStringLiteral("Check word"), checkText});
+    // A block a character too long, or without an end marker, may have a check word that matches.
+    if (const QString problem = image.isEmpty() ? QString() : BlockImageProblem(image); !problem.isEmpty())
+        report.header.append({QStringLiteral("Damaged"), problem});
 
-    const TicketListing listing = ScanBlockImage(image);
+    const BlockRows listing = ReadBlockRows(image);
     QStringList keyTexts;
     for (int k = 0; k < KeyCount; ++k)
         keyTexts << QStringLiteral("%1 %2").arg(QLatin1String(KeyNames[k]),
@@ -78,7 +81,7 @@ BlockReport MakeBlockReport(const QString& name, const QString& image, const QLi
 
     report.header.append({QStringLiteral("Tickets"), QStringLiteral("%1, taking %2 of %3 words")
                                                          .arg(rows.size())
-                                                         .arg(TicketAreaDigitsInUse(image) / DigitsPerWord)
+                                                         .arg(listing.ticketAreaDigitsInUse() / DigitsPerWord)
                                                          .arg(BlockWire::TicketAreaDigits / DigitsPerWord)});
 
     for (const TicketRow& row : rows) {
@@ -87,8 +90,9 @@ BlockReport MakeBlockReport(const QString& name, const QString& image, const QLi
         for (int k = 0; k < KeyCount; ++k)
             if (listing.keyTickets[k] == row.number)
                 t.keys << k;
-        t.words = int(TicketWords(image, row.number).size() / DigitsPerWord);
-        t.runs = RenderTicketRuns(image, row.number, codes);
+        const BlockRow* inImage = listing.first(row.number);
+        t.words = inImage ? inImage->digits() / DigitsPerWord : 0;
+        t.runs = inImage ? RenderTicketRunsAt(image, inImage->start, codes) : RunList();
         report.tickets.append(t);
     }
     return report;

@@ -1,6 +1,6 @@
 #pragma once
 #include "block/BlockImage.h"
-#include "block/TicketListModel.h"
+#include "block/TicketRows.h"
 #include "codec/DescriptionFiles.h"
 #include "codec/TextRun.h"
 

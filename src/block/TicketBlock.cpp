@@ -1,7 +1,9 @@
 #include "block/TicketBlock.h"
 
-#include <QHash>
+#include "codec/CodeWords.h"
+
 #include <algorithm>
+#include <vector>
 
 TicketBlock::TicketBlock(QObject* parent) : QObject(parent) {}
 
@@ -21,7 +23,7 @@ void TicketBlock::setImage(const QString& image)
 void TicketBlock::holdUnlistedImage(const QString& text)
 {
     m_image = text;
-    m_list.clear();
+    setRows({});
 }
 
 void TicketBlock::FillTicketList()
@@ -29,39 +31,65 @@ void TicketBlock::FillTicketList()
     adopt(m_image, {});
 }
 
+namespace {
+// A start word holds 11 bits.
+constexpr int NumberCount = 2048;
+
+// Ticket numbers as a sorted list box orders their entries: as text, so "1000" before "200".
+// The key is the number's decimal digits, each plus one, followed by zeros to four places
+// (1 -> 2000, 10 -> 2100, 200 -> 3110 in base 11): a text that begins a longer one sorts first.
+int textKey(int number)
+{
+    int digits[4] = {};
+    int count = 0;
+    for (int rest = std::clamp(number, 0, 9999); count == 0 || rest > 0; rest /= 10)
+        digits[count++] = rest % 10;
+    int key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = key * 11 + (i < count ? digits[count - 1 - i] + 1 : 0);
+    return key;
+}
+} // namespace
+
 void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 {
-    const TicketListing listing = ScanBlockImage(image);
+    const BlockRows listing = ReadBlockRows(image);
     // Without an end marker there are no key words: old key tickets would show stale letters.
-    const KeyTicketArray keys = listing.hasEndMarker ? listing.keyTickets : KeyTicketArray{};
+    const KeyTicketArray keys = listing.hasEndMarker() ? listing.keyTickets : KeyTicketArray{};
 
-    QHash<int, int> unlisted; // ticket number -> how many of its tickets no row stands for yet
-    for (const QString& number : listing.numbers)
-        ++unlisted[number.toInt()];
+    // Ticket number -> how many of its tickets no row stands for yet (a start word holds 11 bits).
+    std::vector<int> unlisted(NumberCount, 0);
+    for (const BlockRow& ticket : listing.tickets)
+        ++unlisted[size_t(ticket.number)];
     QList<TicketRow> rows;
-    rows.reserve(listing.numbers.size());
+    rows.reserve(listing.tickets.size());
     for (const TicketRow& row : order) {
-        auto left = unlisted.find(row.number);
-        if (left == unlisted.end() || *left == 0)
+        if (row.number < 0 || size_t(row.number) >= unlisted.size() || unlisted[size_t(row.number)] == 0)
             continue;
-        --*left;
+        --unlisted[size_t(row.number)];
         rows.append(row);
     }
     // Tickets no row stands for are listed as a sorted list box adds bare numbers: by text,
     // after equal ones.
-    const auto byText = [](const TicketRow& a, const TicketRow& b) {
-        return QString::number(a.number).compare(QString::number(b.number), Qt::CaseInsensitive) < 0;
-    };
-    for (const QString& number : listing.numbers) {
-        auto left = unlisted.find(number.toInt());
-        if (*left == 0)
+    // The rows' keys stand beside them, each made once.
+    std::vector<int> textKeys;
+    textKeys.reserve(size_t(listing.tickets.size()));
+    for (const TicketRow& row : rows)
+        textKeys.push_back(textKey(row.number));
+    for (const BlockRow& ticket : listing.tickets) {
+        int& left = unlisted[size_t(ticket.number)];
+        if (left == 0)
             continue;
-        --*left;
-        const TicketRow row{number.toInt()};
-        rows.insert(std::upper_bound(rows.begin(), rows.end(), row, byText), row);
+        --left;
+        const int key = textKey(ticket.number);
+        const auto at = std::upper_bound(textKeys.begin(), textKeys.end(), key);
+        rows.insert(at - textKeys.begin(), TicketRow{ticket.number});
+        textKeys.insert(at, key);
     }
 
     for (TicketRow& row : rows) {
+        const BlockRow* inImage = listing.first(row.number);
+        row.words = inImage ? inImage->digits() / DigitsPerWord : 0;
         int shown = -1;
         for (int k = 0; k < KeyCount && shown < 0; ++k)
             if (keys[k] != 0 && keys[k] == row.number)
@@ -76,24 +104,19 @@ void TicketBlock::adopt(const QString& image, QList<TicketRow> order)
 
     m_image = image;
     m_keyTickets = keys;
-    if (FindEndMarker(m_image)) {
-        m_ticketAreaUsedDigits = TicketAreaDigitsInUse(m_image);
+    if (listing.hasEndMarker()) {
+        m_ticketAreaUsedDigits = listing.ticketAreaDigitsInUse();
         m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits - m_ticketAreaUsedDigits;
     }
-    m_list.setRows(rows);
+    setRows(rows);
 }
 
-QList<int> TicketBlock::hiddenKeys() const
+void TicketBlock::setRows(const QList<TicketRow>& rows)
 {
-    QList<int> hidden;
-    for (int k = 0; k < KeyCount; ++k) {
-        if (m_keyTickets[k] == 0)
-            continue;
-        const auto& rows = m_list.rows();
-        if (std::none_of(rows.begin(), rows.end(), [&](const TicketRow& row) { return row.key == k; }))
-            hidden.append(k);
-    }
-    return hidden;
+    if (rows == m_list.m_rows)
+        return;
+    m_list.m_rows = rows;
+    emit rowsChanged();
 }
 
 TicketBlock::StoreCheck TicketBlock::checkBeforeStore() const
@@ -129,7 +152,7 @@ TicketBlock::StoreOutcome TicketBlock::StoreTicketInBlock(int number, const QStr
 
     // The list is in text order, so "1000" stands before "200": the equal row is looked for
     // over the whole list, and only without one does the first greater row give the place.
-    QList<TicketRow> rows = m_list.rows();
+    QList<TicketRow> rows = m_list.m_rows;
     int insertRow = m_list.rowOfNumber(number);
     if (insertRow < 0) {
         const auto greater =
@@ -175,7 +198,7 @@ bool TicketBlock::DeleteEntry(int row)
     const QString removed = RemoveTicketFromBlock(m_image, m_list.row(row).number);
     if (removed == m_image)
         return false;
-    QList<TicketRow> rows = m_list.rows();
+    QList<TicketRow> rows = m_list.m_rows;
     rows.removeAt(row);
     adopt(removed, rows);
     setChanged(true);
@@ -186,7 +209,7 @@ bool TicketBlock::AssignKey(int selectedRow, int k, bool checked)
 {
     if (selectedRow < 0 || selectedRow >= m_list.count() || k < 0 || k > 3 || !FindEndMarker(m_image))
         return false;
-    QList<TicketRow> rows = m_list.rows();
+    QList<TicketRow> rows = m_list.m_rows;
     // A key belongs to at most one ticket and a ticket to at most one key.
     if (checked)
         for (TicketRow& other : rows)
@@ -210,7 +233,7 @@ bool TicketBlock::ClearKey(int k)
         return false;
     KeyTicketArray keys = m_keyTickets;
     keys[k] = 0;
-    adopt(WriteKeyWords(m_image, keys), m_list.rows());
+    adopt(WriteKeyWords(m_image, keys), m_list.m_rows);
     setChanged(true);
     return true;
 }

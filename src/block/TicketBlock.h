@@ -1,6 +1,6 @@
 #pragma once
 #include "block/BlockImage.h"
-#include "block/TicketListModel.h"
+#include "block/TicketRows.h"
 
 #include <QObject>
 
@@ -17,8 +17,8 @@ public:
     void setImage(const QString& image);
     // Holds text that is not (yet) a block: a partial upload. Nothing is listed from it.
     void holdUnlistedImage(const QString& text);
-    TicketListModel* list() { return &m_list; }
-    const TicketListModel* list() const { return &m_list; }
+    // The rows of the ticket list, in the order it shows them; rowsChanged says when they change.
+    const TicketRows* list() const { return &m_list; }
     KeyTicketArray keyTickets() const { return m_keyTickets; }
     // TicketAreaUsed and TicketAreaFree, in hexadecimal digits (four a code word).
     int ticketAreaUsedDigits() const { return m_ticketAreaUsedDigits; }
@@ -26,10 +26,6 @@ public:
     // The digits a ticket of that number may take: the free area and the tickets it would replace.
     int roomForDigits(int number) const;
     int numberAt(int row) const { return m_list.row(row).number; }
-    // Keys whose key word names a ticket that no row shows on that key: the ticket is not in
-    // the block, or it is on an earlier key too and the list shows that one.
-    QList<int> hiddenKeys() const;
-
     bool changed() const { return m_changed; } // TicketBlockChanged
     void setChanged(bool changed);
 
@@ -64,17 +60,19 @@ public:
 
 signals:
     void changedChanged(bool changed);
+    void rowsChanged();
 
 private:
     // The one way the image changes: it becomes `image`, and the rows become `order` less the
     // rows whose tickets it no longer holds, plus its other tickets in text order, each
     // showing the first key whose key word names it.
     void adopt(const QString& image, QList<TicketRow> order);
+    void setRows(const QList<TicketRow>& rows);
     // The image without the tickets of that number, sealed.
     QString withoutTickets(int number) const;
 
     QString m_image;
-    TicketListModel m_list;
+    TicketRows m_list;
     KeyTicketArray m_keyTickets{};
     int m_ticketAreaUsedDigits = 0;
     int m_ticketAreaFreeDigits = BlockWire::TicketAreaDigits;

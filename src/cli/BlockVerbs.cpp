@@ -18,8 +18,7 @@ bool openBlock(const QString& path, TicketBlock& block, QString* error)
         *error = read.error;
         return false;
     }
-    block.setImage(read.image);
-    block.FillTicketList();
+    block.setImage(read.image); // lists its tickets
     return true;
 }
 
@@ -73,8 +72,11 @@ int verbList(const QCommandLineParser&, const QStringList& args)
     QString error;
     if (!openBlock(args[0], block, &error))
         return Cli::fail(error);
+    // One piece of text: a full block has 800 entries.
+    QString text;
     for (const QString& entry : block.list()->entries())
-        Cli::out() << entry << "\n";
+        text += entry + u'\n';
+    Cli::out() << text;
     Cli::warnIfDamaged(Cli::inputName(args[0]), block.image());
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/CliFiles.h"
 
 #include "block/BlockComparison.h"
 #include "block/BlockFile.h"
@@ -84,14 +85,6 @@ int uploadSide(const QCommandLineParser& options, Side* side)
     return 0;
 }
 
-void warnIfDamaged(const Side& side)
-{
-    const CheckWordReport check = CheckBlockImage(side.image);
-    if (check.wellFormed && !check.matches())
-        Cli::err() << "quillet-cli: warning: the check word of " << side.label << " (" << check.stored
-                   << ") does not match its data (" << check.computed << "); the block may be damaged.\n";
-}
-
 TextRun plain(const QString& text)
 {
     TextRun run;
@@ -103,6 +96,14 @@ TextRun plain(const QString& text)
 QString ticketOn(int number)
 {
     return number ? QStringLiteral("ticket %1").arg(number) : QStringLiteral("no ticket");
+}
+
+// "b.K4B is damaged", "a.K4B and b.K4B are damaged".
+QString damagedSides(const BlockComparison& c, const Side& a, const Side& b)
+{
+    if (!c.damageA.isEmpty() && !c.damageB.isEmpty())
+        return QStringLiteral("%1 and %2 are damaged").arg(a.label, b.label);
+    return QStringLiteral("%1 is damaged").arg(c.damageA.isEmpty() ? b.label : a.label);
 }
 
 void printComparison(const BlockComparison& c, const Side& a, const Side& b, bool colour)
@@ -135,7 +136,10 @@ void printComparison(const BlockComparison& c, const Side& a, const Side& b, boo
                    << ticketOn(k.inB) << " in " << b.label << "\n";
     if (c.same()) {
         Cli::out() << "The blocks hold the same tickets and keys.";
-        if (c.imagesDiffer)
+        if (c.imagesDiffer && c.damaged())
+            Cli::out() << " Their images differ, and " << damagedSides(c, a, b)
+                       << ": the difference may lie anywhere.";
+        else if (c.imagesDiffer)
             Cli::out() << " Their images differ only in the order of the tickets or in the free area after "
                           "the key words.";
         Cli::out() << "\n";
@@ -171,8 +175,9 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
     if (fromPrinter)
         if (const int status = uploadSide(options, &b); status != 0)
             return status;
-    warnIfDamaged(a);
-    warnIfDamaged(b);
+    // The read verbs' warning, for each side.
+    Cli::warnIfDamaged(a.label, a.image);
+    Cli::warnIfDamaged(b.label, b.image);
 
     const CodeDescriptionFiles codes = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()
                                                              : CodeDescriptionFiles::inFolder(codesFolder);
@@ -181,5 +186,6 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
     // A comparison no one could read is trouble, as diff's own are.
     if (Cli::outputFailed())
         return Trouble;
-    return comparison.same() ? 0 : 1;
+    // Images that differ where one is damaged are not the same block, whatever its tickets say.
+    return comparison.same() && !(comparison.imagesDiffer && comparison.damaged()) ? 0 : 1;
 }

@@ -39,19 +39,50 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv)
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+namespace {
+// The format --format names, else the one the output's name ends in; standard output, which has
+// no name, gets PDF. Empty, with the usage error in *problem, when neither tells.
+QString formatOf(const QCommandLineParser& options, const QString& output, QString* problem)
+{
+    if (options.isSet(QStringLiteral("format"))) {
+        const QString format = options.value(QStringLiteral("format"));
+        if (format == QLatin1String("pdf") || format == QLatin1String("html"))
+            return format;
+        *problem = QStringLiteral("--format takes pdf or html, not '%1'").arg(format);
+        return QString();
+    }
+    if (Cli::isStandardStream(output))
+        return QStringLiteral("pdf");
+    const QString suffix = QFileInfo(BareFileName(output)).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return suffix;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return QStringLiteral("html");
+    *problem = QStringLiteral("cannot tell the format from the name '%1' (.pdf, .html or .htm): give "
+                              "--format pdf or --format html")
+                   .arg(BareFileName(output));
+    return QString();
+}
+} // namespace
+
 int verbReport(const QCommandLineParser& options, const QStringList& args)
 {
     const QString codesFolder = options.value(QStringLiteral("codes"));
-    const QString format = options.value(QStringLiteral("format"));
-    if (format != QLatin1String("pdf") && format != QLatin1String("html"))
-        return Cli::usage(QStringLiteral("--format takes pdf or html, not '%1'").arg(format));
+    QString problem;
+    if (options.isSet(QStringLiteral("format")) && formatOf(options, QString(), &problem).isEmpty())
+        return Cli::usage(problem);
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("report takes a block file and an output file"));
+    const QString format = formatOf(options, args[1], &problem);
+    if (format.isEmpty())
+        return Cli::usage(problem);
     if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
     const BlockFileRead read = Cli::readBlock(args[0]);
     if (!read.ok())
         return Cli::fail(read.error);
+    // The read verbs' warning; the document says it too.
+    Cli::warnIfDamaged(Cli::inputName(args[0]), read.image);
 
     // The tickets in the order the window lists them.
     TicketBlock block;

@@ -108,7 +108,10 @@ const QList<Cli::Verb>& verbs()
         {"report",
          "report [--codes DIR] [--format pdf|html] BLOCK.K4B OUT",
          "write a block as a document for the records",
-         {CodesOption, {{"format"}, "FORMAT", "pdf (the default) or html", "pdf"}},
+         {CodesOption,
+          {{"format"},
+           "FORMAT",
+           "pdf or html; without it, the one OUT's name ends in (.pdf, .html, .htm), pdf for '-'"}},
          verbReport,
          Cli::Helper::Report},
     };

@@ -107,11 +107,10 @@ int FindTicketStart(const QString& blockImage, int ticketNumber)
     return 0;
 }
 
-void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes,
-                  TokenSink& sink)
+namespace {
+void renderFrom(const QString& blockImage, int start, const CodeDescriptionFiles& codes, TokenSink& sink)
 {
     sink.ClearText();
-    const int start = FindTicketStart(blockImage, ticketNumber);
     if (start == 0)
         return;
     Renderer out(sink);
@@ -137,10 +136,24 @@ void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescrip
     if (pendingCarriageReturn)
         out.sink().InsertAsciiToken(13);
 }
+} // namespace
+
+void RenderTicket(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes,
+                  TokenSink& sink)
+{
+    renderFrom(blockImage, FindTicketStart(blockImage, ticketNumber), codes, sink);
+}
 
 RunList RenderTicketRuns(const QString& blockImage, int ticketNumber, const CodeDescriptionFiles& codes)
 {
     RunBuilder builder;
     RenderTicket(blockImage, ticketNumber, codes, builder);
+    return builder.runs();
+}
+
+RunList RenderTicketRunsAt(const QString& blockImage, int startPosition, const CodeDescriptionFiles& codes)
+{
+    RunBuilder builder;
+    renderFrom(blockImage, startPosition, codes, builder);
     return builder.runs();
 }

@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 // Differing lines stand on a tint of their own; the rest is the editor's paper.
 const QColor OnlyInATint(255, 225, 225);
@@ -99,17 +101,28 @@ CompareWindow::CompareWindow(const Side& a, const Side& b, const CodeDescription
     // Wide enough for its longest entry.
     m_list->setFixedWidth(std::max(m_list->sizeHintForColumn(0), 120) + 2 * m_list->frameWidth() + 24);
 
-    if (m_comparison.same())
-        m_verdict->setText(
+    QString verdict;
+    if (m_comparison.same() && m_comparison.imagesDiffer && m_comparison.damaged())
+        verdict =
+            QStringLiteral("The blocks hold the same tickets and keys. Their images differ, and a damaged "
+                           "block may differ anywhere.");
+    else if (m_comparison.same())
+        verdict =
             m_comparison.imagesDiffer
                 ? QStringLiteral("The blocks hold the same tickets and keys. Their images differ only in "
                                  "the order of the tickets or in the free area after the key words.")
-                : QStringLiteral("The blocks hold the same tickets and keys."));
+                : QStringLiteral("The blocks hold the same tickets and keys.");
     else
-        m_verdict->setText(QStringLiteral("%1 and %2 differ in %3.")
-                               .arg(a.label, b.label,
-                                    m_list->count() == 1 ? QStringLiteral("1 place")
-                                                         : QStringLiteral("%1 places").arg(m_list->count())));
+        verdict = QStringLiteral("%1 and %2 differ in %3.")
+                      .arg(a.label, b.label,
+                           m_list->count() == 1 ? QStringLiteral("1 place")
+                                                : QStringLiteral("%1 places").arg(m_list->count()));
+    // As the window warns of a damaged block it opens.
+    for (const auto& [label, damage] :
+         {std::pair{a.label, m_comparison.damageA}, {b.label, m_comparison.damageB}})
+        if (!damage.isEmpty())
+            verdict += QStringLiteral("\n%1 is damaged: %2.").arg(label, damage);
+    m_verdict->setText(verdict);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &CompareWindow::showEntry);
     if (m_list->count() > 0)

@@ -87,7 +87,7 @@ void Form1::connectLogic()
     controls.openTerminal = m_openTerminalWindow;
     m_linkBinding = new LinkBinding(*m_link, *m_linkHost, controls, this);
     // What can be downloaded follows the list.
-    TicketListModel* model = m_block.list();
+    TicketListModel* model = m_panel->model();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, m_linkBinding, &LinkBinding::refresh);
     connect(model, &QAbstractItemModel::modelReset, m_linkBinding, &LinkBinding::refresh);

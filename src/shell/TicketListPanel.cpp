@@ -20,7 +20,8 @@ TicketListPanel::TicketListPanel(TicketBlock& block, TicketDocument& document, F
       m_controls(controls), m_questions(dialogParent), m_commands(block, m_questions)
 {
     const TicketListControls& c = m_controls;
-    c.list->setModel(block.list());
+    m_model = new TicketListModel(block, this);
+    c.list->setModel(m_model);
     connect(&editor, &TicketEditor::ticketTextChanged, this, &TicketListPanel::RichText_Change);
     connect(&editor, &TicketEditor::focusReceived, this, &TicketListPanel::RichText_GotFocus);
     connect(&editor, &TicketEditor::putRequested, this, &TicketListPanel::Put);
@@ -54,7 +55,7 @@ void TicketListPanel::selectRow(int row)
 {
     if (row < 0 || row >= m_block.list()->count())
         return;
-    m_controls.list->selectionModel()->setCurrentIndex(m_block.list()->index(row),
+    m_controls.list->selectionModel()->setCurrentIndex(m_model->index(row),
                                                        QItemSelectionModel::ClearAndSelect);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "block/BlockCommands.h"
 #include "shell/DialogBlockQuestions.h"
+#include "shell/TicketListModel.h"
 
 #include <QObject>
 #include <array>
@@ -41,6 +42,8 @@ public:
     void KeyAssignment_Click(int k);
     // The selected row, or -1.
     int selectedRow() const;
+    // The block's rows as the list shows them.
+    TicketListModel* model() const { return m_model; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,4 +63,5 @@ private:
     TicketListControls m_controls;
     DialogBlockQuestions m_questions;
     BlockCommands m_commands;
+    TicketListModel* m_model = nullptr;
 };

@@ -64,6 +64,10 @@ private slots:
                                  << false;
         QTest::newRow("changed") << both << blockOf(ticket(200, "6.50") + t300, {0, 200, 0, 0})
                                  << QStringList{"changed 200"} << false;
+        // Without an end marker no ticket has words of its own: what they render to decides.
+        QTest::newRow("changed, no end markers")
+            << u':' + t200 + t300 << u':' + ticket(200, "6.50") + t300 << QStringList{"changed 200"} << false;
+        QTest::newRow("equal, no end markers") << u':' + t200 << u':' + t200 << QStringList{} << false;
         QTest::newRow("keys") << both << blockOf(t200 + t300, {300, 0, 0, 200})
                               << QStringList{"key 0: 0>300", "key 1: 200>0", "key 3: 0>200"} << false;
     }

@@ -15,6 +15,8 @@ private slots:
     void findEndMarker();
     void scanStopsAtFirstEndMarker();
     void scanWithoutEndMarker();
+    void rowsAgreeWithTheScans_data();
+    void rowsAgreeWithTheScans();
     void removeTicket();
     void removeUnendedTicket_data();
     void removeUnendedTicket();
@@ -93,6 +95,54 @@ void BlockImageTest::scanWithoutEndMarker()
     QCOMPARE(listing.numbers, (QStringList{"300", "201"}));
     QVERIFY(!listing.hasEndMarker);
     QCOMPARE(listing.keyTickets, (KeyTicketArray{0, 0, 0, 0}));
+}
+
+void BlockImageTest::rowsAgreeWithTheScans_data()
+{
+    QTest::addColumn<QString>("image");
+    const QString unended = WordHex(0x0800 + 250) + "0041";
+    QTest::newRow("example") << exampleImage();
+    QTest::newRow("empty block") << EmptyBlockImage();
+    QTest::newRow("three tickets") << blockOf(
+        ticketHex(400) + ticketHex(200, "2007") + ticketHex(300, "0042"), {300, 200, 200, 400});
+    QTest::newRow("same number twice") << blockOf(ticketHex(200, "0041") + ticketHex(200, "0042"));
+    QTest::newRow("unended before a ticket") << blockOf(unended + ticketHex(300, "0042"));
+    QTest::newRow("unended before the marker") << blockOf(ticketHex(300) + unended);
+    QTest::newRow("stray end words") << blockOf("1000" + ticketHex(300) + "10001000");
+    QTest::newRow("ticket after the marker")
+        << SealBlockImage(ticketHex(300) + "8000" + "012C000000000000" + ticketHex(400));
+    QTest::newRow("no end marker") << u':' + ticketHex(300, "0041") + ticketHex(201);
+    QTest::newRow("lower case") << blockOf(ticketHex(0x7FF, "004a")).toLower();
+    QTest::newRow("a character too many") << blockOf(ticketHex(300)) + u'0';
+    QTest::newRow("cut short inside a ticket") << u':' + WordHex(0x0800 + 300) + "00";
+    QTest::newRow("not hex") << QStringLiteral(":08C8zz4110008000");
+}
+
+// The rows of one reading say what the scans that look for one ticket at a time say.
+void BlockImageTest::rowsAgreeWithTheScans()
+{
+    QFETCH(QString, image);
+    const BlockRows rows = ReadBlockRows(image);
+    const TicketListing listing = ScanBlockImage(image);
+    QStringList numbers;
+    for (const BlockRow& row : rows.tickets)
+        numbers << QString::number(row.number);
+    QCOMPARE(numbers, listing.numbers);
+    QCOMPARE(rows.hasEndMarker(), listing.hasEndMarker);
+    QCOMPARE(rows.keyTickets, listing.keyTickets);
+    QCOMPARE(rows.marker, FindEndMarker(image));
+    QCOMPARE(rows.ticketAreaDigitsInUse(), TicketAreaDigitsInUse(image));
+    for (int number : {0, 200, 201, 250, 300, 400, 0x7FF, 2048, -1}) {
+        const TicketSpan span = FindTicketSpan(image, number);
+        const BlockRow* row = rows.first(number);
+        QCOMPARE(row != nullptr, listing.numbers.contains(QString::number(number)));
+        QCOMPARE(row && row->found(), span.found());
+        if (span.found()) {
+            QCOMPARE(row->start, span.start);
+            QCOMPARE(row->end, span.end);
+        }
+        QCOMPARE(rows.words(image, number).toString(), TicketWords(image, number));
+    }
 }
 
 void BlockImageTest::removeTicket()

@@ -73,6 +73,20 @@ void TicketBlockTest::fillTicketList_data()
     QTest::newRow("ticket numbered 0 is on no key")
         << blockOf(ticketsOf({0})) << QStringList{"0"} << KeyTicketArray{0, 0, 0, 0};
     QTest::newRow("empty block") << EmptyBlockImage() << QStringList{} << KeyTicketArray{0, 0, 0, 0};
+    // Every length of number a start word can hold, prefixes of one another among them, with a
+    // number twice: the list's order is the text order of the entries, equal ones in image order.
+    const QList<int> numbers{2047, 20, 1, 0,   999, 100,  2,   10, 1999, 200,
+                             1000, 19, 9, 101, 11,  2000, 199, 99, 1001, 20};
+    QString tickets;
+    QStringList sorted;
+    for (int n : numbers) {
+        tickets += ticketHex(n);
+        sorted << QString::number(n);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QTest::newRow("text order of every length") << blockOf(tickets) << sorted << KeyTicketArray{};
 }
 
 void TicketBlockTest::fillTicketList()
@@ -430,8 +444,9 @@ void TicketBlockTest::hiddenAndClearedKeys()
     TicketBlock block;
     // 200 on Print and Start shows Print only; Out names a ticket the block does not hold.
     load(block, blockOf(ticketsOf({200}), {200, 200, 0, 555}));
+    // Start and Out name tickets no row shows on them.
     QCOMPARE(block.list()->entries(), QStringList{"200 P"});
-    QCOMPARE(block.hiddenKeys(), (QList<int>{1, 3}));
+    QCOMPARE(block.keyTickets(), (KeyTicketArray{200, 200, 0, 555}));
     QVERIFY(block.ClearKey(1));
     QCOMPARE(block.keyTickets(), (KeyTicketArray{200, 0, 0, 555}));
     QCOMPARE(keyWordsOf(block.image()), (QStringList{"00C8", "0000", "0000", "022B"}));

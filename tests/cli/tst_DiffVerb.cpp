@@ -145,7 +145,12 @@ void DiffVerbTest::pairs_data()
                                   << "is not a ticket block file";
     QString flipped = both;
     flipped[BlockWire::ImageLength - 1] = flipped[BlockWire::ImageLength - 1] == u'0' ? u'1' : u'0';
-    QTest::newRow("check word wrong") << both << flipped << 0 << onlyImages << "may be damaged";
+    // A damaged side's difference may lie anywhere: the blocks are not the same.
+    QTest::newRow("check word wrong")
+        << both << flipped << 1
+        << "The blocks hold the same tickets and keys. Their images differ, and b.K4B is damaged: the "
+           "difference may lie anywhere.\n"
+        << "may be damaged";
 }
 
 void DiffVerbTest::pairs()

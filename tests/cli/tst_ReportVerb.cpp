@@ -59,6 +59,8 @@ class ReportVerbTest : public QObject {
 private slots:
     void pdfOfTheSampleBlock();
     void htmlOfTheSampleBlock();
+    void formatFromTheName_data();
+    void formatFromTheName();
     void refusals_data();
     void refusals();
     void standardStreams();
@@ -111,6 +113,63 @@ void ReportVerbTest::htmlOfTheSampleBlock()
                                         "style=\"color:#00a000\"> FULL CUT</span>")));
     QVERIFY(text.contains(QLatin1String("<span style=\"color:#0000ff\">P002</span>")));
     QVERIFY(text.contains(QLatin1String("E713")));
+}
+
+// Without --format the output's name says the format; --format always wins.
+void ReportVerbTest::formatFromTheName_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format"); // "pdf", "html", or empty when refused
+    QTest::newRow(".html") << QStringList{} << "out.html"
+                           << "html";
+    QTest::newRow(".htm") << QStringList{} << "out.htm"
+                          << "html";
+    QTest::newRow(".HTML") << QStringList{} << "OUT.HTML"
+                           << "html";
+    QTest::newRow(".pdf") << QStringList{} << "out.pdf"
+                          << "pdf";
+    QTest::newRow(".Pdf") << QStringList{} << "out.Pdf"
+                          << "pdf";
+    QTest::newRow("two dots") << QStringList{} << "morning.K4B.html"
+                              << "html";
+    QTest::newRow("unknown extension") << QStringList{} << "out.txt"
+                                       << "";
+    QTest::newRow("no extension") << QStringList{} << "out"
+                                  << "";
+    QTest::newRow("a dot in the folder only") << QStringList{} << "dir.html/out"
+                                              << "";
+    QTest::newRow("--format pdf, .html") << QStringList{"--format", "pdf"} << "out.html"
+                                         << "pdf";
+    QTest::newRow("--format html, .pdf") << QStringList{"--format", "html"} << "out.pdf"
+                                         << "html";
+    QTest::newRow("--format html, no extension") << QStringList{"--format", "html"} << "out"
+                                                 << "html";
+    QTest::newRow("--format=pdf, .txt") << QStringList{"--format=pdf"} << "out.txt"
+                                        << "pdf";
+}
+
+void ReportVerbTest::formatFromTheName()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("dir.html")));
+    const QString path = dir.filePath(name);
+    const Run run = cli(QStringList{QStringLiteral("report")} + options + QStringList{SampleBlock, path});
+    if (format.isEmpty()) {
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QLatin1String("cannot tell the format from the name")) &&
+                     run.err.contains(QLatin1String("--format")),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QByteArray bytes = FileBytes(path);
+    QVERIFY2(bytes.startsWith(format == QLatin1String("pdf") ? "%PDF-" : "<!DOCTYPE html>"),
+             bytes.left(40).constData());
 }
 
 void ReportVerbTest::refusals_data()

@@ -106,6 +106,7 @@ private slots:
 
     void compareWithFileFromTheMenu();
     void sameBlocksSaySo();
+    void damagedBlockIsNamed();
     void offerAfterUpload();
     void printPreviewOfTheBlock();
     void printPreviewOfTheTicket();
@@ -183,6 +184,28 @@ void CompareWindowTest::sameBlocksSaySo()
     QVERIFY(
         window->findChild<QLabel*>(QStringLiteral("Verdict"))->text().contains(QLatin1String("free area")));
     QVERIFY(window->grab().save(screenshotPath(QStringLiteral("compare-same.png"))));
+    window->close();
+}
+
+// A block whose check word does not match holds the same tickets, yet its difference is no
+// matter of order or free area: the verdict names the damaged block.
+void CompareWindowTest::damagedBlockIsNamed()
+{
+    const QString image = block(ticket(200, QStringLiteral("6.00")));
+    QString damaged = image;
+    damaged.replace(BlockWire::ImageLength - 4, 4, QStringLiteral("1234"));
+    start(file(QStringLiteral("a.K4B"), image));
+    m_dialogs->files = {file(QStringLiteral("b.K4B"), damaged)};
+    trigger("CompareWithFile");
+    CompareWindow* window = m_window->comparing()->window();
+    QVERIFY(window);
+    QCOMPARE(window->differences()->count(), 0);
+    const QString verdict = window->findChild<QLabel*>(QStringLiteral("Verdict"))->text();
+    QVERIFY2(!verdict.contains(QLatin1String("free area")), qPrintable(verdict));
+    QVERIFY2(verdict.contains(QStringLiteral("b.K4B is damaged: its check word does not match its data (the "
+                                             "block says 1234, its data gives %1)")
+                                  .arg(CheckBlockImage(image).computed)),
+             qPrintable(verdict));
     window->close();
 }
 

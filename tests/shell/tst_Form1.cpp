@@ -63,7 +63,7 @@ class TestForm1 : public QObject, MainWindowHarness {
     void select(int row)
     {
         auto* list = child<QListView>("TicketList");
-        list->setCurrentIndex(m_window->block().list()->index(row));
+        list->setCurrentIndex(list->model()->index(row, 0));
         list->selectionModel()->select(list->currentIndex(), QItemSelectionModel::ClearAndSelect);
     }
 
