@@ -478,6 +478,41 @@ private slots:
         QVERIFY(m_dialogs->asked.isEmpty());
     }
 
+    // A ticket file cut short opens with what it holds, and the user is told that its end may
+    // be missing; a whole file opens without a word.
+    void cutShortTicketOpensWithAWarning_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole") << false;
+        QTest::newRow("closing brace lost") << true;
+    }
+    void cutShortTicketOpensWithAWarning()
+    {
+        QFETCH(bool, cut);
+        QByteArray rtf = FileBytes(QStringLiteral(RTF_FIXTURES "/wordpad.rtf"));
+        QVERIFY(!rtf.isEmpty());
+        if (cut)
+            rtf.truncate(rtf.lastIndexOf('}'));
+        WriteFile(path("Evening.K4T"), rtf);
+        start(QString(), Shown::Active);
+        m_dialogs->files = {path("Evening.K4T")};
+        m_window->LoadTicket();
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("C007Hello¬\r\nP012 café €"));
+        QCOMPARE(child<QLabel>("TicketName")->text(), QStringLiteral("Evening"));
+        QList<ScriptedDialogs::Asked> warnings;
+        for (const ScriptedDialogs::Asked& asked : m_dialogs->asked)
+            if (asked.kind == QLatin1String("ask"))
+                warnings << asked;
+        QCOMPARE(warnings.size(), cut ? 1 : 0);
+        if (cut) {
+            QCOMPARE(warnings.first().title, QStringLiteral("Warning"));
+            QCOMPARE(warnings.first().icon, QMessageBox::Warning);
+            QCOMPARE(warnings.first().text, path("Evening.K4T") +
+                                                ": it ends without its closing brace: the file may have "
+                                                "been cut short.");
+        }
+    }
+
     void saveTicketWritesBackToItsOwnFile()
     {
         start();
