@@ -97,7 +97,10 @@ void RtfWriter::header()
         word("f", int(i));
         word("fnil");
         word("fcharset", 0);
-        // Readers drop control characters from a name and end it at ';'.
+        // Readers drop control characters from a name and end it at ';'. An escaped ';' is no way
+        // out: AbiWord refuses the whole file, LibreOffice ends the name there all the same. So
+        // other programs get the name without it, and ours the exact name in {\*\fname}, which
+        // they skip.
         QString exact = m_fonts[i];
         exact.removeIf([](QChar c) { return c.unicode() < 0x20; });
         const QString name = QString(exact).remove(u';');
