@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 // Which encoding a description file is in. Windows-1252 text is valid UTF-8 only by accident:
 // a letter from 0xC2-0xF4 must be followed by one to three bytes from 0x80-0xBF, mostly
 // punctuation and symbols in Windows-1252 ("é…”", "ßµ"). Read as UTF-8, such a pair becomes a
@@ -137,7 +139,8 @@ DescriptionText DecodeDescriptionText(const QByteArray& bytes)
     QStringDecoder utf8(QStringConverter::Utf8,
                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     decoded.text = utf8(body);
-    if (utf8.hasError() || (body.size() == bytes.size() && readsAsCp1252(decoded.text)))
+    const bool ascii = std::none_of(body.cbegin(), body.cend(), [](char b) { return uchar(b) >= 0x80; });
+    if (utf8.hasError() || (!ascii && body.size() == bytes.size() && readsAsCp1252(decoded.text)))
         decoded.text = Cp1252::decode(body);
     decoded.crLineEnds = body.contains('\r');
     return decoded;
