@@ -4,6 +4,7 @@
 # is built:
 #   cmake -DCLI=... -DMAN_IN=... -DMAN_OUT=... -DCOMPLETION_IN=... -DCOMPLETION_OUT=...
 #         -DQUILLET_MAN_DATE=... -DPROJECT_VERSION=... -DQUILLET_DATA_DIR=...
+#         -DCMAKE_INSTALL_FULL_LIBEXECDIR=... -DQUILLET_PRIVATE_FROM_BIN=...
 #         -DQUILLET_DEFAULT_LINE_SETTINGS=... -P CliDocs.cmake
 #
 # The man page's VERBS section lists every verb in the table's order: its synopsis, its summary,
@@ -212,7 +213,15 @@ foreach(verb IN LISTS verbs)
         string(APPEND generated "${note}\n")
     endif()
 endforeach()
-# The version, the date and the data folder go into the written parts only.
+# The version, the date and the folders go into the written parts only. A placeholder this
+# script was not given would become nothing (the helper folder once read "/quillet").
+string(REGEX MATCHALL "@[A-Za-z_][A-Za-z0-9_]*@" placeholders "${before}${after}")
+foreach(placeholder IN LISTS placeholders)
+    string(REPLACE "@" "" name "${placeholder}")
+    if(NOT DEFINED ${name})
+        message(FATAL_ERROR "${MAN_IN} says ${placeholder}, which the build does not pass to CliDocs.cmake")
+    endif()
+endforeach()
 string(CONFIGURE "${before}" before @ONLY)
 string(CONFIGURE "${after}" after @ONLY)
 file(WRITE "${MAN_OUT}" "${before}${generated}${after}")

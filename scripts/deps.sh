@@ -9,6 +9,7 @@ packages=(
     libbenchmark-dev
     desktop-file-utils appstream shared-mime-info   # validators; the desktop caches of an install
     poppler-utils                           # pdftotext: the tests read the printed report back
+    abiword                                 # the ticket files' tests open what is written in AbiWord
     dpkg-dev lintian man-db hicolor-icon-theme
     clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI
     xvfb xauth                              # bench-startup's run under X (xvfb-run)

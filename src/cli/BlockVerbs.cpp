@@ -177,6 +177,7 @@ int verbPut(const QCommandLineParser& options, const QStringList& args)
     const RtfReadResult ticket = Cli::readTicket(ticketPath);
     if (!ticket.ok())
         return Cli::fail(ticket.error);
+    Cli::warnIfCutShort(ticketPath, ticket);
 
     CliBlockQuestions questions(options, block, blockPath, Cli::inputName(ticketPath));
     BlockCommands commands(block, questions);

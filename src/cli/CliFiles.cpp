@@ -92,6 +92,14 @@ RtfReadResult readTicket(const QString& path)
     return result;
 }
 
+void warnIfCutShort(const QString& path, const RtfReadResult& ticket)
+{
+    if (ticket.warning.isEmpty())
+        return;
+    out().flush();
+    err() << QStringLiteral("quillet-cli: %1: warning: %2").arg(inputName(path), ticket.warning) << Qt::endl;
+}
+
 bool writeTicket(const QString& path, const RunList& runs, QString* error)
 {
     if (!isStandardStream(path))

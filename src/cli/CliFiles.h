@@ -15,6 +15,8 @@ QString outputName(const QString& path);
 BlockFileRead readBlock(const QString& path);
 bool writeBlock(const QString& path, const QString& image, QString* error);
 RtfReadResult readTicket(const QString& path);
+// Warns on standard error, as of the ticket file, when it was read with a warning (cut short).
+void warnIfCutShort(const QString& path, const RtfReadResult& ticket);
 bool writeTicket(const QString& path, const RunList& runs, QString* error);
 
 // What is wrong with a block that could be read, as the window warns of it; empty when

@@ -43,6 +43,7 @@ int verbCompile(const QCommandLineParser&, const QStringList& args)
     const RtfReadResult ticket = Cli::readTicket(args[0]);
     if (!ticket.ok())
         return Cli::fail(ticket.error);
+    Cli::warnIfCutShort(args[0], ticket);
     // Said, not refused: the compile rule stays as stored tickets rely on it.
     if (const ForeignColourReport foreign = FindForeignColours(ticket.runs); foreign.count > 0)
         Cli::err() << QStringLiteral("quillet-cli: %1: warning: %2").arg(args[0], foreign.warning)

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -198,40 +197,15 @@ void index(KeptFile& file)
     file.indexed = true;
 }
 
-bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size)
-{
-    return bytes.size() >= size && QByteArrayView(bytes).first(size) == QByteArrayView(mark, size);
-}
 } // namespace
-
-DescriptionText DecodeDescriptionText(const QByteArray& bytes)
-{
-    DescriptionText decoded;
-    // UTF-16 from Notepad carries its byte-order mark; without one, the first character of a
-    // code line (a digit) still comes with a zero byte beside it, which no 8-bit text has.
-    const bool utf16 = startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2) ||
-                       (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'));
-    if (utf16) {
-        decoded.refusal =
-            QStringLiteral("it is UTF-16 text, which cannot be read. Save it as UTF-8 or Windows-1252.");
-        return decoded;
-    }
-    const QByteArray body = startsWith(bytes, "\xEF\xBB\xBF", 3) ? bytes.mid(3) : bytes;
-    // Stateless: a sequence cut off at the end is an error, not something to wait for.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    decoded.text = utf8(body);
-    if (utf8.hasError())
-        decoded.text = Cp1252::decode(body);
-    decoded.crLineEnds = body.contains('\r');
-    return decoded;
-}
 
 QString DescriptionFileProblem(const DataFile& file)
 {
     if (file.path.isEmpty())
         return file.problem();
-    return DataFileProblem(file.path, DescriptionFileMaxBytes);
+    QString error;
+    readDescriptionFile(file.path, &error);
+    return error;
 }
 
 DescriptionListing ListDescriptionFile(const DataFile& file)

@@ -26,10 +26,14 @@ struct DescriptionListing {
 };
 
 // A description file's bytes as text. Windows programs write Windows-1252 with CR LF; Linux
-// editors write UTF-8 with LF, some with a byte-order mark. The mark is dropped; the text is
-// UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise. A file that holds a CR keeps its
-// old line rule (CR or CR LF ends a line, a lone LF belongs to the line); in a file without CR
-// an LF ends a line. UTF-16 is refused: the reason, without the file's name, is in refusal.
+// editors write UTF-8 with LF, some with a byte-order mark; Notepad's "Unicode" is UTF-16 with
+// its byte-order mark. A mark decides. Without one, the text is UTF-8 when the bytes are valid
+// UTF-8 and read as text, and Windows-1252 when they are not, or when what UTF-8 makes of them
+// is mostly characters of a script that the file writes nowhere else, each inside a word of
+// other letters, whose bytes read as Windows-1252 letters ("Grßµ", whose "ßµ" UTF-8 reads as
+// one N'Ko letter). A file that holds a CR keeps its old line rule (CR or CR LF ends a line, a
+// lone LF belongs to the line); in a file without CR an LF ends a line. UTF-16 without a mark
+// is refused: the reason, without the file's name, is in refusal.
 struct DescriptionText {
     QString text;
     bool crLineEnds = true;
@@ -37,8 +41,9 @@ struct DescriptionText {
 };
 DescriptionText DecodeDescriptionText(const QByteArray& bytes);
 
-// Why a description file cannot be read, without opening it: missing (naming the folders
-// searched), not a regular file, or larger than DescriptionFileMaxBytes. Empty when readable.
+// Why a description file cannot be read: missing (naming the folders searched), not a regular
+// file, larger than DescriptionFileMaxBytes, or text of an encoding that cannot be read. Empty
+// when readable. The file is read as the readers read it (and kept for them).
 QString DescriptionFileProblem(const DataFile& file);
 
 // The listing rule: every line whose first three characters give a number above 0 and whose

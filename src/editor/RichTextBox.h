@@ -53,8 +53,9 @@ public:
     void SetRuns(const RunList& runs);
 
     // Rich Text Format. A failed load leaves the content (and its undo history) as it was; a
-    // load starts a fresh undo history. Saving is atomic.
-    bool LoadFile(const QString& path, QString* error);
+    // load starts a fresh undo history. Saving is atomic. A file read with a warning (cut
+    // short) is loaded, and the warning (without the file's name) is in *warning when given.
+    bool LoadFile(const QString& path, QString* error, QString* warning = nullptr);
     bool SaveFile(const QString& path, QString* error) const;
 
     // The character at a 0-based CR LF index ('\r', '\n' for a line break), null outside.

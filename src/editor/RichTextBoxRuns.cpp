@@ -125,7 +125,7 @@ void RichTextBox::SetRuns(const RunList& runs)
     replaceContent(runs, true);
 }
 
-bool RichTextBox::LoadFile(const QString& path, QString* error)
+bool RichTextBox::LoadFile(const QString& path, QString* error, QString* warning)
 {
     const RtfReadResult result = ReadRtfFile(path);
     if (!result.ok()) {
@@ -133,6 +133,8 @@ bool RichTextBox::LoadFile(const QString& path, QString* error)
             *error = result.error;
         return false;
     }
+    if (warning)
+        *warning = result.warning;
     replaceContent(result.runs, false);
     return true;
 }

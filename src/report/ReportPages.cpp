@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,7 +20,17 @@ ReportPages::ReportPages(const QString& html, QPagedPaintDevice* device) : m_dev
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
     m_document.setHtml(html);
-    m_document.setPageSize(QSizeF(device->width(), device->height()));
+    // The bands for a page's head and foot: a ticket's heading as the document sets it, and the
+    // page number in the body's face.
+    m_footFont = m_document.defaultFont();
+    m_headFont = m_footFont;
+    if (const QList<TicketBlocks> found = tickets(); !found.isEmpty())
+        m_headFont = QTextCursor(found.first().first).charFormat().font();
+    m_headFont.setBold(true);
+    m_headHeight = std::ceil(QFontMetricsF(m_headFont, device).height() * 1.5);
+    m_footHeight = std::ceil(QFontMetricsF(m_footFont, device).height() * 1.5);
+    m_document.setPageSize(
+        QSizeF(device->width(), std::max(1.0, device->height() - m_headHeight - m_footHeight)));
     keepTicketsWhole();
 }
 
@@ -84,15 +95,37 @@ QList<std::pair<int, int>> ReportPages::ticketPages() const
     return pages;
 }
 
+QStringList ReportPages::continuedHeadings() const
+{
+    QStringList heads(pageCount());
+    for (const TicketBlocks& t : tickets()) {
+        const auto [first, last] = pagesOf(t);
+        for (int page = first + 1; page <= last && page < heads.size(); ++page)
+            heads[page] = QStringLiteral("%1 (continued)").arg(t.first.text());
+    }
+    return heads;
+}
+
 void ReportPages::print()
 {
     QPainter painter(m_device);
     const QSizeF page = m_document.pageSize();
-    for (int i = 0; i < pageCount(); ++i) {
+    const QStringList heads = continuedHeadings();
+    const int pages = pageCount();
+    for (int i = 0; i < pages; ++i) {
         if (i > 0)
             m_device->newPage();
+        if (!heads[i].isEmpty()) {
+            painter.setFont(m_headFont);
+            painter.drawText(QRectF(0, 0, page.width(), m_headHeight), Qt::AlignLeft | Qt::AlignTop,
+                             heads[i]);
+        }
+        painter.setFont(m_footFont);
+        painter.drawText(QRectF(0, m_headHeight + page.height(), page.width(), m_footHeight),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages));
         painter.save();
-        painter.translate(0, -i * page.height());
+        painter.translate(0, m_headHeight - i * page.height());
         // A line that begins where the page ends belongs to the next page; a clip that touches
         // it would draw it here too (hidden, but its text still in the PDF).
         m_document.drawContents(&painter,

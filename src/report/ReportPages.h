@@ -1,6 +1,8 @@
 #pragma once
+#include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <memory>
@@ -9,7 +11,9 @@ class QPagedPaintDevice;
 
 // A report's HTML laid out on the pages of a printer or PDF writer. Each ticket (a level-2
 // heading and what follows it up to the next one) stays on one page: a ticket that would cross
-// a page begins a new one, unless it is longer than a page.
+// a page begins a new one, unless it is longer than a page. Every page is numbered at its foot
+// ("Page 2 of 5"), and a page that goes on with a ticket begun on an earlier one names it at its
+// head ("Ticket 209 — no key — 333 words (continued)"), so that a loose sheet is never a stranger.
 class ReportPages {
 public:
     // Lays the document out for the device's page size and resolution. The device must outlive
@@ -32,9 +36,13 @@ private:
     QList<TicketBlocks> tickets() const;
     std::pair<int, int> pagesOf(const TicketBlocks& t) const;
     void keepTicketsWhole();
+    // What the head of each page says: the heading of the ticket it goes on with, or nothing.
+    QStringList continuedHeadings() const;
 
     QPagedPaintDevice* m_device;
     QTextDocument m_document;
+    QFont m_headFont, m_footFont;
+    double m_headHeight = 0, m_footHeight = 0; // the bands above and below the text, in device units
 };
 
 // The report as a PDF document on A4 pages; the caller saves it (safely) where it belongs.

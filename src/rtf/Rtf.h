@@ -9,8 +9,13 @@
 //
 // Word processors end every paragraph with \par, the last one too: the reader takes a \par
 // that nothing visible follows as the end of the last line, not as a line of its own, and the
-// writer ends every non-empty document with one. A file that ends in the middle of a group is
-// read up to its end, as word processors open it.
+// writer ends every document with one (an empty one too: a document without a paragraph is
+// one that AbiWord cannot open). A file that ends in the middle of a group is read up to its
+// end, as word processors open it, with a warning that it may have been cut short.
+//
+// A font name ends at ";" in the font table, and AbiWord refuses a file whose font name holds an
+// escaped one: the writer gives other programs the name without it and the exact name in an
+// ignorable {\*\fname}, which the reader prefers.
 //
 // Writing then reading gives the same runs (merged as appendRun merges them), with two
 // exceptions: a lone CR or LF is written as a line break and reads back as CR LF, and a point
@@ -18,7 +23,8 @@
 
 struct RtfReadResult {
     RunList runs;
-    QString error; // empty on success
+    QString error;   // empty on success
+    QString warning; // read, but the user should know (the file was cut short); no file name
     bool ok() const { return error.isEmpty(); }
 };
 

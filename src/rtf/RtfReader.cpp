@@ -22,7 +22,8 @@ constexpr int MaxWordLength = 32;
 constexpr int MaxParamDigits = 10;
 constexpr qint64 MaxParam = 2147483647;
 
-enum class Destination { Text, FontTable, ColourTable, Skip };
+// FontStar: a font entry's "{\*" waits for its word; ExactFontName: that word was \fname.
+enum class Destination { Text, FontTable, FontStar, ExactFontName, ColourTable, Skip };
 
 struct CharFormat {
     int colour = 0;     // \cf index into the colour table
@@ -43,7 +44,8 @@ struct GroupState {
 
 struct FontEntry {
     QString name;
-    int codePage = 0; // 0: the document's code page
+    QString exactName; // from {\*\fname}, which may hold what the name cannot (";")
+    int codePage = 0;  // 0: the document's code page
     bool nameDone = false;
 };
 
@@ -89,6 +91,7 @@ private:
     void fontTableWord(const ControlWord& w);
     void colourTableWord(const ControlWord& w);
     void addToFontName(QChar c);
+    void addToExactFontName(QChar c);
     void endColourEntry();
     void controlSymbol(char c);
     void character(char c);
@@ -207,7 +210,15 @@ RtfReadResult RtfParser::run()
             }
         }
     }
-    // A missing final brace is tolerated: word processors open such files too.
+    // A missing final brace is tolerated, as word processors open such files too; but a file
+    // that ends inside its groups was most likely cut short, and the user is told.
+    if (m_p >= m_end && !m_stack.isEmpty() && m_error.isEmpty())
+        result.warning =
+            m_stack.size() == 1
+                ? QStringLiteral("it ends without its closing brace: the file may have been cut short")
+                : QStringLiteral(
+                      "it ends without its last %1 closing braces: the file may have been cut short")
+                      .arg(m_stack.size());
     flushBytes();
     if (m_endsWithPar) {
         m_pending.chop(2);
@@ -218,6 +229,7 @@ RtfReadResult RtfParser::run()
     flushRun();
     if (!m_error.isEmpty()) {
         result.error = m_error;
+        result.warning.clear();
         return result;
     }
     result.runs = m_runs;
@@ -264,6 +276,17 @@ void RtfParser::controlWord(const ControlWord& w)
         return;
     case Destination::FontTable:
         fontTableWord(w);
+        return;
+    case Destination::FontStar:
+        m_state.destination = w.is(RtfWord::FontName) ? Destination::ExactFontName : Destination::Skip;
+        return;
+    case Destination::ExactFontName:
+        if (w.is(RtfWord::Unicode)) {
+            const int code = w.param < 0 ? w.param + 65536 : w.param;
+            if (code >= 0 && code <= 0xFFFF)
+                addToExactFontName(QChar(char16_t(code)));
+            m_skipChars = m_state.unicodeSkip;
+        }
         return;
     case Destination::ColourTable:
         colourTableWord(w);
@@ -419,6 +442,15 @@ void RtfParser::addToFontName(QChar c)
         it->name.append(c);
 }
 
+void RtfParser::addToExactFontName(QChar c)
+{
+    auto it = m_fonts.find(m_fontEntry);
+    if (m_fontEntry < 0 || it == m_fonts.end() || c.unicode() < 0x20)
+        return;
+    if (it->exactName.size() < MaxFontNameLength)
+        it->exactName.append(c);
+}
+
 void RtfParser::endColourEntry()
 {
     if (m_colours.size() < MaxColours)
@@ -441,7 +473,9 @@ void RtfParser::controlSymbol(char c)
         return;
     }
     if (c == '*') {
-        m_state.destination = Destination::Skip;
+        const bool inFontEntry =
+            m_state.destination == Destination::FontTable && m_fonts.contains(m_fontEntry);
+        m_state.destination = inFontEntry ? Destination::FontStar : Destination::Skip;
         return;
     }
     if (m_skipChars > 0) {
@@ -484,6 +518,13 @@ void RtfParser::character(char c)
     switch (m_state.destination) {
     case Destination::Skip:
         return;
+    case Destination::FontStar: // text where the destination's word should be
+        m_state.destination = Destination::Skip;
+        return;
+    case Destination::ExactFontName:
+        if (c != ';')
+            addToExactFontName(Cp1252::toUnicode(b));
+        return;
     case Destination::Text:
         if (b >= 0x80)
             byte(b);
@@ -514,8 +555,11 @@ void RtfParser::byte(unsigned char b)
         return;
     }
     if (m_state.destination != Destination::Text) {
+        // An escaped byte is text of the name, even a ";" (which unescaped ends it).
         if (m_state.destination == Destination::FontTable)
-            character(char(b));
+            addToFontName(Cp1252::toUnicode(b));
+        else if (m_state.destination == Destination::ExactFontName)
+            addToExactFontName(Cp1252::toUnicode(b));
         return;
     }
     const int codePage = currentCodePage();
@@ -637,7 +681,9 @@ QString RtfParser::fontNameOf(int font) const
     if (font < 0 || font == m_defaultFont)
         return QString();
     const auto it = m_fonts.constFind(font);
-    return it == m_fonts.constEnd() ? QString() : it->name.trimmed();
+    if (it == m_fonts.constEnd())
+        return QString();
+    return (it->exactName.isEmpty() ? it->name : it->exactName).trimmed();
 }
 
 // Where the document starts: after blanks and a byte order mark, "{\rtf" must follow.

@@ -95,6 +95,7 @@ Table makeTable()
     t["uc"] = {RtfWord::UnicodeSkip};
     t["fcharset"] = {RtfWord::FontCharset};
     t["cpg"] = {RtfWord::FontCodePage};
+    t["fname"] = {RtfWord::FontName};
     t["red"] = {RtfWord::Red};
     t["green"] = {RtfWord::Green};
     t["blue"] = {RtfWord::Blue};

@@ -35,6 +35,7 @@ enum class RtfWord {
     // tables
     FontCharset,
     FontCodePage,
+    FontName, // {\*\fname}: a font's own name, where the table's cannot hold it
     Red,
     Green,
     Blue,

@@ -68,17 +68,15 @@ RtfWriter::RtfWriter(const RunList& runs) : m_runs(runs)
 QByteArray RtfWriter::write()
 {
     header();
-    bool anyText = false;
     for (const TextRun& r : m_runs) {
         if (r.text.isEmpty())
             continue;
         format(r);
         text(r.text);
-        anyText = true;
     }
-    // Every paragraph ends with \par, the last one too, as word processors write it.
-    if (anyText)
-        word("par");
+    // Every paragraph ends with \par, the last one too, as word processors write it; an empty
+    // document is one empty paragraph.
+    word("par");
     newline();
     raw("}");
     newline();
@@ -99,9 +97,21 @@ void RtfWriter::header()
         word("f", int(i));
         word("fnil");
         word("fcharset", 0);
-        // The reader ends a name at ';' and drops control characters from it.
-        QString name = m_fonts[i];
-        name.removeIf([](QChar c) { return c == u';' || c.unicode() < 0x20; });
+        // Readers drop control characters from a name and end it at ';'. An escaped ';' is no way
+        // out: AbiWord refuses the whole file, LibreOffice ends the name there all the same. So
+        // other programs get the name without it, and ours the exact name in {\*\fname}, which
+        // they skip.
+        QString exact = m_fonts[i];
+        exact.removeIf([](QChar c) { return c.unicode() < 0x20; });
+        const QString name = QString(exact).remove(u';');
+        if (name != exact) {
+            raw("{");
+            symbol('*');
+            word("fname");
+            for (const QChar c : exact)
+                c == u';' ? hexByte(';') : character(c);
+            raw("}");
+        }
         text(name);
         literal(';');
         raw("}");

@@ -6,6 +6,7 @@
 #include "shell/TicketDocument.h"
 #include "ui/Dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -58,12 +59,17 @@ void FileCommands::showFileError(const QString& error)
 
 bool FileCommands::OpenTicketFile(const QString& path)
 {
-    QString error;
-    if (!m_ticket.openFile(path, &error)) {
+    QString error, warning;
+    if (!m_ticket.openFile(path, &error, &warning)) {
         showFileError(error);
         return false;
     }
     emit fileUsed(path);
+    // What a cut-short file held is shown; the user decides whether it is the whole ticket.
+    if (!warning.isEmpty())
+        dialogs().ask(m_dialogParent, QStringLiteral("Warning"),
+                      QStringLiteral("%1: %2.").arg(QDir::toNativeSeparators(path), warning),
+                      QMessageBox::Warning, QMessageBox::Ok);
     // Colours of another palette never compile; the user is told once, the rule stays.
     if (const ForeignColourReport foreign = FindForeignColours(m_ticket.runs()); foreign.count > 0)
         dialogs().ask(m_dialogParent, QStringLiteral("Warning"), foreign.warning, QMessageBox::Warning,

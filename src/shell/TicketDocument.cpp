@@ -31,9 +31,9 @@ void TicketDocument::loadRuns(const RunList& runs)
     setChanged(false);
 }
 
-bool TicketDocument::openFile(const QString& path, QString* error)
+bool TicketDocument::openFile(const QString& path, QString* error, QString* warning)
 {
-    if (!m_editor.LoadFile(path, error))
+    if (!m_editor.LoadFile(path, error, warning))
         return false;
     setPath(path);
     setChanged(false);

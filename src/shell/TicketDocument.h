@@ -21,8 +21,9 @@ public:
 
     // Replaces the content by a ticket of the block; it then belongs to no file.
     void loadRuns(const RunList& runs);
-    // Loads a ticket file; on failure the content and the file stay as they were.
-    bool openFile(const QString& path, QString* error);
+    // Loads a ticket file; on failure the content and the file stay as they were. What the
+    // user should know of a file that was loaded (it was cut short) is in *warning when given.
+    bool openFile(const QString& path, QString* error, QString* warning = nullptr);
     // Writes the content as a ticket file; on success it belongs to that file, unchanged.
     bool saveFile(const QString& path, QString* error);
     RunList runs() const;

@@ -19,6 +19,8 @@ private slots:
     void codes_data();
     void codes();
     void programsOwnListOverTheSystems();
+    void everyReaderReadsTheList_data();
+    void everyReaderReadsTheList();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -55,6 +57,32 @@ void TestCodesVerb::initTestCase()
                                         "08CA004210008000")
                              .leftJustified(8000, u'0');
     write("block.K4B", (u':' + data + QStringLiteral("00") + Crc16OfHex(data) + "\r\n").toLatin1());
+    // The same block with ticket 201's text and first control code changed.
+    const QString other = QString(data)
+                              .replace(QStringLiteral("08C900480069"), QStringLiteral("08C90048006F"))
+                              .replace(QStringLiteral("000A2007"), QStringLiteral("000A200A"));
+    write("other.K4B", (u':' + other + QStringLiteral("00") + Crc16OfHex(other) + "\r\n").toLatin1());
+
+    // The lists as Notepad saves them: "Unicode" (UTF-16 little-endian with its mark) and
+    // "Unicode big endian"; and a Windows-1252 list whose accented bytes are valid UTF-8.
+    const QString list = QStringLiteral("Our printer\r\n\r\n007 cut the paper\r\n010 Grüße €\r\n");
+    for (const auto& [folder, bigEndian] : {std::pair{"utf16le", false}, std::pair{"utf16be", true}}) {
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : list)
+            bytes.append(char(bigEndian ? c.unicode() >> 8 : c.unicode() & 0xFF))
+                .append(char(bigEndian ? c.unicode() & 0xFF : c.unicode() >> 8));
+        write(QStringLiteral("%1/K4750 Control Codes.txt").arg(folder), bytes);
+        write(QStringLiteral("%1/K4750 Print Codes.txt").arg(folder), bytes);
+    }
+    const QByteArray cp1252("Our printer\r\n\r\n007 Gr\xdf\xb5 cut\r\n010 ticket number\r\n");
+    // UTF-16 without a mark, whose byte order cannot be told for sure.
+    QByteArray bare;
+    for (const char c : QByteArrayView("007 cut\r\n"))
+        bare.append(c).append('\0');
+    write("utf16bare/K4750 Control Codes.txt", bare);
+    write("utf16bare/K4750 Print Codes.txt", bare);
+    write("cp1252/K4750 Control Codes.txt", cp1252);
+    write("cp1252/K4750 Print Codes.txt", cp1252);
 }
 
 void TestCodesVerb::codes_data()
@@ -94,6 +122,15 @@ void TestCodesVerb::codes_data()
     QTest::newRow("2 MiB file refused")
         << false << true << QStringList{"codes", "--codes", path("big")} << 1 << ""
         << "the file is larger than 1 MiB";
+    QTest::newRow("UTF-16 without a mark refused")
+        << false << true << QStringList{"codes", "--codes", path("utf16bare")} << 1 << ""
+        << "Cannot read " + path("utf16bare/K4750 Control Codes.txt") +
+               ": it is UTF-16 text without a byte-order mark";
+    QTest::newRow("show warns of UTF-16 without a mark")
+        << false << true << QStringList{"show", "--codes", path("utf16bare"), path("block.K4B"), "201"} << 0
+        << "Hi÷¬\nC007\nP010\nC013\nA13\n"
+        << "warning: no code descriptions: Cannot read " + path("utf16bare/K4750 Control Codes.txt") +
+               ": it is UTF-16 text without a byte-order mark";
     QTest::newRow("no such folder") << false << true << QStringList{"codes", "--codes", path("none")} << 1
                                     << ""
                                     << "No such folder: " + path("none");
@@ -147,6 +184,58 @@ void TestCodesVerb::programsOwnListOverTheSystems()
              QFileInfo(QStringLiteral(QUILLET_CLI)).absoluteDir().filePath("K4750 Print Codes.txt"));
     QVERIFY2(!out.contains(QLatin1String("FROM SYS")), qPrintable(out));
     QCOMPARE(run.status, 0);
+}
+
+// Every verb that reads a description file reads it alike: the lists of Notepad's "Unicode"
+// and a Windows-1252 list that happens to be valid UTF-8 give their comments everywhere.
+void TestCodesVerb::everyReaderReadsTheList_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("comment"); // of code 007, as shown
+    QTest::addColumn<QString>("rtf");     // the same in a ticket file
+
+    QTest::newRow("UTF-16 little-endian with mark") << "utf16le"
+                                                    << "CUT THE PAPER"
+                                                    << "CUT THE PAPER";
+    QTest::newRow("UTF-16 big-endian with mark") << "utf16be"
+                                                 << "CUT THE PAPER"
+                                                 << "CUT THE PAPER";
+    QTest::newRow("Windows-1252 valid as UTF-8")
+        << "cp1252" << QStringLiteral("GRßµ CUT") << "GR\\'df\\'b5 CUT";
+}
+
+void TestCodesVerb::everyReaderReadsTheList()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, comment);
+    QFETCH(QString, rtf);
+    const QString codes = path(folder);
+    const QString ticket = path(folder + "-201.K4T");
+    struct Verb {
+        const char* name;
+        QStringList args;
+        QString wanted; // in standard output, or in the ticket file for export
+    };
+    const QList<Verb> verbs = {
+        {"codes", {"codes", "--codes", codes}, "\n007 " + comment + "\n"},
+        {"codes --print", {"codes", "--print", "--codes", codes}, "\n007 " + comment + "\n"},
+        {"show", {"show", "--codes", codes, path("block.K4B"), "201"}, "\nC007 " + comment + "\n"},
+        {"export", {"export", "--codes", codes, path("block.K4B"), "201", ticket}, "  " + rtf},
+        {"report", {"report", "--codes", codes, "--format", "html", path("block.K4B"), "-"}, comment},
+        {"diff",
+         {"diff", "--codes", codes, path("block.K4B"), path("other.K4B")},
+         "- C007 " + comment + "\n"},
+    };
+    for (const Verb& verb : verbs) {
+        const ProgramRun run = RunProgram(QStringLiteral(QUILLET_CLI), verb.args);
+        QVERIFY2(run.status == 0 || (verb.args.first() == "diff" && run.status == 1),
+                 qPrintable(
+                     QStringLiteral("%1: status %2: %3").arg(verb.name).arg(run.status).arg(run.errText())));
+        QVERIFY2(!run.errText().contains(QLatin1String("UTF-16")), qPrintable(run.errText()));
+        const QString got =
+            verb.args.first() == "export" ? QString::fromLatin1(FileBytes(ticket)) : run.outText();
+        QVERIFY2(got.contains(verb.wanted), qPrintable(QStringLiteral("%1: %2").arg(verb.name, got)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCodesVerb)

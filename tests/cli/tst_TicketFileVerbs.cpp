@@ -3,6 +3,7 @@
 #include "block/BlockFile.h"
 #include "codec/Render.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,8 @@ private slots:
     void exportThenCompileGivesTheStoredTicket();
     void refusals_data();
     void refusals();
+    void cutShortTicketIsReadWithAWarning_data();
+    void cutShortTicketIsReadWithAWarning();
 
 private:
     QTemporaryDir m_dir;
@@ -124,6 +127,51 @@ void TicketFileVerbsTest::refusals()
     QCOMPARE(r.status, status);
     QCOMPARE(r.out, QString());
     QVERIFY(!QFile::exists(m_dir.filePath("out.K4T")));
+}
+
+// A ticket file cut short (a full disk, a broken copy) is still read as far as it goes, as word
+// processors open it, but the user is told: its end may be missing.
+void TicketFileVerbsTest::cutShortTicketIsReadWithAWarning_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("warning"); // empty: none
+
+    QFile wordpad(QStringLiteral(RTF_FIXTURES "/wordpad.rtf"));
+    QFile libreoffice(QStringLiteral(RTF_FIXTURES "/libreoffice.rtf"));
+    QVERIFY(wordpad.open(QIODevice::ReadOnly) && libreoffice.open(QIODevice::ReadOnly));
+    const QByteArray fromWordpad = wordpad.readAll(), fromLibreoffice = libreoffice.readAll();
+    const QString ends = QStringLiteral("warning: it ends without its ");
+    QTest::newRow("WordPad's whole file") << fromWordpad << QString();
+    QTest::newRow("WordPad's, closing brace lost")
+        << fromWordpad.left(fromWordpad.lastIndexOf('}'))
+        << ends + "closing brace: the file may have been cut short";
+    const qsizetype secondParagraph = fromLibreoffice.indexOf("\\par") + 4;
+    QTest::newRow("LibreOffice's, cut inside its text")
+        << fromLibreoffice.left(fromLibreoffice.indexOf('}', secondParagraph) - 1) << ends + "last ";
+}
+
+void TicketFileVerbsTest::cutShortTicketIsReadWithAWarning()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, warning);
+    const QString ticket = m_dir.filePath(QStringLiteral("cut.K4T"));
+    const QString block = m_dir.filePath(QStringLiteral("cut.K4B"));
+    WriteFile(ticket, rtf);
+    QFile::remove(block);
+
+    const Result compiled = cli({"compile", ticket, "300"});
+    QCOMPARE(compiled.status, 0);
+    QVERIFY(compiled.out.startsWith(QLatin1String("092C")));
+    const Result put = cli({"put", block, "300", ticket});
+    QCOMPARE(put.out, QStringLiteral("Stored ticket 300.\n"));
+    QCOMPARE(put.status, 0);
+    for (const Result& r : {compiled, put}) {
+        if (warning.isEmpty())
+            QCOMPARE(r.err, QString());
+        else
+            QVERIFY2(r.err.startsWith("quillet-cli: " + ticket + ": " + warning), qPrintable(r.err));
+    }
+    QVERIFY(ReadBlockFile(block).image.contains(compiled.out.trimmed()));
 }
 
 QTEST_GUILESS_MAIN(TicketFileVerbsTest)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -85,6 +86,8 @@ private slots:
     void listingOfSmallFiles();
     void encodingsAndLineEnds_data();
     void encodingsAndLineEnds();
+    void encodingOfValidUtf8_data();
+    void encodingOfValidUtf8();
     void unreadableFiles();
     void editsShowAtOnce();
     void refusedFiles_data();
@@ -268,8 +271,9 @@ void TestDescriptionFiles::encodingsAndLineEnds_data()
             << QByteArray("\xEF\xBB\xBF") + withEnds(text, end).toUtf8() << true;
     }
     QTest::newRow("UTF-8, LF, no line end at the end") << text.chopped(1).toUtf8() << true;
-    QTest::newRow("UTF-16 little-endian with mark") << utf16(withEnds(text, "\r\n"), false, true) << false;
-    QTest::newRow("UTF-16 big-endian with mark") << utf16(withEnds(text, "\r\n"), true, true) << false;
+    QTest::newRow("UTF-16 little-endian with mark") << utf16(withEnds(text, "\r\n"), false, true) << true;
+    QTest::newRow("UTF-16 big-endian with mark") << utf16(withEnds(text, "\r\n"), true, true) << true;
+    QTest::newRow("UTF-16 little-endian with mark, LF") << utf16(withEnds(text, "\n"), false, true) << true;
     QTest::newRow("UTF-16 without mark") << utf16(withEnds(text, "\n"), false, false) << false;
 }
 
@@ -288,7 +292,8 @@ void TestDescriptionFiles::encodingsAndLineEnds()
         return;
     }
     QVERIFY2(listing.opened, qPrintable(listing.error));
-    const bool latin = !QString::fromUtf8(bytes).contains(QStringLiteral("выход"));
+    const bool latin = !QString::fromUtf8(bytes).contains(QStringLiteral("выход")) &&
+                       !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF");
     const QString exit = latin ? QStringLiteral("050 VYHOD") : QStringLiteral("050 ВЫХОД");
     QStringList lines;
     for (const DescriptionLine& l : listing.lines)
@@ -301,6 +306,47 @@ void TestDescriptionFiles::encodingsAndLineEnds()
              std::optional<QString>(QStringLiteral(" CAFÉ € PRICE")));
     QCOMPARE(LookUpCodeComment(path, QStringLiteral("050")), std::optional<QString>(exit.mid(3)));
     QCOMPARE(LookUpCodeComment(path, QStringLiteral("999")), std::optional<QString>(" LAST"));
+}
+
+// Bytes that are valid UTF-8 either way: Windows-1252 text whose accented letters happen to be
+// followed by the bytes UTF-8 continues with, and UTF-8 text of other scripts.
+void TestDescriptionFiles::encodingOfValidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("line"); // the bytes of the 007 line, between others in ASCII
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("Windows-1252 \"ßµ\" inside a word") << QByteArray("007 Gr\xdf\xb5") << " GRßµ";
+    QTest::newRow("Windows-1252 \"é…”\" at a word's end")
+        << QByteArray("007 caf\xe9\x85\x94 ok") << " CAFÉ…” OK";
+    QTest::newRow("Windows-1252 \"ß…\" at a line's end") << QByteArray("007 Fu\xdf\x85") << " FUß…";
+    QTest::newRow("UTF-8 Latin letters")
+        << QStringLiteral("007 Grüße à la café").toUtf8() << " GRÜßE À LA CAFÉ";
+    QTest::newRow("UTF-8 Cyrillic words") << QStringLiteral("007 выход бумаги").toUtf8() << " ВЫХОД БУМАГИ";
+    QTest::newRow("UTF-8 Greek unit beside a number")
+        << QStringLiteral("007 10 Ω load").toUtf8() << " 10 Ω LOAD";
+    QTest::newRow("UTF-8 Greek letter inside a Latin word")
+        << QStringLiteral("007 10 kΩ load").toUtf8() << " 10 KΩ LOAD";
+    QTest::newRow("UTF-8 Greek letter before a Latin one")
+        << QStringLiteral("007 Δt wait").toUtf8() << " ΔT WAIT";
+    QTest::newRow("UTF-8 Japanese") << QStringLiteral("007 日本語のテキスト").toUtf8() << " 日本語のテキスト";
+    QTest::newRow("UTF-8 with mark, odd letter kept")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("007 Grߵ").toUtf8() << " GRߵ";
+}
+
+void TestDescriptionFiles::encodingOfValidUtf8()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, comment);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)utf8(line);
+    QVERIFY2(!utf8.hasError(), "the line is no valid UTF-8");
+    const bool mark = line.startsWith("\xEF\xBB\xBF");
+    const QByteArray bytes = (mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + "001 first\r\n" +
+                             line.mid(mark ? 3 : 0) + "\r\n999 last\r\n";
+    const QString path = writeFile(bytes);
+    QCOMPARE(LookUpCodeComment(path, QStringLiteral("007")), std::optional<QString>(comment));
+    const DescriptionListing listing = ListDescriptionFile(path);
+    QCOMPARE(listing.lines.value(1).line, QStringLiteral("007") + comment);
 }
 
 void TestDescriptionFiles::unreadableFiles()

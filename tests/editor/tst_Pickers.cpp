@@ -2,6 +2,7 @@
 #include "Accessibility.h"
 #include "EditorTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "editor/AsciiCodesList.h"
 #include "editor/CodesList.h"
 #include "editor/SimpleComboBox.h"
@@ -89,7 +90,8 @@ private slots:
     void clickingACommentHandsBackItsOwnLine();
     void reopeningKeepsTheBoxes();
     void missingFileIsReportedOnceAndOpensEmpty();
-    void utf16FileIsRefusedWithAMessage();
+    void utf16Files_data();
+    void utf16Files();
     void twinDifferences();
     void everyControlHasAName();
     void toolTipNamesTheListedFile_data();
@@ -301,22 +303,46 @@ void TestPickers::missingFileIsReportedOnceAndOpensEmpty()
     QCOMPARE(dialog.Choice, QString());
 }
 
-void TestPickers::utf16FileIsRefusedWithAMessage()
+// Notepad's "Unicode" (UTF-16 with its mark, either byte order) is listed; UTF-16 without a mark,
+// whose byte order cannot be told, is refused with a message.
+void TestPickers::utf16Files_data()
 {
-    // As Notepad saves "Unicode": UTF-16 little-endian with its mark.
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("little-endian with mark") << QByteArray("\xFF\xFE") << false << true;
+    QTest::newRow("big-endian with mark") << QByteArray("\xFE\xFF") << true << true;
+    QTest::newRow("little-endian without mark") << QByteArray() << false << false;
+}
+
+void TestPickers::utf16Files()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, bigEndian);
+    QFETCH(bool, listed);
     QTemporaryDir dir;
     const QString path = dir.filePath("K4750 Control Codes.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QString text = QStringLiteral("007 cut the paper\r\n");
-    file.write("\xFF\xFE");
-    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    file.close();
+    QByteArray bytes = mark;
+    for (const QChar c : QStringLiteral("Codes\r\n\r\n007 cut the paper\r\n010 café\r\n")) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    WriteFile(path, bytes);
     ScriptedDialogs scripted;
     ControlCodesList dialog(path);
-    QCOMPARE(scripted.asked.size(), 1);
-    QVERIFY2(scripted.asked.first().text.contains("UTF-16"), qPrintable(scripted.asked.first().text));
-    QVERIFY(CodePicker(&dialog).code->entries().isEmpty());
+    CodePicker p(&dialog);
+    if (!listed) {
+        QCOMPARE(scripted.asked.size(), 1);
+        QVERIFY2(scripted.asked.first().text.contains("UTF-16"), qPrintable(scripted.asked.first().text));
+        QVERIFY(p.code->entries().isEmpty());
+        return;
+    }
+    QCOMPARE(scripted.asked.size(), 0);
+    QCOMPARE(p.code->entries(), (QStringList{"007", "010"}));
+    open(dialog);
+    p.typeCode("010");
+    QTest::keyClick(p.code->lineEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.Choice, QStringLiteral("010 CAFÉ"));
 }
 
 void TestPickers::twinDifferences()

@@ -61,6 +61,7 @@ class ReportPagesTest : public QObject {
     Q_OBJECT
 private slots:
     void ticketsStayWhole();
+    void pagesAreNumberedAndContinuationsNamed();
 };
 
 void ReportPagesTest::ticketsStayWhole()
@@ -107,6 +108,47 @@ void ReportPagesTest::ticketsStayWhole()
     }
     // Every line of every ticket is on paper.
     QCOMPARE(pageText(pdf, 0).count(QChar(0x00AC)), f.lines);
+}
+
+// A loose sheet says where it belongs: every page its number of the whole, and a page that goes
+// on with a ticket the heading of that ticket.
+void ReportPagesTest::pagesAreNumberedAndContinuationsNamed()
+{
+    const Fixture f = unevenTickets();
+    const BlockReport report =
+        MakeBlockReport(QStringLiteral("Uneven"), f.image, f.rows, CodeDescriptionFiles(), QDate(2024, 5, 1));
+    const QString html = ReportHtml(report, ReportFixedFamilies());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("uneven.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ReportPdf(html, report.title));
+    file.close();
+
+    QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(ReportMarginMillimetres, ReportMarginMillimetres, ReportMarginMillimetres,
+                                    ReportMarginMillimetres),
+                          QPageLayout::Millimeter);
+    const ReportPages pages(html, &writer);
+    const int count = pages.pageCount();
+    const auto [first, last] = pages.ticketPages().at(9); // ticket 209, longer than a page
+    QVERIFY(last > first);
+    // As pdftotext counts them: the PDF has as many pages as the layout.
+    QCOMPARE(pageText(pdf, 0).count(u'\f'), count);
+    const QString heading = QStringLiteral("Ticket 209 \u2014 no key \u2014 ");
+    for (int page = 1; page <= count; ++page) {
+        const QString text = pageText(pdf, page);
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(count)),
+                 qPrintable(QStringLiteral("page %1: %2").arg(page).arg(text.right(200))));
+        const bool goesOn = page - 1 > first && page - 1 <= last;
+        QCOMPARE(text.contains(QLatin1String("(continued)")), goesOn);
+        if (goesOn) {
+            const QString head = text.trimmed().section(u'\n', 0, 0);
+            QVERIFY2(head.startsWith(heading) && head.endsWith(QLatin1String(" words (continued)")),
+                     qPrintable(head));
+        }
+    }
 }
 
 QTEST_MAIN(ReportPagesTest)

@@ -1,4 +1,5 @@
 #include "FaultyWorld.h"
+#include "ProgramRun.h"
 #include "TestFiles.h"
 #include "rtf/Rtf.h"
 
@@ -72,6 +73,8 @@ private slots:
     void readBack_data();
     void readBack();
     void writerOutputIsPlainRtf();
+    void wordProcessorsOpenWhatIsWritten_data();
+    void wordProcessorsOpenWhatIsWritten();
     void otherWriters_data();
     void otherWriters();
     void controlWords_data();
@@ -124,6 +127,9 @@ void TestRtf::readBack_data()
         run("courier sized", 0xFF, "", "Courier New", 9), run("own again", 0xFF)};
     QTest::newRow("font names beyond ASCII and with RTF's characters") << RunList{
         run("a", 0, "", QStringLiteral("Ω Sans"), 10), run("b", 0, "", QStringLiteral("Café {\\} Mono"))};
+    QTest::newRow("font names with ';'")
+        << RunList{run("a", 0, "", QStringLiteral("Foo;Bar"), 10), run("b", 0, "", QStringLiteral(";Lead;")),
+                   run("c", 0, "", QStringLiteral("Foo Bar"))};
     QString longText;
     for (int i = 0; i < 300; ++i)
         longText += QStringLiteral("word%1 é€{}\\ Ω ").arg(i);
@@ -162,6 +168,70 @@ void TestRtf::writerOutputIsPlainRtf()
         for (char c : line)
             QVERIFY(uchar(c) < 0x80 && (uchar(c) >= 0x20 || c == '\r'));
     }
+}
+
+// What the writer writes opens in AbiWord, as a user takes a ticket file there, and what
+// AbiWord saves of it reads back with the same text and colours. An empty ticket was written
+// without a paragraph and AbiWord refused it; an escaped ";" in a font name makes it refuse the
+// whole file, so the writer does not give it one.
+void TestRtf::wordProcessorsOpenWhatIsWritten_data()
+{
+    QTest::addColumn<RunList>("runs");
+    QTest::addColumn<QByteArray>("written"); // a part of what the writer writes
+
+    QTest::newRow("empty ticket") << RunList{} << QByteArray("\\pard\\par\r\n}");
+    QTest::newRow("a ticket") << RunList{run("Hi÷¬\r\n", PlainColour),
+                                         run("C007", ControlTokenColour),
+                                         run(" CUT THE PAPER", SeparatorColour),
+                                         run("\r\n"),
+                                         run("P010", PrintTokenColour),
+                                         run("A013", AsciiTokenColour),
+                                         run("\r\ncafé € {x}\\", PlainColour)}
+                              << QByteArray("\\cf2 C007");
+    QTest::newRow("font name with ';'")
+        << RunList{run("Foo", 0, "", QStringLiteral("Foo;Bar"), 12), run(" plain")}
+        << QByteArray("\\'3bBar}FooBar;}"); // after "{\\*\\fname Foo", a line break perhaps between
+}
+
+void TestRtf::wordProcessorsOpenWhatIsWritten()
+{
+    QFETCH(RunList, runs);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString ticket = dir.filePath(QStringLiteral("Morning.K4T"));
+    QString error;
+    QVERIFY2(WriteRtfFile(ticket, runs, &error), qPrintable(error));
+
+    ProgramRunOptions options;
+    options.environment.insert(QStringLiteral("HOME"), dir.path());
+    options.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    options.environment.remove(QStringLiteral("DISPLAY"));
+    options.timeoutMs = 120000;
+    const QString saved = dir.filePath(QStringLiteral("saved.rtf"));
+    const ProgramRun abiword =
+        RunProgram(QStringLiteral("abiword"),
+                   {QStringLiteral("--to=rtf"), QStringLiteral("--to-name=") + saved, ticket}, options);
+    QVERIFY2(abiword.started, "abiword is not installed (scripts/deps.sh installs it)");
+    QVERIFY2(abiword.status == 0, abiword.err.constData());
+    QVERIFY2(FileBytes(ticket).contains(written), FileBytes(ticket).constData());
+
+    // AbiWord names its own fonts and sizes, and gives a line break the colour of the text before
+    // it; what compiles is the text and the colours of all but the line breaks.
+    const RtfReadResult read = ReadRtfFile(saved);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.warning, QString());
+    QCOMPARE(runsText(read.runs), runsText(runs));
+    const auto colouredText = [](const RunList& from) {
+        RunList plain;
+        for (TextRun r : from) {
+            r.text.remove(u'\r').remove(u'\n');
+            r.fontFamily.clear();
+            r.pointSize = 0;
+            appendRun(plain, r);
+        }
+        return plain;
+    };
+    QCOMPARE(describe(colouredText(read.runs)), describe(colouredText(runs)));
 }
 
 void TestRtf::otherWriters_data()
@@ -205,6 +275,7 @@ void TestRtf::otherWriters()
     QFETCH(RunList, expected);
     const RtfReadResult read = ReadRtf(rtf);
     QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.warning, QString());
     QCOMPARE(describe(read.runs), describe(expected));
 }
 
@@ -305,6 +376,7 @@ void TestRtf::colours()
     QFETCH(RunList, expected);
     const RtfReadResult read = ReadRtf(rtf);
     QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.warning, QString());
     QCOMPARE(describe(read.runs), describe(expected));
 }
 
@@ -313,49 +385,56 @@ void TestRtf::malformed_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("error"); // empty: read, with the text below
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
     const QString notRtf = QStringLiteral("not a Rich Text Format file");
+    const QString cutShort =
+        QStringLiteral("it ends without its closing brace: the file may have been cut short");
+    const auto cutShortBy = [](int braces) {
+        return QStringLiteral("it ends without its last %1 closing braces: the file may have been cut short")
+            .arg(braces);
+    };
     const QString tooDeep = QStringLiteral("groups are nested more than 1000 deep");
-    QTest::newRow("empty") << QByteArray() << notRtf << "";
-    QTest::newRow("plain text") << QByteArray("hello {\\rtf1 x}") << notRtf << "";
-    QTest::newRow("rtf without brace") << QByteArray("\\rtf1 x}") << notRtf << "";
+    QTest::newRow("empty") << QByteArray() << notRtf << "" << QString();
+    QTest::newRow("plain text") << QByteArray("hello {\\rtf1 x}") << notRtf << "" << QString();
+    QTest::newRow("rtf without brace") << QByteArray("\\rtf1 x}") << notRtf << "" << QString();
     QTest::newRow("only the start") << QByteArray("{\\rtf") << ""
-                                    << "";
+                                    << "" << cutShort;
     QTest::newRow("missing final brace") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}a\\par b\\par") << ""
-                                         << "a\r\nb";
+                                         << "a\r\nb" << cutShort;
     QTest::newRow("ends inside a group") << QByteArray("{\\rtf1 a{\\b b{\\i c") << ""
-                                         << "abc";
+                                         << "abc" << cutShortBy(3);
     QTest::newRow("ends inside a control word") << QByteArray("{\\rtf1 a\\pa") << ""
-                                                << "a";
+                                                << "a" << cutShort;
     QTest::newRow("ends after a backslash") << QByteArray("{\\rtf1 a\\") << ""
-                                            << "a";
+                                            << "a" << cutShort;
     QTest::newRow("ends inside a hex escape") << QByteArray("{\\rtf1 a\\'e") << ""
-                                              << "a";
+                                              << "a" << cutShort;
     QTest::newRow("bad hex escape") << QByteArray("{\\rtf1 a\\'zzb}") << ""
-                                    << "azzb";
+                                    << "azzb" << QString();
     QTest::newRow("extra closing braces") << QByteArray("{\\rtf1 a}}}}") << ""
-                                          << "a";
+                                          << "a" << QString();
     QTest::newRow("bin longer than the file") << QByteArray("{\\rtf1 a\\bin99999999999999 b}") << ""
-                                              << "a";
+                                              << "a" << cutShort;
     QTest::newRow("negative bin") << QByteArray("{\\rtf1 a\\bin-5 b}") << ""
-                                  << "ab";
+                                  << "ab" << QString();
     QTest::newRow("very long control word")
         << "{\\rtf1 a\\" + QByteArray(100000, 'x') + "1" + QByteArray(100000, '9') + " b}"
         << ""
-        << "ab";
+        << "ab" << QString();
     QTest::newRow("1000 groups deep") << "{\\rtf1" + QByteArray(999, '{') + "x" + QByteArray(1000, '}') << ""
-                                      << "x";
-    QTest::newRow("100000 open braces") << "{\\rtf1" + QByteArray(100000, '{') << tooDeep << "";
+                                      << "x" << QString();
+    QTest::newRow("100000 open braces") << "{\\rtf1" + QByteArray(100000, '{') << tooDeep << "" << QString();
     QTest::newRow("100000 nested groups")
-        << "{\\rtf1 a" + QByteArray(100000, '{') + QByteArray(100000, '}') << tooDeep << "a";
+        << "{\\rtf1 a" + QByteArray(100000, '{') + QByteArray(100000, '}') << tooDeep << "a" << QString();
     QByteArray junk;
     for (int i = 0; i < 70000; ++i)
         junk += char((i * 7919) % 256);
-    QTest::newRow("binary junk") << "{\\rtf1 " + junk << "" << QString();
+    QTest::newRow("binary junk") << "{\\rtf1 " + junk << "" << QString() << QString("?");
     QTest::newRow("many colour and font entries")
         << "{\\rtf1{\\colortbl" + QByteArray(100000, ';') + "}{\\fonttbl" +
                QByteArray(50000, 'n').replace("n", "\\f1") + "}x}"
         << ""
-        << "x";
+        << "x" << QString();
 }
 
 void TestRtf::malformed()
@@ -363,10 +442,13 @@ void TestRtf::malformed()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, error);
     QFETCH(QString, text);
+    QFETCH(QString, warning);
     const RtfReadResult read = ReadRtf(rtf);
     QCOMPARE(read.error, error);
     if (!text.isNull())
         QCOMPARE(runsText(read.runs), text);
+    if (warning != QLatin1String("?")) // junk may or may not end inside a group
+        QCOMPARE(read.warning, warning);
 }
 
 void TestRtf::tooLarge()

@@ -441,6 +441,78 @@ private slots:
         QVERIFY(!child<QPushButton>("DownloadButton")->isEnabled());
     }
 
+    // The user's own list, as Notepad saves it ("Unicode", "Unicode big endian") or as an old
+    // Windows program wrote it, gives the comments of a ticket taken into the editor.
+    void editShowsTheCommentsOfTheUsersList_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("text");
+        const QString list = QStringLiteral("My printer\r\n\r\n007 cut the paper\r\n");
+        QByteArray little("\xFF\xFE"), big("\xFE\xFF");
+        for (QChar c : list) {
+            little.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+            big.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        }
+        QTest::newRow("UTF-16 little-endian") << little << "C007 CUT THE PAPER";
+        QTest::newRow("UTF-16 big-endian") << big << "C007 CUT THE PAPER";
+        QTest::newRow("Windows-1252 valid as UTF-8")
+            << QByteArray("007 Gr\xdf\xb5 cut\r\n") << QStringLiteral("C007 GRßµ CUT");
+    }
+    void editShowsTheCommentsOfTheUsersList()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, text);
+        QTemporaryDir data;
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("quillet"))));
+        WriteFile(data.filePath(QStringLiteral("quillet/K4750 Control Codes.txt")), list);
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        QString error;
+        QVERIFY(
+            WriteBlockFile(path("comments.K4B"), SealBlockImage(QStringLiteral("08C8200710008000")), &error));
+        start(path("comments.K4B"), Shown::Active);
+        select(0);
+        QTest::mouseClick(child<QPushButton>("EditButton"), Qt::LeftButton);
+        oldDataHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldDataHome);
+        QCOMPARE(m_window->editor()->Text(), text + "\r\n"); // a code ends its line
+        QVERIFY(m_dialogs->asked.isEmpty());
+    }
+
+    // A ticket file cut short opens with what it holds, and the user is told that its end may
+    // be missing; a whole file opens without a word.
+    void cutShortTicketOpensWithAWarning_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole") << false;
+        QTest::newRow("closing brace lost") << true;
+    }
+    void cutShortTicketOpensWithAWarning()
+    {
+        QFETCH(bool, cut);
+        QByteArray rtf = FileBytes(QStringLiteral(RTF_FIXTURES "/wordpad.rtf"));
+        QVERIFY(!rtf.isEmpty());
+        if (cut)
+            rtf.truncate(rtf.lastIndexOf('}'));
+        WriteFile(path("Evening.K4T"), rtf);
+        start(QString(), Shown::Active);
+        m_dialogs->files = {path("Evening.K4T")};
+        m_window->LoadTicket();
+        QCOMPARE(m_window->editor()->Text(), QStringLiteral("C007Hello¬\r\nP012 café €"));
+        QCOMPARE(child<QLabel>("TicketName")->text(), QStringLiteral("Evening"));
+        QList<ScriptedDialogs::Asked> warnings;
+        for (const ScriptedDialogs::Asked& asked : m_dialogs->asked)
+            if (asked.kind == QLatin1String("ask"))
+                warnings << asked;
+        QCOMPARE(warnings.size(), cut ? 1 : 0);
+        if (cut) {
+            QCOMPARE(warnings.first().title, QStringLiteral("Warning"));
+            QCOMPARE(warnings.first().icon, QMessageBox::Warning);
+            QCOMPARE(warnings.first().text, path("Evening.K4T") +
+                                                ": it ends without its closing brace: the file may have "
+                                                "been cut short.");
+        }
+    }
+
     void saveTicketWritesBackToItsOwnFile()
     {
         start();
