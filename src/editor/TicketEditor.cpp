@@ -401,8 +401,8 @@ void TicketEditor::removeSelection()
 
 QString TicketEditor::heldAtMarkReason(const QString& what) const
 {
-    return QStringLiteral("Nothing was %1: the %2 between a line-break mark (\u00AC) and its line break. "
-                          "Start it before the mark or on the next line.")
+    // Short enough for the window's status line.
+    return QStringLiteral("Nothing was %1: the %2 between \u00AC and its line break")
         .arg(what, SelLength() > 0 ? QStringLiteral("selection starts") : QStringLiteral("caret stands"));
 }
 
@@ -455,9 +455,7 @@ void TicketEditor::dropEvent(QDropEvent* event)
     const int at = cursorForPosition(event->position().toPoint()).position();
     if (at > 0 && document()->characterAt(at - 1) == LineBreakMark) {
         event->ignore();
-        emit notice(
-            QStringLiteral("Nothing was dropped: the place is between a line-break mark (\u00AC) and its "
-                           "line break. Drop it before the mark or on the next line."));
+        emit notice(QStringLiteral("Nothing was dropped: the place is between \u00AC and its line break"));
         return;
     }
     RichTextBox::dropEvent(event);

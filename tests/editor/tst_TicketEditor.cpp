@@ -744,7 +744,7 @@ void TestTicketEditor::aSelectionThatStartsAfterAMark_data()
     QTest::newRow("ctrl+v is refused, saying why")
         << "<C-v>"
         << "\r\nc"
-        << "Nothing was pasted: the selection starts between a line-break mark";
+        << "Nothing was pasted: the selection starts between ¬ and its line break";
     QTest::newRow("alt+a is refused, saying why") << "<A-a>"
                                                   << "\r\nc"
                                                   << "Nothing was inserted: the selection starts between";

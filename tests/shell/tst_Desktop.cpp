@@ -312,6 +312,52 @@ private slots:
             QVERIFY(editor->CharAt(editor->SelStart() - 1) != u'\u00AC');
     }
 
+    // There an edit is refused and the status line says why, in full; select all works.
+    void aRefusedEditAfterALineBreakMarkSaysWhy_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("said"); // nothing: nothing is refused
+        QTest::newRow("Ctrl+V")
+            << "<C-v>"
+            << "Nothing was pasted: the selection starts between \u00AC and its line break";
+        QTest::newRow("Shift+Insert")
+            << "<S-Insert>"
+            << "Nothing was pasted: the selection starts between \u00AC and its line break";
+        QTest::newRow("Alt+A")
+            << "<A-a>"
+            << "Nothing was inserted: the selection starts between \u00AC and its line break";
+        QTest::newRow("a letter")
+            << "x"
+            << "Nothing was typed: the selection starts between \u00AC and its line break";
+        QTest::newRow("Ctrl+A selects all") << "<C-a>"
+                                            << "";
+    }
+    void aRefusedEditAfterALineBreakMarkSaysWhy()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, said);
+        start();
+        TicketEditor* editor = focusedEditor();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        KeyScript::type(editor, QStringLiteral("ab<Enter>cd<Left><Left><S-Left>"));
+        QCOMPARE(editor->SelText(), QStringLiteral("\r\n"));
+        KeyScript::type(editor, keys);
+        const QString text = QStringLiteral("ab\u00AC\r\ncd");
+        QCOMPARE(editor->Text(), text);
+        QCOMPARE(editor->CompileTicket(200).hex, QStringLiteral("08C800610062000D000A006300641000"));
+        auto* message = child<QLabel>("Message");
+        if (said.isEmpty()) {
+            QCOMPARE(editor->SelText(), text);
+            QVERIFY(!message->isVisible());
+            return;
+        }
+        QCOMPARE(editor->SelText(), QStringLiteral("\r\n"));
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), said);
+        QVERIFY2(message->fontMetrics().horizontalAdvance(said) <= message->contentsRect().width(),
+                 "the status line cuts the text off");
+    }
+
     // The real save dialog, answered with Return as the user would: a new ticket or block is
     // saved under a visible name.
     void returnInTheSaveDialogSavesAVisibleFile_data()
