@@ -68,7 +68,7 @@ void CodesList::createControls(const Twin& twin)
     m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     m_cancelButton->setGeometry(PickerGeometry::rect(120, 2760, 1095, 555));
-    m_sortAlphabetically = new WrappingCheckBox(QStringLiteral("sort comments alphabetically"), this);
+    m_sortAlphabetically = new WrappingCheckBox(QStringLiteral("&sort comments alphabetically"), this);
     m_sortAlphabetically->setObjectName(QStringLiteral("SortAlphabetically"));
     m_sortAlphabetically->setGeometry(PickerGeometry::rect(1320, 2820, 1395, 495));
     m_okButton = new QPushButton(twin.okCaption, this);
@@ -132,6 +132,10 @@ void CodesList::setTabOrder(const QList<Box>& order)
 {
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(widgetOf(order.at(i - 1)), widgetOf(order.at(i)));
+    // Round from the last to the first again, or Tab would never come back to a first control
+    // that is not the code box.
+    if (order.size() > 1)
+        QWidget::setTabOrder(widgetOf(order.last()), widgetOf(order.first()));
 }
 
 void CodesList::Form_Load(const DataFile& descriptionFile)

@@ -233,6 +233,22 @@ bool offersRtf(const QMimeData& source)
     return false;
 }
 
+// HTML shows no blank at the end of its last block, nor a line of blanks after it, yet the
+// parser keeps the layout's white space there as one ("<p>A</p>\n" reads "A ").
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    if (end == text.size())
+        return text;
+    // A line that held nothing else goes with its line break.
+    if (end > 0 && text.at(end - 1) == u'\n')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 // The text another program offered: its plain text, or else the text of its Rich Text Format
 // or HTML, formats left behind as they are for plain text. Nothing when it offered none.
 std::optional<QString> foreignTextOf(const QMimeData& source)
@@ -254,7 +270,7 @@ std::optional<QString> foreignTextOf(const QMimeData& source)
         // Images stand in the text as object marks; they are no text.
         QString text = QTextDocumentFragment::fromHtml(source.html()).toPlainText();
         text.remove(QChar::ObjectReplacementCharacter);
-        return text;
+        return withoutTrailingBlanks(text);
     }
     return std::nullopt;
 }

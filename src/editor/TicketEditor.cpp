@@ -6,7 +6,9 @@
 #include "ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QTextCursor>
 
 namespace {
@@ -114,12 +116,37 @@ bool showsAsToken(char16_t c)
     return c < 32 || c == 127 || (c >= 0x80 && c <= 0x9F) || c == 0xA0 || c == 0xAD;
 }
 
+// Keys that change no text: they may act wherever the caret or a selection starts.
+bool leavesTextAlone(const QKeyEvent& event)
+{
+    return isNavigationKey(event.key()) || event.matches(QKeySequence::SelectAll) ||
+           event.matches(QKeySequence::Copy);
+}
+
+bool isPasteKey(const QKeyEvent& event)
+{
+    return event.matches(QKeySequence::Paste);
+}
+
 // Alt+A, Alt+C and Alt+P belong to the editor while it has the focus.
 bool isEditorShortcut(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const int key = event.key();
     return modifiers == Qt::AltModifier && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_P);
+}
+
+// What the key would have done to the text, for saying that it was not done; nothing for a key
+// that edits nothing (a window command, say).
+QString refusedEdit(const QKeyEvent& event)
+{
+    if (isEditorShortcut(event))
+        return QStringLiteral("inserted");
+    if (event.key() == Qt::Key_Delete || event.matches(QKeySequence::Cut))
+        return QStringLiteral("deleted");
+    if (isEnterKey(event.key()) || event.key() == Qt::Key_Space || typesText(event))
+        return QStringLiteral("typed");
+    return QString();
 }
 } // namespace
 
@@ -257,10 +284,15 @@ bool TicketEditor::RichText_KeyDown(const QKeyEvent& event)
         return false;
     bool cancel = false;
     m_heldAtMark = false;
-    // Nothing may come between a mark and its line break; moving the caret away is no edit.
-    if (SelStart() > 0 && IsLineBreakMarkAt(0) && key != Qt::Key_Backspace && !isNavigationKey(key)) {
+    // Nothing may come between a mark and its line break; moving the caret away, selecting
+    // and copying are no edit. A paste goes on to be refused where it would insert, whichever
+    // way it came.
+    if (SelStart() > 0 && IsLineBreakMarkAt(0) && key != Qt::Key_Backspace && !leavesTextAlone(event) &&
+        !isPasteKey(event)) {
         cancel = true;
         m_heldAtMark = true;
+        if (const QString refused = refusedEdit(event); !refused.isEmpty())
+            emit notice(heldAtMarkReason(refused));
         key = 0;
     }
     const int shift = shiftStateOf(event.modifiers());
@@ -306,8 +338,10 @@ bool TicketEditor::keyRule(int key, int shift, bool keyTypesText)
         }
         return false;
     }
+    const Rgb here = colourAtCaret();
     if (key == Qt::Key_Space) {
-        if (!(shift & CtrlHeld) && SelColor() != SeparatorColour) {
+        removeSelection();
+        if (!(shift & CtrlHeld) && here != SeparatorColour) {
             InsertPlainText(QString(SpaceMark));
             return true;
         }
@@ -316,6 +350,7 @@ bool TicketEditor::keyRule(int key, int shift, bool keyTypesText)
     }
     if (isEnterKey(key)) {
         // Ctrl+Enter: a bare line break, plain, so that the next line starts plain.
+        removeSelection();
         InsertPlainText(shift & CtrlHeld ? QStringLiteral("\r\n")
                                          : QString(LineBreakMark) + QStringLiteral("\r\n"));
         return true;
@@ -324,14 +359,51 @@ bool TicketEditor::keyRule(int key, int shift, bool keyTypesText)
         return false;
     if (isDigitKey(key)) {
         DigitKeyRun = qMin(DigitKeyRun + 1, 4);
-        if (DigitKeyRun > 3 || asciiTokenIsFull())
+        // Digits typed in green stay green however many there are: comment text never prints.
+        const bool plain =
+            here == PlainColour || (here != SeparatorColour && (DigitKeyRun > 3 || asciiTokenIsFull()));
+        removeSelection();
+        if (plain)
             InsertPlainText(QString());
         InsertText(QString(QChar(u'0' + (key - Qt::Key_0))));
         return true;
     }
-    if (SelColor() != SeparatorColour)
+    // A typed character replaces the selection in the colour decided here, never in the colour
+    // of the character before it.
+    if (keyTypesText)
+        removeSelection();
+    if (here != SeparatorColour)
         switchTypingToPlain(keyTypesText);
     return false;
+}
+
+// The colour the key rules go by: the typing colour, or a selection's first. A selection that
+// starts at an ASCII token's separator blank takes the separator, not comment text: what is
+// typed over it is plain.
+Rgb TicketEditor::colourAtCaret() const
+{
+    const Rgb colour = SelColor();
+    const int start = SelStart();
+    if (colour == SeparatorColour && SelLength() > 0 && CharAt(start) == u' ' &&
+        ColourAt(start - 1) == AsciiTokenColour)
+        return PlainColour;
+    return colour;
+}
+
+// An insertion that replaces the selection takes it away first, keeping its format. Recolouring
+// a selection in the step that removes it would make undo leave the caret at the start of the
+// text instead of after the text it brings back.
+void TicketEditor::removeSelection()
+{
+    if (SelLength() > 0)
+        InsertText(QString());
+}
+
+QString TicketEditor::heldAtMarkReason(const QString& what) const
+{
+    // Short enough for the window's status line.
+    return QStringLiteral("Nothing was %1: the %2 between \u00AC and its line break")
+        .arg(what, SelLength() > 0 ? QStringLiteral("selection starts") : QStringLiteral("caret stands"));
 }
 
 // A key that types nothing switches only the typing colour; it never recolours or removes a
@@ -366,6 +438,29 @@ bool TicketEditor::asciiTokenIsFull() const
     return CharAt(caret - 4) == u'A' && ColourAt(caret - 4) == AsciiTokenColour;
 }
 
+void TicketEditor::insertFromMimeData(const QMimeData* source)
+{
+    // However it comes (a key, the context menu, a drop), nothing enters between a mark and its
+    // line break; the user is told why.
+    if (SelStart() > 0 && IsLineBreakMarkAt(0)) {
+        emit notice(heldAtMarkReason(QStringLiteral("pasted")));
+        return;
+    }
+    RichTextBox::insertFromMimeData(source);
+}
+
+void TicketEditor::dropEvent(QDropEvent* event)
+{
+    // Refused before a move takes the text away from where it was dragged.
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    if (at > 0 && document()->characterAt(at - 1) == LineBreakMark) {
+        event->ignore();
+        emit notice(QStringLiteral("Nothing was dropped: the place is between \u00AC and its line break"));
+        return;
+    }
+    RichTextBox::dropEvent(event);
+}
+
 void TicketEditor::insertForeignText(const QString& text)
 {
     // Text from another program enters as if it were typed. A character the printer's code
@@ -389,7 +484,8 @@ void TicketEditor::insertForeignText(const QString& text)
     }
     QTextCursor step = textCursor(); // at the caret, where undo leaves it
     step.beginEditBlock();
-    const bool inComment = SelColor() == SeparatorColour;
+    const bool inComment = colourAtCaret() == SeparatorColour;
+    removeSelection();
     if (inComment) {
         // Inside a comment everything stays comment, line breaks included; a control
         // character shows as the blank it would leave.

@@ -30,11 +30,15 @@ signals:
     void ticketTextChanged(bool hasText);
     void focusReceived();
     void putRequested();
+    // Something the user did was refused; the text says why, for the window's status line.
+    void notice(const QString& text);
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
     void insertForeignText(const QString& text) override;
     void nothingPasted(const QString& reason) override;
 
@@ -50,6 +54,9 @@ private:
     bool IsLineBreakMarkAt(int offset) const;
     bool keyRule(int key, int shiftState, bool typesText);
     bool asciiTokenIsFull() const;
+    Rgb colourAtCaret() const;
+    void removeSelection();
+    QString heldAtMarkReason(const QString& what) const;
     void switchTypingToPlain(bool typesText);
     void queueKeystroke(Qt::Key key);
     QString showPicker(QPointer<PickerDialog>& slot, const std::function<PickerDialog*()>& create);

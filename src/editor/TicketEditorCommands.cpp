@@ -57,6 +57,7 @@ void TicketEditor::InsertAsciiCode()
     const double value = LeadingNumber(choice);
     QTextCursor step = textCursor(); // one undo step, undone to the caret
     step.beginEditBlock();
+    removeSelection();
     if (value == 32) {
         InsertPlainText(QStringLiteral("\u00F7"));
     } else if (value >= 33 && value <= 126) {
@@ -93,6 +94,7 @@ void TicketEditor::insertCodeLine(const QString& choice, bool print)
         return;
     QTextCursor step = textCursor(); // one undo step, undone to the caret
     step.beginEditBlock();
+    removeSelection();
     const int caret = SelStart();
     if (caret > 0 && !(CharAt(caret - 2) == u'\r' && CharAt(caret - 1) == u'\n'))
         InsertPlainText(QStringLiteral("\r\n"));

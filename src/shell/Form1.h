@@ -82,6 +82,7 @@ private:
     void applyLayout();
     void connectLogic();
     void connectDesktop();
+    void showEditorNotices();
     // Compare and print, below the recent files (Form1Layout.cpp).
     void createReportMenuItems();
     void connectReports();

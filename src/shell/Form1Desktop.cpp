@@ -4,6 +4,7 @@
 #include "editor/TicketEditor.h"
 #include "shell/FileCommands.h"
 #include "shell/Form1.h"
+#include "shell/LinkController.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/WindowConventions.h"
 
@@ -14,6 +15,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 void Form1::connectDesktop()
 {
@@ -23,6 +25,7 @@ void Form1::connectDesktop()
     m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_tutorial->setShortcut(QKeySequence::HelpContents);
     m_recentMenu = new RecentFilesMenu(*m_fileMenu, m_exit, *m_files, this, this);
+    showEditorNotices();
     new WindowConventions(*this, *m_files, *m_richText, {m_richText->viewport(), m_ticketNumber},
                           {m_loadTicket, m_saveTicket, m_saveTicketAs, m_exit}, this);
 
@@ -64,6 +67,24 @@ void Form1::connectDesktop()
     m_ticketList->setAccessibleDescription(QStringLiteral(
         "The tickets of the block by number. A letter after the number names the ticket's key: "
         "P Print, S Start, I In, O Out."));
+}
+
+// What the editor refused and why shows in the status line for a while; then the line shows
+// the link's own message again, which also takes the line back as soon as it changes.
+void Form1::showEditorNotices()
+{
+    auto* noticeShown = new QTimer(this);
+    noticeShown->setSingleShot(true);
+    noticeShown->setInterval(6000);
+    connect(m_richText, &TicketEditor::notice, this, [this, noticeShown](const QString& text) {
+        m_message->setText(text);
+        m_message->show();
+        noticeShown->start();
+    });
+    connect(noticeShown, &QTimer::timeout, this, [this] {
+        m_message->setText(m_link->message());
+        m_message->setVisible(m_link->messageVisible());
+    });
 }
 
 const RecentFiles& Form1::recentFiles() const

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/AnswerBox.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -89,7 +91,7 @@ std::unique_ptr<QDialog> QtDialogs::choiceBox(QWidget* parent, const QString& ti
     auto* layout = new QVBoxLayout(box.get());
     auto* label = new QLabel(prompt, box.get());
     layout->addWidget(label);
-    auto* answer = new QComboBox(box.get());
+    auto* answer = new AnswerBox(box.get());
     answer->setObjectName(QStringLiteral("Answer"));
     answer->setEditable(true);
     answer->setInsertPolicy(QComboBox::NoInsert);
@@ -105,6 +107,15 @@ std::unique_ptr<QDialog> QtDialogs::choiceBox(QWidget* parent, const QString& ti
     answer->setCurrentIndex(-1);
     answer->setEditText(defaultText);
     label->setBuddy(answer);
+    // A screen reader names the answer by its question: the prompt's first line, and all of it
+    // as the description. The editable box's own line is what takes the focus, so it is named too.
+    const QString question = prompt.simplified();
+    const QStringList lines = prompt.split(u'\n', Qt::SkipEmptyParts);
+    const QString name = lines.isEmpty() ? title : lines.first().trimmed();
+    for (QWidget* part : {static_cast<QWidget*>(answer), static_cast<QWidget*>(answer->lineEdit())}) {
+        part->setAccessibleName(name);
+        part->setAccessibleDescription(question);
+    }
     // Choosing an entry fills in its answer, not the description the list shows; an entry
     // without one leaves what was typed.
     answer->setProperty("typed", defaultText);

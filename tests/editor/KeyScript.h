@@ -7,19 +7,19 @@
 
 // Types a script of keystrokes into a widget: plain characters as themselves, named keys in
 // angle brackets: <Enter> <C-Enter> <Space> <C-Space> <BS> <Del> <Left> <Right> <Up> <Down>
-// <Home> <End> <Tab> <F1> <Esc>, <KP7> for a keypad digit, <S-1> for Shift+1, <A-x> for Alt+X, <C-x> for
-// Ctrl+X, <CS-z> for Ctrl+Shift+Z.
-// Queued keystrokes are let run after every key, as they would between two real ones.
+// <Home> <End> <Insert> <Tab> <F1> <Esc>, <KP7> for a keypad digit, <S-1> for Shift+1, <A-x> for Alt+X, <C-x>
+// for Ctrl+X, <CS-z> for Ctrl+Shift+Z. Queued keystrokes are let run after every key, as they would between
+// two real ones.
 namespace KeyScript {
 
 inline void pressNamed(QWidget* widget, const QString& name)
 {
     static const QHash<QString, Qt::Key> keys = {
-        {"Enter", Qt::Key_Return}, {"Space", Qt::Key_Space}, {"BS", Qt::Key_Backspace},
-        {"Del", Qt::Key_Delete},   {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},
-        {"Up", Qt::Key_Up},        {"Down", Qt::Key_Down},   {"Home", Qt::Key_Home},
-        {"End", Qt::Key_End},      {"Tab", Qt::Key_Tab},     {"F1", Qt::Key_F1},
-        {"Esc", Qt::Key_Escape}};
+        {"Enter", Qt::Key_Return}, {"Space", Qt::Key_Space},  {"BS", Qt::Key_Backspace},
+        {"Del", Qt::Key_Delete},   {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right},
+        {"Up", Qt::Key_Up},        {"Down", Qt::Key_Down},    {"Home", Qt::Key_Home},
+        {"End", Qt::Key_End},      {"Tab", Qt::Key_Tab},      {"F1", Qt::Key_F1},
+        {"Esc", Qt::Key_Escape},   {"Insert", Qt::Key_Insert}};
     Qt::KeyboardModifiers modifiers;
     QString rest = name;
     // One or more of S, C and A before the dash: <CS-z> is Ctrl+Shift+Z.

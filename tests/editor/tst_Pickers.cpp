@@ -94,6 +94,9 @@ private slots:
     void utf16Files();
     void twinDifferences();
     void everyControlHasAName();
+    void tabReachesEveryControlInTurn_data();
+    void tabReachesEveryControlInTurn();
+    void sortCheckBoxHasAnAccessKey();
     void toolTipNamesTheListedFile_data();
     void toolTipNamesTheListedFile();
 
@@ -355,7 +358,7 @@ void TestPickers::twinDifferences()
     QCOMPARE(c.ok->text(), QString("&Insert Control Code in Ticket"));
     QCOMPARE(p.ok->text(), QString("Insert Print Code in Ticket"));
     QCOMPARE(c.cancel->text(), QString("&Cancel"));
-    QCOMPARE(c.sortCheck->text(), QString("sort comments alphabetically"));
+    QCOMPARE(c.sortCheck->text(), QString("&sort comments alphabetically")); // Alt+S
     QCOMPARE(control.size(), QSize(442, 228));
     QCOMPARE(print.size(), QSize(440, 226));
     QCOMPARE(c.code->lineEdit()->palette().color(QPalette::Text).rgb() & 0xFFFFFF, ControlTokenColour);
@@ -378,6 +381,84 @@ void TestPickers::twinDifferences()
     QCOMPARE(QApplication::focusWidget(), p.code->lineEdit());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.cancel));
+}
+
+// The focused control by the name of the box or button it belongs to.
+QString focusedControl()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return QStringLiteral("nothing");
+    if (focused->objectName().isEmpty() && focused->parentWidget())
+        return focused->parentWidget()->objectName();
+    return focused->objectName();
+}
+
+void TestPickers::tabReachesEveryControlInTurn_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QStringList>("order"); // from the code box round to it again
+    QTest::newRow("control codes") << false << false
+                                   << QStringList{"OkButton", "CancelButton", "SortAlphabetically",
+                                                  "UnsortedCommentComboBox", "CodeComboBox"};
+    QTest::newRow("control codes, sorted") << false << true
+                                           << QStringList{"SortedCommentComboBox", "OkButton", "CancelButton",
+                                                          "SortAlphabetically", "CodeComboBox"};
+    QTest::newRow("print codes") << true << false
+                                 << QStringList{"CancelButton", "OkButton", "UnsortedCommentComboBox",
+                                                "SortAlphabetically", "CodeComboBox"};
+    QTest::newRow("print codes, sorted") << true << true
+                                         << QStringList{"CancelButton", "OkButton", "SortedCommentComboBox",
+                                                        "SortAlphabetically", "CodeComboBox"};
+}
+
+void TestPickers::tabReachesEveryControlInTurn()
+{
+    QFETCH(bool, print);
+    QFETCH(bool, sorted);
+    QFETCH(QStringList, order);
+    std::unique_ptr<CodesList> dialog;
+    if (print)
+        dialog = std::make_unique<PrintCodesList>(printFile());
+    else
+        dialog = std::make_unique<ControlCodesList>(controlFile());
+    CodePicker picker(dialog.get());
+    open(*dialog);
+    picker.sortCheck->setChecked(sorted);
+    picker.typeCode(print ? "012" : "007"); // OK enabled
+    QCOMPARE(focusedControl(), QString("CodeComboBox"));
+    QStringList forward;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focusedControl();
+    }
+    QCOMPARE(forward, order);
+    // Shift+Tab goes the same way back.
+    QStringList back;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(focusedControl());
+    }
+    QCOMPARE(back, QStringList(order.mid(order.size() - 1)) + order.first(order.size() - 1));
+}
+
+void TestPickers::sortCheckBoxHasAnAccessKey()
+{
+    for (bool print : {false, true}) {
+        std::unique_ptr<CodesList> dialog;
+        if (print)
+            dialog = std::make_unique<PrintCodesList>(printFile());
+        else
+            dialog = std::make_unique<ControlCodesList>(controlFile());
+        CodePicker picker(dialog.get());
+        open(*dialog);
+        QVERIFY(!picker.sortCheck->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(picker.sortCheck->isChecked());
+        QVERIFY(picker.sorted->isVisible());
+        QVERIFY(!dialog->isHidden()); // the dialog stays open
+    }
 }
 
 void TestPickers::everyControlHasAName()

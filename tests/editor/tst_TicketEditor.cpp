@@ -143,6 +143,12 @@ private slots:
     void aTicketTypedByHandCompiles();
     void whatIsTypedIsWhatPrints_data();
     void whatIsTypedIsWhatPrints();
+    void letterOverThePickedSeparatorIsStored();
+    void undoAfterReplacingASelectionGoesToTheRestoredText_data();
+    void undoAfterReplacingASelectionGoesToTheRestoredText();
+    void aSelectionThatStartsAfterAMark_data();
+    void aSelectionThatStartsAfterAMark();
+    void aDropJustAfterAMarkIsRefused();
     void tabMovesTheFocus();
     void pasteFromAnotherProgram_data();
     void pasteFromAnotherProgram();
@@ -607,6 +613,35 @@ void TestTicketEditor::whatIsTypedIsWhatPrints_data()
     QTest::newRow("ctrl+shift+enter is a plain line break too") << "a{A13}" << -1 << "<CS-Enter>x"
                                                                 << "a{A13}p{⏎x}"
                                                                 << "000D0078";
+    // Typed over a selection, a key takes the colour its rules chose, never the colour of the
+    // character before the selection.
+    QTest::newRow("a letter over an ASCII token's separator is plain") << "a{A27}g{ }" << -1 << "<S-Left>n"
+                                                                       << "a{A27}p{n}"
+                                                                       << "001B006E";
+    QTest::newRow("a space over an ASCII token's separator is the space mark")
+        << "a{A27}g{ }p{x}" << 4 << "<S-Left><Space>"
+        << "a{A27}p{÷x}"
+        << "001B00200078";
+    QTest::newRow("a digit over an ASCII token's separator is plain") << "a{A27}g{ }" << -1 << "<S-Left>5"
+                                                                      << "a{A27}p{5}"
+                                                                      << "001B0035";
+    QTest::newRow("a letter over a comment's first blank stays comment")
+        << "c{C007}g{ CUT}p{⏎}" << 5 << "<S-Left>x"
+        << "c{C007}g{xCUT}p{⏎}"
+        << "2007";
+    QTest::newRow("a letter over a whole comment stays comment") << "c{C007}g{ CUT}p{⏎}" << 4 << "<S-End>x"
+                                                                 << "c{C007}g{x}p{⏎}"
+                                                                 << "2007";
+    // Green text never prints, however many digits are typed into it.
+    QTest::newRow("five digits in a comment stay comment") << "c{C007}g{ COMMENT}p{⏎}" << 7 << "12345"
+                                                           << "c{C007}g{ CO12345MMENT}p{⏎}"
+                                                           << "2007";
+    QTest::newRow("five digits after ctrl+space stay comment") << "p{a}" << -1 << "<C-Space>12345"
+                                                               << "p{a}g{ 12345}"
+                                                               << "0061";
+    QTest::newRow("keypad digits in a comment stay comment") << "g{ X}" << -1 << "<KP1><KP2><KP3><KP4>"
+                                                             << "g{ X1234}"
+                                                             << "";
 }
 
 void TestTicketEditor::whatIsTypedIsWhatPrints()
@@ -621,6 +656,153 @@ void TestTicketEditor::whatIsTypedIsWhatPrints()
     KeyScript::type(m_editor, keys);
     QCOMPARE(notation(m_editor->Runs()), expected);
     QCOMPARE(contentWords(m_editor->Runs()), words);
+    // Put compiles straight from the document: it stores the same words.
+    QCOMPARE(m_editor->CompileTicket(201).hex, "08C9" + words + "1000");
+}
+
+void TestTicketEditor::letterOverThePickedSeparatorIsStored()
+{
+    // Alt+A, 27, Return, Shift+Left, n: what is shown is what Put stores.
+    answerAscii("27");
+    KeyScript::type(m_editor, "<A-a><S-Left>n");
+    QCOMPARE(notation(m_editor->Runs()), QString("a{A27}p{n}"));
+    QCOMPARE(m_editor->CompileTicket(201).hex, QString("08C9001B006E1000"));
+}
+
+void TestTicketEditor::undoAfterReplacingASelectionGoesToTheRestoredText_data()
+{
+    QTest::addColumn<QString>("keys");   // what replaces the selection
+    QTest::addColumn<QString>("answer"); // for a picker: "a" ASCII, "c" control or print, and the code
+
+    QTest::newRow("a letter") << "x"
+                              << "";
+    QTest::newRow("enter") << "<Enter>"
+                           << "";
+    QTest::newRow("space") << "<Space>"
+                           << "";
+    QTest::newRow("an ASCII code") << "<A-a>"
+                                   << "a27";
+    QTest::newRow("a control code") << "<A-c>"
+                                    << "c007";
+    QTest::newRow("a print code") << "<A-p>"
+                                  << "c012";
+    QTest::newRow("a paste") << "<C-v>"
+                             << "";
+    QTest::newRow("delete") << "<Del>"
+                            << "";
+    QTest::newRow("backspace") << "<BS>"
+                               << "";
+    QTest::newRow("a digit") << "5"
+                             << "";
+    QTest::newRow("ctrl+x") << "<C-x>"
+                            << "";
+}
+
+void TestTicketEditor::undoAfterReplacingASelectionGoesToTheRestoredText()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, answer);
+    // Selected from either end, "ef" comes back with the caret after it, where typing goes on.
+    for (const char* select : {"<S-Left><S-Left>", "<Left><Left><S-Right><S-Right>"}) {
+        m_editor->SetRuns({});
+        KeyScript::type(m_editor, "abcdefgh<Left><Left>");
+        KeyScript::type(m_editor, select);
+        QCOMPARE(m_editor->SelText(), QString("ef"));
+        putForeignText("z z");
+        if (answer.startsWith(u'a'))
+            answerAscii(answer.mid(1));
+        else if (answer.startsWith(u'c'))
+            answerCode(answer.mid(1));
+        KeyScript::type(m_editor, keys);
+        QVERIFY2(m_editor->Text() != "abcdefgh", select);
+        KeyScript::type(m_editor, "<C-z>");
+        QCOMPARE(m_editor->Text(), QString("abcdefgh"));
+        QVERIFY2(m_editor->SelStart() == 6,
+                 qPrintable(QString("%1: the caret is at %2").arg(select).arg(m_editor->SelStart())));
+        KeyScript::type(m_editor, "X");
+        QCOMPARE(m_editor->CompileTicket(201).hex, QString("08C9"
+                                                           "006100620063006400650066"
+                                                           "0058"
+                                                           "00670068"
+                                                           "1000"));
+        forgetAnswers();
+    }
+}
+
+void TestTicketEditor::aSelectionThatStartsAfterAMark_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("selected"); // afterwards
+    QTest::addColumn<QString>("said");     // the start of the notice, or nothing
+
+    QTest::newRow("ctrl+a selects all") << "<C-a>"
+                                        << "ab¬\r\ncd"
+                                        << "";
+    QTest::newRow("ctrl+c copies") << "<C-c>"
+                                   << "\r\nc"
+                                   << "";
+    QTest::newRow("ctrl+v is refused, saying why")
+        << "<C-v>"
+        << "\r\nc"
+        << "Nothing was pasted: the selection starts between ¬ and its line break";
+    QTest::newRow("alt+a is refused, saying why") << "<A-a>"
+                                                  << "\r\nc"
+                                                  << "Nothing was inserted: the selection starts between";
+    QTest::newRow("a letter is refused, saying why") << "x"
+                                                     << "\r\nc"
+                                                     << "Nothing was typed: the selection starts between";
+    QTest::newRow("ctrl+x is refused, saying why") << "<C-x>"
+                                                   << "⏎c"
+                                                   << "Nothing was deleted: the selection starts between";
+}
+
+void TestTicketEditor::aSelectionThatStartsAfterAMark()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, selected);
+    QFETCH(QString, said);
+    selected.replace("⏎", "\r\n");
+    m_editor->SetRuns(parseNotation("p{ab¬⏎cd}"));
+    m_editor->SetSelStart(3);
+    m_editor->SetSelLength(3);
+    putForeignText("zz");
+    answerAscii("27");
+    QSignalSpy notices(m_editor, &TicketEditor::notice);
+    KeyScript::type(m_editor, keys);
+    QCOMPARE(m_editor->Text(), QString("ab¬\r\ncd"));
+    QCOMPARE(m_editor->SelText(), selected);
+    if (keys == "<C-c>")
+        QCOMPARE(QApplication::clipboard()->text(), QString("\nc"));
+    if (said.isEmpty()) {
+        QCOMPARE(notices.count(), 0);
+    } else {
+        QCOMPARE(notices.count(), 1);
+        const QString text = notices.first().first().toString();
+        QVERIFY2(text.startsWith(said), qPrintable(text));
+    }
+}
+
+void TestTicketEditor::aDropJustAfterAMarkIsRefused()
+{
+    m_editor->SetRuns(parseNotation("p{ab¬⏎cd}"));
+    QSignalSpy notices(m_editor, &TicketEditor::notice);
+    const auto dropAt = [this](int documentPosition) {
+        QTextCursor at(m_editor->document());
+        at.setPosition(documentPosition);
+        QMimeData mime;
+        mime.setText("zz");
+        const QPoint point = m_editor->cursorRect(at).center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_editor->viewport(), &enter);
+        QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_editor->viewport(), &drop);
+    };
+    dropAt(3); // just after the mark
+    QCOMPARE(m_editor->Text(), QString("ab¬\r\ncd"));
+    QCOMPARE(notices.count(), 1);
+    QVERIFY(notices.first().first().toString().startsWith("Nothing was dropped: the place is between"));
+    dropAt(1);
+    QCOMPARE(m_editor->Text(), QString("azzb¬\r\ncd"));
 }
 
 void TestTicketEditor::tabMovesTheFocus()
@@ -731,6 +913,19 @@ void TestTicketEditor::pasteOfRichTextOnly_data()
     QTest::newRow("application/rtf and HTML: the RTF")
         << QStringList{"application/rtf", "text/html"} << QList<QByteArray>{wordpadRtf, "<p>other</p>"}
         << "p{Hello÷World¬⏎café÷C007}"
+        << "";
+    // White space after the last block shows nothing: it is no text.
+    QTest::newRow("HTML ending in a line break")
+        << QStringList{"text/html"} << QList<QByteArray>{"<p>A</p>\n"} << "p{A}"
+        << "";
+    QTest::newRow("HTML as pandoc writes it")
+        << QStringList{"text/html"}
+        << QList<QByteArray>{"<h1 id=\"title\">Title</h1>\n<p>Hello "
+                             "<em>world</em></p>\n<ul>\n<li>x</li>\n</ul>\n"}
+        << "p{Title¬⏎Hello÷world¬⏎x}"
+        << "";
+    QTest::newRow("HTML ending in a line break inside pre")
+        << QStringList{"text/html"} << QList<QByteArray>{"<pre><code>a  b\n</code></pre>\n"} << "p{a÷÷b}"
         << "";
     QTest::newRow("HTML of a character the printer lacks")
         << QStringList{"text/html"} << QList<QByteArray>{"<meta charset=\"utf-8\">x \xe2\x86\x92 y"} << ""
@@ -1013,9 +1208,10 @@ void TestTicketEditor::darkThemeKeepsThePageLight()
 // and undo and redo go back and forth through exactly the states the user saw, one action a step.
 void TestTicketEditor::randomTypingPastingAndUndoPrintWhatIsShown()
 {
-    const QStringList keys = {"a",         "b",       "x",         "1",      "2",     "3",      "<Space>",
-                              "<C-Space>", "<Enter>", "<C-Enter>", "<BS>",   "<Del>", "<Left>", "<Right>",
-                              "<Home>",    "<End>",   "<Up>",      "<Down>", "<Tab>", "<S-1>"};
+    const QStringList keys = {"a",       "b",         "x",        "1",         "2",    "3",
+                              "<Space>", "<C-Space>", "<Enter>",  "<C-Enter>", "<BS>", "<Del>",
+                              "<Left>",  "<Right>",   "<Home>",   "<End>",     "<Up>", "<Down>",
+                              "<Tab>",   "<S-1>",     "<S-Left>", "<S-Right>", "<C-a>"};
     const QStringList pastes = {"Hi there", "a\tb", "1 2\r\n3", "x\ry\nz", "\u2028", "\x1b",
                                 "é",        "\r\n", "A13",      "  ",      "7\u00a0"};
     QRandomGenerator random(4750);
@@ -1063,7 +1259,8 @@ void TestTicketEditor::randomTypingPastingAndUndoPrintWhatIsShown()
                             byRuns = CompileTicket(m_editor->Runs(), 201);
         QVERIFY2(direct.hex == byRuns.hex && direct.error == byRuns.error,
                  qPrintable(what + ": the document compiles otherwise than its runs"));
-        QVERIFY(m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
+        // Only a selection may start just after a mark; the caret alone never rests there.
+        QVERIFY(m_editor->SelLength() > 0 || m_editor->CharAt(m_editor->SelStart() - 1) != u'\u00AC');
     }
 }
 

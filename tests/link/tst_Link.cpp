@@ -1,5 +1,6 @@
 // The link as the main window uses it: commands, their state, the message texts, Esc, the
 // Serial Port Configuration answers and the terminal window, against real pseudo-terminals.
+#include "Accessibility.h"
 #include "FakeLinkHost.h"
 #include "LineSettings.h"
 #include "LinkTestSupport.h"
@@ -89,6 +90,7 @@ private slots:
     void portChooserOffersEveryPort();
     void choiceBoxFillsTheAnswerAndTakesTyping();
     void choiceBoxTakesTheFirstReturn();
+    void choiceBoxAnswerIsNamedByItsQuestion();
     void cannotOpenAdvisesWhatTheWindowOffers();
     void errorBoxesStayOnTheScreen();
 
@@ -611,6 +613,33 @@ void TestLink::choiceBoxFillsTheAnswerAndTakesTyping()
     QCOMPARE(box->result(), int(QDialog::Accepted));
     QCOMPARE(QtDialogs::choiceBoxAnswer(*box), QStringLiteral("2:4800,e,7,1"));
     QCOMPARE(answer->count(), 2); // nothing typed joins the list
+}
+
+void TestLink::choiceBoxAnswerIsNamedByItsQuestion()
+{
+    // Serial Port Configuration's question: a screen reader names the answer box by it.
+    const QString prompt = QStringLiteral(
+        "\n\n\nEnter PC's Serial Port Parameters\n(COM: BaudRate, Parity, DataBits, StopBits)");
+    std::unique_ptr<QDialog> box = QtDialogs::choiceBox(nullptr, QStringLiteral("COM Port Parameters"),
+                                                        prompt, QStringLiteral("1:9600,n,8,1"), {});
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QStringList unnamed = Accessibility::unnamedControls(box.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    auto* answer = box->findChild<QComboBox*>(QStringLiteral("Answer"));
+    QVERIFY(answer);
+    for (QWidget* part : {static_cast<QWidget*>(answer), static_cast<QWidget*>(answer->lineEdit())}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(part);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Enter PC's Serial Port Parameters"));
+        QCOMPARE(
+            face->text(QAccessible::Description),
+            QStringLiteral("Enter PC's Serial Port Parameters (COM: BaudRate, Parity, DataBits, StopBits)"));
+    }
+    // Still a combo box whose value is the answer.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(answer);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("1:9600,n,8,1"));
 }
 
 void TestLink::choiceBoxTakesTheFirstReturn()

@@ -1,6 +1,7 @@
 // The main window by the desktop's conventions, driven by real key, menu and drop events:
 // standard shortcuts, recent files, dropped files, names for screen readers.
 #include "Accessibility.h"
+#include "EditorTestSupport.h"
 #include "KeyScript.h"
 #include "MainWindowHarness.h"
 #include "ScriptedDialogs.h"
@@ -310,6 +311,95 @@ private slots:
         // The caret never rests just after the mark.
         if (editor->SelLength() == 0)
             QVERIFY(editor->CharAt(editor->SelStart() - 1) != u'\u00AC');
+    }
+
+    // Typed in the window and put into the block with Return in the number box: the block
+    // holds what the editor shows.
+    void theBlockHoldsWhatTheEditorShows_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("ascii"); // what Alt+A's picker is answered, if it opens
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("a letter over a picked code's separator") << "<A-a><S-Left>n"
+                                                                 << "27"
+                                                                 << "A27n"
+                                                                 << "001B006E";
+        QTest::newRow("five digits in a comment") << "a<C-Space>12345"
+                                                  << ""
+                                                  << "a 12345"
+                                                  << "0061";
+    }
+    void theBlockHoldsWhatTheEditorShows()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, ascii);
+        QFETCH(QString, shown);
+        QFETCH(QString, words);
+        start();
+        TicketEditor* editor = focusedEditor();
+        if (!ascii.isEmpty())
+            EditorTest::whenModalShows([ascii](QDialog* picker) {
+                auto* text1 = picker->findChild<QLineEdit*>(QStringLiteral("Text1"));
+                QTest::keyClicks(text1, ascii);
+                QTest::keyClick(text1, Qt::Key_Return);
+            });
+        KeyScript::type(editor, keys);
+        QCOMPARE(editor->Text(), shown);
+        auto* number = child<QLineEdit>("TicketNumber");
+        number->setFocus();
+        QTest::keyClicks(number, QStringLiteral("300"));
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(entries().size(), 1);
+        const QString ticket = QStringLiteral("092C") + words + QStringLiteral("1000");
+        QVERIFY2(m_window->blockImage().contains(ticket), qPrintable(m_window->blockImage().left(60)));
+        EditorTest::forgetAnswers();
+    }
+
+    // There an edit is refused and the status line says why, in full; select all works.
+    void aRefusedEditAfterALineBreakMarkSaysWhy_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("said"); // nothing: nothing is refused
+        QTest::newRow("Ctrl+V")
+            << "<C-v>"
+            << "Nothing was pasted: the selection starts between \u00AC and its line break";
+        QTest::newRow("Shift+Insert")
+            << "<S-Insert>"
+            << "Nothing was pasted: the selection starts between \u00AC and its line break";
+        QTest::newRow("Alt+A")
+            << "<A-a>"
+            << "Nothing was inserted: the selection starts between \u00AC and its line break";
+        QTest::newRow("a letter")
+            << "x"
+            << "Nothing was typed: the selection starts between \u00AC and its line break";
+        QTest::newRow("Ctrl+A selects all") << "<C-a>"
+                                            << "";
+    }
+    void aRefusedEditAfterALineBreakMarkSaysWhy()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, said);
+        start();
+        TicketEditor* editor = focusedEditor();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        KeyScript::type(editor, QStringLiteral("ab<Enter>cd<Left><Left><S-Left>"));
+        QCOMPARE(editor->SelText(), QStringLiteral("\r\n"));
+        KeyScript::type(editor, keys);
+        const QString text = QStringLiteral("ab\u00AC\r\ncd");
+        QCOMPARE(editor->Text(), text);
+        QCOMPARE(editor->CompileTicket(200).hex, QStringLiteral("08C800610062000D000A006300641000"));
+        auto* message = child<QLabel>("Message");
+        if (said.isEmpty()) {
+            QCOMPARE(editor->SelText(), text);
+            QVERIFY(!message->isVisible());
+            return;
+        }
+        QCOMPARE(editor->SelText(), QStringLiteral("\r\n"));
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), said);
+        QVERIFY2(message->fontMetrics().horizontalAdvance(said) <= message->contentsRect().width(),
+                 "the status line cuts the text off");
     }
 
     // The real save dialog, answered with Return as the user would: a new ticket or block is
