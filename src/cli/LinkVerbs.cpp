@@ -3,6 +3,7 @@
 #include "cli/CliFiles.h"
 #include "files/SettingsFile.h"
 #include "link/DevicePath.h"
+#include "link/EndingSignals.h"
 #include "link/PortMap.h"
 #include "link/StoredSettings.h"
 #include "link/TransferSession.h"
@@ -209,7 +210,8 @@ QStringList labelsOf(const Sessions& sessions)
 
 // Downloads the image on every session at once and waits until each has ended; a port that
 // cannot be opened ends at once and keeps none of the others waiting.
-QList<TransferOutcome> downloadAll(Sessions& sessions, const QString& image, Cli::Progress progress)
+QList<TransferOutcome> downloadAll(Sessions& sessions, const QString& image, Cli::Progress progress,
+                                   EndingSignals& ending)
 {
     ProgressReport report(QStringLiteral("sending"), labelsOf(sessions), progress);
     QList<TransferOutcome> outcomes(qsizetype(sessions.size()));
@@ -229,13 +231,39 @@ QList<TransferOutcome> downloadAll(Sessions& sessions, const QString& image, Cli
                                  loop.quit();
                          });
     }
+    // Ctrl+C, SIGTERM and SIGHUP end every download as Abort does, which frees the ports.
+    QObject::connect(&ending, &EndingSignals::arrived, &loop, [&sessions] {
+        for (const auto& session : sessions)
+            session->abort();
+    });
     for (const auto& session : sessions)
-        if (session->download(image))
+        if (!EndingSignals::received() && session->download(image))
             reportLine(session->port(), progress);
+    if (running > 0 && EndingSignals::received())
+        for (const auto& session : sessions)
+            session->abort();
     if (running > 0)
         loop.exec();
     report.end();
     return outcomes;
+}
+
+// ", stopped by SIGINT" once a signal has ended the transfers, else nothing.
+QString stoppedBy()
+{
+    const int signal = EndingSignals::received();
+    return signal ? QStringLiteral(", stopped by %1").arg(EndingSignals::name(signal)) : QString();
+}
+
+// After a signal has ended the transfers and their ports are closed again: the program ends as
+// the signal ends it, with what it has said written out.
+void endIfSignalled()
+{
+    if (const int signal = EndingSignals::received()) {
+        Cli::out().flush();
+        Cli::err().flush();
+        EndingSignals::endAs(signal);
+    }
 }
 
 // What went wrong with one download, on standard error; exit status 1.
@@ -248,8 +276,8 @@ int failedDownload(const TransferOutcome& outcome, const QString& label)
         return Cli::fail(outcome.message + QStringLiteral(" The download is incomplete."));
     default:
         return Cli::fail(
-            QStringLiteral("The download to %1 ended early: %2 of %3 characters reached the line.")
-                .arg(label)
+            QStringLiteral("The download to %1 ended early%2: %3 of %4 characters reached the line.")
+                .arg(label, stoppedBy())
                 .arg(outcome.characters)
                 .arg(outcome.total));
     }
@@ -346,16 +374,24 @@ int verbDownload(const QCommandLineParser& options, const QStringList& args)
     if (!block.ok())
         return Cli::fail(block.error);
 
-    const QList<TransferOutcome> outcomes = downloadAll(sessions, block.image, progress);
+    EndingSignals ending;
+    const QList<TransferOutcome> outcomes = downloadAll(sessions, block.image, progress, ending);
     const QStringList labels = labelsOf(sessions);
-    if (sessions.size() > 1)
-        return reportDownloads(outcomes, labels, progress);
+    if (sessions.size() > 1) {
+        const int status = reportDownloads(outcomes, labels, progress);
+        endIfSignalled();
+        return status;
+    }
     const TransferOutcome& outcome = outcomes.first();
-    if (!outcome.ok())
-        return failedDownload(outcome, labels.first());
+    if (!outcome.ok()) {
+        const int status = failedDownload(outcome, labels.first());
+        endIfSignalled();
+        return status;
+    }
     if (progress != Cli::Progress::Quiet)
         Cli::out() << "Sent " << Cli::inputName(args.first()) << " to " << labels.first() << ": "
                    << outcome.characters << " characters in " << seconds(outcome.elapsedMs) << " s.\n";
+    endIfSignalled(); // it came as the last character went
     return 0;
 }
 
@@ -469,6 +505,9 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
         outcome = o;
         loop.quit();
     });
+    // Ctrl+C, SIGTERM and SIGHUP end the wait or the upload as Abort does, which frees the port.
+    EndingSignals ending;
+    QObject::connect(&ending, &EndingSignals::arrived, &session, [&session] { session.abort(); });
     if (!session.upload())
         return fail(outcome.message);
     reportLine(session.port(), progress);
@@ -477,7 +516,10 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
               << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
         err().flush();
     }
-    loop.exec();
+    if (EndingSignals::received())
+        session.abort();
+    else
+        loop.exec();
     report.end();
     switch (outcome.result) {
     case TransferOutcome::Result::Done:
@@ -491,12 +533,17 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
         return timedOut(outcome, consequence.toLower());
     case TransferOutcome::Result::Lost:
         return fail(outcome.message + u' ' + consequence + u'.');
-    default:
-        return fail(QStringLiteral("The upload from %1 ended early: %2 of %3 characters arrived. %4.")
-                        .arg(session.port().label())
-                        .arg(outcome.characters)
-                        .arg(outcome.total)
-                        .arg(consequence));
+    default: {
+        const int status =
+            fail(QStringLiteral("The upload from %1 ended early%2: %3 of %4 characters arrived. %5.")
+                     .arg(session.port().label(), stoppedBy())
+                     .arg(outcome.characters)
+                     .arg(outcome.total)
+                     .arg(consequence));
+        session.port().close();
+        endIfSignalled();
+        return status;
+    }
     }
 }
 } // namespace Cli
@@ -514,5 +561,7 @@ int verbUpload(const QCommandLineParser& options, const QStringList& args)
     if (const int status =
             Cli::receiveBlock(options, progress, QStringLiteral("Nothing was saved"), &received))
         return status;
-    return saveUploaded(args.first(), received, progress);
+    const int status = saveUploaded(args.first(), received, progress);
+    endIfSignalled(); // it came as the block was complete: the block is kept all the same
+    return status;
 }

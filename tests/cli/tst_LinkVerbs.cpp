@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -93,6 +94,8 @@ private slots:
     void downloadToSeveralPrinters();
     void damagedUploadIsKeptApart_data();
     void damagedUploadIsKeptApart();
+    void signalFreesThePort_data();
+    void signalFreesThePort();
 
 private:
     QTemporaryDir m_home;
@@ -667,6 +670,97 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
     if (toStandardOutput)
         QCOMPARE(written, QByteArray());
     QCOMPARE(FileBytes(kept), sent + "\r\n"); // what arrived, for the technician to look at
+}
+
+// A transfer ended by Ctrl+C, SIGTERM or SIGHUP ends as Abort does: the port is closed, so it is
+// no longer in exclusive mode for the next program, although the pseudo-terminal stays open on
+// the far side; the program ends with the signal's status. kill -9 cannot be caught: the next
+// run says what is true of the port it finds so left.
+void TestLinkVerbs::signalFreesThePort_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("download, Ctrl+C") << "download" << 1 << SIGINT;
+    QTest::newRow("download, SIGTERM") << "download" << 1 << SIGTERM;
+    QTest::newRow("download, SIGHUP") << "download" << 1 << SIGHUP;
+    QTest::newRow("download to three printers, SIGTERM") << "download" << 3 << SIGTERM;
+    QTest::newRow("upload's wait, Ctrl+C") << "upload" << 1 << SIGINT;
+    QTest::newRow("upload's wait, SIGTERM") << "upload" << 1 << SIGTERM;
+    QTest::newRow("upload's wait, SIGHUP") << "upload" << 1 << SIGHUP;
+    QTest::newRow("download, kill -9") << "download" << 1 << SIGKILL;
+    QTest::newRow("upload's wait, kill -9") << "upload" << 1 << SIGKILL;
+}
+
+void TestLinkVerbs::signalFreesThePort()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, ports);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QString block = writeBlock(dir, image);
+    std::vector<std::unique_ptr<PtyPair>> printers;
+    QStringList args{verb, verb == QLatin1String("download") ? block : dir.filePath(QStringLiteral("up.K4B")),
+                     QStringLiteral("--settings"), QStringLiteral("9600,n,8,1")};
+    for (int i = 0; i < ports; ++i) {
+        printers.push_back(std::make_unique<PtyPair>());
+        QVERIFY(printers.back()->ok());
+        args << QStringLiteral("--device") << printers.back()->slavePath();
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    QVERIFY(p.waitForStarted(10000));
+    // Under way: every printer has had its first characters, or the upload waits.
+    QByteArray said;
+    if (verb == QLatin1String("download"))
+        for (const auto& printer : printers)
+            QTRY_VERIFY_WITH_TIMEOUT(!printer->read().isEmpty() || !printer->received().isEmpty(), 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT((said += p.readAllStandardError()).contains("Waiting for the block"), 20000);
+    for (const auto& printer : printers)
+        QVERIFY(InExclusiveMode(printer->slavePath()));
+
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    QVERIFY(p.waitForFinished(20000));
+    said += p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(p.exitCode(), signal);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("up.K4B"))));
+
+    const QStringList again{QStringLiteral("download"),   block,
+                            QStringLiteral("--device"),   printers.front()->slavePath(),
+                            QStringLiteral("--settings"), Fast};
+    if (signal == SIGKILL) {
+        QVERIFY(InExclusiveMode(printers.front()->slavePath()));
+        const Run refused = cli(again);
+        QCOMPARE(refused.status, 1);
+        const QString text = QString::fromLocal8Bit(refused.output);
+        QVERIFY2(text.contains(QStringLiteral("the port is in exclusive mode, but no program that holds it "
+                                              "can be found")) &&
+                     text.contains(QStringLiteral("killed")) && text.contains(QStringLiteral("k4750-sim")),
+                 qPrintable(text));
+        return;
+    }
+    const QString stopped = QStringLiteral("ended early, stopped by %1")
+                                .arg(signal == SIGINT    ? QStringLiteral("SIGINT")
+                                     : signal == SIGTERM ? QStringLiteral("SIGTERM")
+                                                         : QStringLiteral("SIGHUP"));
+    for (const auto& printer : printers) {
+        QVERIFY(!InExclusiveMode(printer->slavePath()));
+        printer->read();
+    }
+    QVERIFY2(QString::fromLocal8Bit(said).count(stopped) == ports, said.constData());
+    // The next program gets the port at once.
+    QProcess next;
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QStringLiteral(QUILLET_CLI), again);
+    PtyPair& first = *printers.front();
+    const qsizetype before = first.received().size();
+    QTRY_VERIFY_WITH_TIMEOUT((first.read(), next.state() == QProcess::NotRunning), 20000);
+    first.read();
+    QVERIFY2(next.exitCode() == 0, next.readAll().constData());
+    QCOMPARE(first.received().mid(before), image.toLatin1() + QByteArray("FF").repeated(181));
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)

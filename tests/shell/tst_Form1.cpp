@@ -1,7 +1,9 @@
 // The main window through its seams: scripted dialogs, temporary settings, real widgets.
 #include "FaultyWorld.h"
+#include "HeldPort.h"
 #include "LineSettings.h"
 #include "MainWindowHarness.h"
+#include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
@@ -30,6 +32,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 // One ticket 200 holding "A", on the Start key: the example block with check word C667.
@@ -822,6 +826,42 @@ private slots:
         QCOMPARE(m_dialogs->titles(), QStringList{QString()}); // no error box
         finishSimulator(sim);
         QCOMPARE(FileBytes(path("captured.K4B")), FileBytes(path("down.K4B")));
+#endif
+    }
+
+    // SIGTERM to the window mid-download (the session ends, a `kill`): the download ends as Abort
+    // ends it, so the port is no longer in exclusive mode for the next program although the
+    // pseudo-terminal stays open on the printer's side; the window ends with the signal's status.
+    void signalMidDownloadFreesThePort()
+    {
+#ifndef WINDOW_UNDER_SIGNAL
+        QSKIP("built without the window-under-signal program");
+#else
+        PtyPair printer;
+        QVERIFY(printer.ok());
+        QTemporaryDir settings;
+        QVERIFY(settings.isValid() && QDir(settings.path()).mkpath(QStringLiteral("window-under-signal")));
+        WriteFile(settings.filePath(QStringLiteral("window-under-signal/window-under-signal.conf")),
+                  "[Communications]\nSettings=9600,n,8,1\n[Ports]\nCOM1=" + printer.slavePath().toUtf8() +
+                      "\n");
+        const QString image = SealBlockImage(QStringLiteral("08C9004210000A5800431000800000C9000000000000"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("down.K4B"), image, &error));
+        QProcess window;
+        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        window.start(QStringLiteral(WINDOW_UNDER_SIGNAL), {settings.path(), path("down.K4B")});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += window.readAllStandardOutput()).contains("downloading"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!printer.read().isEmpty() || !printer.received().isEmpty(), 20000);
+        QVERIFY(InExclusiveMode(printer.slavePath()));
+
+        QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
+        QVERIFY(window.waitForFinished(20000));
+        QCOMPARE(window.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(window.exitCode(), SIGTERM);
+        QVERIFY(!InExclusiveMode(printer.slavePath()));
+        printer.read();
+        QVERIFY(printer.received().size() < image.size()); // at 9600 baud it was well short of the end
 #endif
     }
 
