@@ -94,6 +94,8 @@ private slots:
     void downloadToSeveralPrinters();
     void damagedUploadIsKeptApart_data();
     void damagedUploadIsKeptApart();
+    void settingsThePortDoesNotRun_data();
+    void settingsThePortDoesNotRun();
     void signalFreesThePort_data();
     void signalFreesThePort();
 
@@ -670,6 +672,42 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
     if (toStandardOutput)
         QCOMPARE(written, QByteArray());
     QCOMPARE(FileBytes(kept), sent + "\r\n"); // what arrived, for the technician to look at
+}
+
+// Settings the port does not run are refused before anything is sent, naming the setting, and
+// never reported as sent: a pseudo-terminal runs 8 data bits whatever it is told, and Linux has
+// 1.5 stop bits only with 5 data bits.
+void TestLinkVerbs::settingsThePortDoesNotRun_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("5 data bits") << "9600,n,5,1"
+                                 << "it runs 8 data bits, not 5";
+    QTest::newRow("1.5 stop bits") << "9600,n,8,1.5"
+                                   << "1.5 stop bits exist only with 5 data bits on Linux";
+    QTest::newRow("1.5 stop bits, 5 data bits") << "9600,n,5,1.5"
+                                                << "it runs 8 data bits, not 5";
+    QTest::newRow("odd parity") << "9600,o,8,1"
+                                << "it runs no parity, not odd parity";
+}
+
+void TestLinkVerbs::settingsThePortDoesNotRun()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    PtyPair printer;
+    QVERIFY(printer.ok());
+    const Run run =
+        cli({QStringLiteral("download"), writeBlock(dir, SealBlockImage(QStringLiteral("08C8004110008000"))),
+             QStringLiteral("--device"), printer.slavePath(), QStringLiteral("--settings"), settings});
+    const QString said = QString::fromLocal8Bit(run.output);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(said.contains(
+                 QStringLiteral("Cannot use the settings %1 on %2").arg(settings, printer.slavePath())) &&
+                 said.contains(named) && !said.contains(QStringLiteral("Sent")),
+             qPrintable(said));
+    QCOMPARE(printer.read(), QByteArray());
 }
 
 // A transfer ended by Ctrl+C, SIGTERM or SIGHUP ends as Abort does: the port is closed, so it is
