@@ -92,6 +92,7 @@ private slots:
     void relativeDevicePaths();
     void downloadToSeveralPrinters_data();
     void downloadToSeveralPrinters();
+    void lostLinesCountWhatReachedThem();
     void damagedUploadIsKeptApart_data();
     void damagedUploadIsKeptApart();
     void settingsThePortDoesNotRun_data();
@@ -614,6 +615,45 @@ void TestLinkVerbs::downloadToSeveralPrinters()
     }
 }
 
+// Printers whose lines go away mid-download: the closing table counts for each what reached its
+// port, at least everything its far end read, never the writer's estimate of the line.
+void TestLinkVerbs::lostLinesCountWhatReachedThem()
+{
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    PtyPair printers[2];
+    QStringList args{QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--settings"),
+                     QStringLiteral("9600,n,8,1")};
+    for (PtyPair& printer : printers) {
+        QVERIFY(printer.ok());
+        args << QStringLiteral("--device") << printer.slavePath();
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    QVERIFY(p.waitForStarted(10000));
+    // Each line goes once its printer has read a few hundred characters.
+    for (PtyPair& printer : printers) {
+        QTRY_VERIFY_WITH_TIMEOUT((printer.read(), printer.received().size() >= 300), 20000);
+        printer.read();
+        printer.closeMaster();
+    }
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QStringList table = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(table.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList row = table[i + 1].simplified().split(u' ');
+        QVERIFY2(row.size() == 6 && row[0] == printers[i].slavePath() && row[1] == QLatin1String("line") &&
+                     row[2] == QLatin1String("lost"),
+                 qPrintable(out));
+        const qint64 counted = row[3].toLongLong();
+        const qint64 read = printers[i].received().size();
+        QVERIFY2(counted >= read && counted < image.size(),
+                 qPrintable(QStringLiteral("%1 counted, %2 read:\n%3").arg(counted).arg(read).arg(out)));
+    }
+}
+
 // A received block that fails its check is not written under the user's name: the verb fails
 // with the reason and keeps what arrived in a file whose name says it is damaged.
 void TestLinkVerbs::damagedUploadIsKeptApart_data()
@@ -625,6 +665,13 @@ void TestLinkVerbs::damagedUploadIsKeptApart_data()
     QTest::newRow("noise inside the image")
         << 300 << 'x' << "character 300 is 'x', not a hexadecimal digit" << false;
     QTest::newRow("a digit changed") << 300 << '0' << "check word mismatch: the block says" << false;
+    // A control character is named, never printed: a carriage return would overwrite the line.
+    QTest::newRow("a carriage return inside the image")
+        << 300 << '\r' << "character 300 is a carriage return (0x0D), not a hexadecimal digit" << false;
+    QTest::newRow("a control character inside the image")
+        << 300 << '\x01' << "character 300 is the control character 0x01, not a hexadecimal digit" << false;
+    QTest::newRow("an escape inside the image")
+        << 300 << '\x1b' << "character 300 is an escape (0x1B), not a hexadecimal digit" << false;
     QTest::newRow("noise, to standard output") << 300 << 'x' << "not a hexadecimal digit" << true;
     QTest::newRow("sound") << 0 << ' ' << "" << false;
 }
@@ -665,6 +712,7 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
         return;
     }
     QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(!err.contains(u'\r') && !err.contains(u'\x01') && !err.contains(u'\x1b'), qPrintable(err));
     QVERIFY2(err.contains(said) && err.contains(QStringLiteral("damaged")) &&
                  err.contains(toStandardOutput ? QFileInfo(kept).fileName() : kept),
              qPrintable(err));

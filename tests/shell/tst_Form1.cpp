@@ -865,6 +865,63 @@ private slots:
 #endif
     }
 
+    // A block that arrives damaged is not saved under a name that hides it, as quillet-cli keeps
+    // such a block apart: Save Ticket Block As proposes a name that says it is damaged, and
+    // another name is used only when the user agrees.
+    void damagedUploadIsSavedApart_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the name chosen in the Save dialog; "" keeps the proposal
+        QTest::addColumn<int>("answer");     // to "Save it ... all the same?"
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("the proposed name") << "" << 0 << true;
+        QTest::newRow("a name of the user's, declined") << "Morning.K4B" << int(QMessageBox::No) << false;
+        QTest::newRow("a name of the user's, agreed") << "Morning.K4B" << int(QMessageBox::Yes) << true;
+    }
+    void damagedUploadIsSavedApart()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        PtyPair printer;
+        QVERIFY(printer.ok());
+        QSettings().setValue(QStringLiteral("Ports/COM1"), printer.slavePath());
+        QSettings().setValue(QStringLiteral("Communications/Settings"), FastSettings);
+        Form1& w = start();
+        chooseFromMenu("Retrieve");
+        QVERIFY(w.link()->isUploading());
+        // Line noise changed a digit: the check word no longer matches.
+        QByteArray sent = SealBlockImage(QStringLiteral("08C8004110008000")).toLatin1();
+        sent[300] = sent[300] == '1' ? '2' : '1';
+        QVERIFY(printer.write(sent + QByteArray("FF").repeated(181)));
+        QTRY_COMPARE_WITH_TIMEOUT(w.link()->state(), LinkController::State::Idle, 20000);
+        QCOMPARE(w.blockImage().toLatin1(), sent);
+        m_dialogs->asked.clear();
+
+        const QString proposed = QStringLiteral("upload.damaged.K4B");
+        const QString file = path(chosen.isEmpty() ? proposed : chosen);
+        QFile::remove(file);
+        m_dialogs->files = {file};
+        m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+        m_window->SaveList();
+        QCOMPARE(m_dialogs->asked.value(0).kind, QStringLiteral("save"));
+        QCOMPARE(m_dialogs->asked.value(0).file.fileName, proposed);
+        if (chosen.isEmpty()) {
+            QCOMPARE(m_dialogs->asked.size(), 1); // nothing to ask: the name says it
+        } else {
+            QCOMPARE(m_dialogs->asked.size(), 2);
+            const ScriptedDialogs::Asked& asked = m_dialogs->asked[1];
+            QCOMPARE(asked.icon, QMessageBox::Warning);
+            QVERIFY2(
+                asked.text.startsWith(QStringLiteral("The ticket block is damaged: its check word does not "
+                                                     "match its data")) &&
+                    asked.text.contains(QStringLiteral("Save it as \"Morning.K4B\" all the same?")),
+                qPrintable(asked.text));
+        }
+        QCOMPARE(QFile::exists(file), saved);
+        if (saved)
+            QCOMPARE(FileBytes(file), sent + "\r\n");
+    }
+
     void uploadThroughTheWindowComesFromTheSimulator()
     {
 #ifndef K4750_SIM
