@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliFiles.h"
+#include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 #include "link/DevicePath.h"
 #include "link/EndingSignals.h"
@@ -557,6 +558,12 @@ int verbUpload(const QCommandLineParser& options, const QStringList& args)
     if (args.size() != 1)
         return Cli::usage(args.isEmpty() ? QStringLiteral("no output file given")
                                          : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+    // A target that cannot hold the block (a FIFO, a device, a loop of links, a missing folder)
+    // is refused before the port is opened, not after the printer has sent the whole block.
+    const QString path = args.first();
+    if (!Cli::isStandardStream(path))
+        if (const QString problem = SaveTargetProblem(path); !problem.isEmpty())
+            return Cli::fail(QStringLiteral("Cannot write %1: %2").arg(path, problem));
     Cli::ReceivedBlock received;
     if (const int status =
             Cli::receiveBlock(options, progress, QStringLiteral("Nothing was saved"), &received))

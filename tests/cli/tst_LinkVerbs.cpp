@@ -5,6 +5,7 @@
 #include "PtyPair.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
+#include "block/BlockFile.h"
 #include "block/BlockImage.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 const QString Fast = FastSettings;
@@ -93,6 +96,8 @@ private slots:
     void downloadToSeveralPrinters_data();
     void downloadToSeveralPrinters();
     void lostLinesCountWhatReachedThem();
+    void uploadRefusesATargetBeforeOpeningThePort_data();
+    void uploadRefusesATargetBeforeOpeningThePort();
     void damagedUploadIsKeptApart_data();
     void damagedUploadIsKeptApart();
     void settingsThePortDoesNotRun_data();
@@ -652,6 +657,56 @@ void TestLinkVerbs::lostLinesCountWhatReachedThem()
         QVERIFY2(counted >= read && counted < image.size(),
                  qPrintable(QStringLiteral("%1 counted, %2 read:\n%3").arg(counted).arg(read).arg(out)));
     }
+}
+
+// A file the block could never be saved as is refused before the port is opened, with the
+// reason a save gives, instead of after the printer has sent the whole block.
+void TestLinkVerbs::uploadRefusesATargetBeforeOpeningThePort_data()
+{
+    QTest::addColumn<QString>("target"); // made in the test's folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a loop of links") << "loop"
+                                     << "Too many levels of symbolic links";
+    QTest::newRow("a device") << "device"
+                              << "it is a device, not a file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder";
+    QTest::newRow("a folder that is not there") << "missing/up.K4B"
+                                                << "No such file or directory";
+}
+
+void TestLinkVerbs::uploadRefusesATargetBeforeOpeningThePort()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(target);
+    const QByteArray name = QFile::encodeName(path);
+    if (target == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    else if (target == QLatin1String("loop"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other")), path) &&
+                QFile::link(path, dir.filePath(QStringLiteral("other"))));
+    else if (target == QLatin1String("device") &&
+             ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("making a device node needs root");
+    else if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    PtyPair printer;
+    QVERIFY(printer.ok());
+    const Run run =
+        cli({QStringLiteral("upload"), path, QStringLiteral("--device"), printer.slavePath(),
+             QStringLiteral("--settings"), Fast, QStringLiteral("--timeout"), QStringLiteral("1")});
+    const QString said = QString::fromLocal8Bit(run.output);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(said.contains(QStringLiteral("Cannot write %1: %2").arg(path, reason)), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Waiting for the block")), qPrintable(said));
+    // The same words as the save itself would have said at the end.
+    QString error;
+    QVERIFY(!WriteBlockFile(path, SealBlockImage(QStringLiteral("08C8004110008000")), &error));
+    QCOMPARE(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
 // A received block that fails its check is not written under the user's name: the verb fails
