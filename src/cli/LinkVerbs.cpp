@@ -522,6 +522,7 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
     else
         loop.exec();
     report.end();
+    int status = 0;
     switch (outcome.result) {
     case TransferOutcome::Result::Done:
     case TransferOutcome::Result::Damaged:
@@ -529,23 +530,23 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
         received->damage = outcome.damage;
         received->from = session.port().label();
         received->elapsedMs = outcome.elapsedMs;
-        return 0;
+        return 0; // the verb keeps the block, then ends as a signal that came meanwhile asks
     case TransferOutcome::Result::TimedOut:
-        return timedOut(outcome, consequence.toLower());
+        status = timedOut(outcome, consequence.toLower());
+        break;
     case TransferOutcome::Result::Lost:
-        return fail(outcome.message + u' ' + consequence + u'.');
-    default: {
-        const int status =
-            fail(QStringLiteral("The upload from %1 ended early%2: %3 of %4 characters arrived. %5.")
-                     .arg(session.port().label(), stoppedBy())
-                     .arg(outcome.characters)
-                     .arg(outcome.total)
-                     .arg(consequence));
-        session.port().close();
-        endIfSignalled();
-        return status;
+        status = fail(outcome.message + u' ' + consequence + u'.');
+        break;
+    default:
+        status = fail(QStringLiteral("The upload from %1 ended early%2: %3 of %4 characters arrived. %5.")
+                          .arg(session.port().label(), stoppedBy())
+                          .arg(outcome.characters)
+                          .arg(outcome.total)
+                          .arg(consequence));
+        break;
     }
-    }
+    endIfSignalled(); // the port closed as the upload ended
+    return status;
 }
 } // namespace Cli
 

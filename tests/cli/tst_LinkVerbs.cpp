@@ -628,7 +628,7 @@ void TestLinkVerbs::lostLinesCountWhatReachedThem()
     const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
     PtyPair printers[2];
     QStringList args{QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--settings"),
-                     QStringLiteral("9600,n,8,1")};
+                     QStringLiteral("4800,n,8,1")};
     for (PtyPair& printer : printers) {
         QVERIFY(printer.ok());
         args << QStringLiteral("--device") << printer.slavePath();
@@ -843,7 +843,7 @@ void TestLinkVerbs::signalFreesThePort()
     const QString block = writeBlock(dir, image);
     std::vector<std::unique_ptr<PtyPair>> printers;
     QStringList args{verb, verb == QLatin1String("download") ? block : dir.filePath(QStringLiteral("up.K4B")),
-                     QStringLiteral("--settings"), QStringLiteral("9600,n,8,1")};
+                     QStringLiteral("--settings"), QStringLiteral("1200,n,8,1")};
     for (int i = 0; i < ports; ++i) {
         printers.push_back(std::make_unique<PtyPair>());
         QVERIFY(printers.back()->ok());

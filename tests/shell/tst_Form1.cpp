@@ -842,7 +842,7 @@ private slots:
         QTemporaryDir settings;
         QVERIFY(settings.isValid() && QDir(settings.path()).mkpath(QStringLiteral("window-under-signal")));
         WriteFile(settings.filePath(QStringLiteral("window-under-signal/window-under-signal.conf")),
-                  "[Communications]\nSettings=9600,n,8,1\n[Ports]\nCOM1=" + printer.slavePath().toUtf8() +
+                  "[Communications]\nSettings=1200,n,8,1\n[Ports]\nCOM1=" + printer.slavePath().toUtf8() +
                       "\n");
         const QString image = SealBlockImage(QStringLiteral("08C9004210000A5800431000800000C9000000000000"));
         QString error;
@@ -861,7 +861,7 @@ private slots:
         QCOMPARE(window.exitCode(), SIGTERM);
         QVERIFY(!InExclusiveMode(printer.slavePath()));
         printer.read();
-        QVERIFY(printer.received().size() < image.size()); // at 9600 baud it was well short of the end
+        QVERIFY(printer.received().size() < image.size()); // at 1200 baud it was well short of the end
 #endif
     }
 
