@@ -57,9 +57,9 @@ QString BlockFieldProblem(const QString& field)
                 .arg(i - 1)
                 .arg(digits);
         if (!IsHexDigit(field.at(i)))
-            return QStringLiteral("character %1 is '%2', not a hexadecimal digit")
+            return QStringLiteral("character %1 is %2, not a hexadecimal digit")
                 .arg(i + 1)
-                .arg(field.at(i));
+                .arg(ShownCharacter(field.at(i)));
     }
     return QString();
 }

@@ -190,6 +190,38 @@ CheckWordReport CheckBlockImage(const QString& image)
     return report;
 }
 
+QString ShownCharacter(QChar c)
+{
+    const char16_t code = c.unicode();
+    const QString hex = QStringLiteral("0x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+    const auto named = [&hex](const char* name) {
+        return QStringLiteral("%1 (%2)").arg(QLatin1String(name), hex);
+    };
+    switch (code) {
+    case 0x00:
+        return named("a NUL");
+    case 0x09:
+        return named("a tab");
+    case 0x0A:
+        return named("a line feed");
+    case 0x0D:
+        return named("a carriage return");
+    case 0x1B:
+        return named("an escape");
+    case 0x20:
+        return named("a blank");
+    case 0x7F:
+        return named("a delete");
+    case 0xA0:
+        return named("a no-break space");
+    default:
+        break;
+    }
+    if (!c.isPrint())
+        return QStringLiteral("the control character ") + hex;
+    return u'\'' + c + u'\'';
+}
+
 QString BlockImageProblem(const QString& image)
 {
     if (image.isEmpty())
@@ -203,7 +235,9 @@ QString BlockImageProblem(const QString& image)
     for (int i = 1; i < BlockWire::ImageLength; ++i) {
         const QChar c = image[i];
         if (!IsHexDigit(c))
-            return QStringLiteral("character %1 is '%2', not a hexadecimal digit").arg(i + 1).arg(c);
+            return QStringLiteral("character %1 is %2, not a hexadecimal digit")
+                .arg(i + 1)
+                .arg(ShownCharacter(c));
     }
     if (image.mid(BlockWire::DataAreaLength + 1, 2) != QLatin1String("00"))
         return QStringLiteral("characters 8002 and 8003 are '%1', not '00'")

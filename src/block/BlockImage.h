@@ -97,6 +97,10 @@ CheckWordReport CheckBlockImage(const QString& image);
 // marker that leaves room for the key words, "00" and a check word); empty when nothing does.
 // The check word itself is not compared.
 QString BlockImageProblem(const QString& image);
+// A character as a message about a block shows it: 'G' when it can be seen, otherwise by name or
+// code ("a carriage return (0x0D)", "the control character 0x01"), so that a control character
+// that arrived on the line cannot garble the message (a carriage return would overwrite it).
+QString ShownCharacter(QChar c);
 // What shows that a block that can be changed holds damaged data: an image that is not exactly
 // a block image (a character too many, ...) or a check word that does not match its data.
 // Empty when nothing does, and for no block at all. Any change seals the image afresh, after

@@ -1,8 +1,10 @@
 #include "cli/Cli.h"
 
 #include "cli/CliFiles.h"
+#include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 #include "link/DevicePath.h"
+#include "link/EndingSignals.h"
 #include "link/PortMap.h"
 #include "link/StoredSettings.h"
 #include "link/TransferSession.h"
@@ -209,7 +211,8 @@ QStringList labelsOf(const Sessions& sessions)
 
 // Downloads the image on every session at once and waits until each has ended; a port that
 // cannot be opened ends at once and keeps none of the others waiting.
-QList<TransferOutcome> downloadAll(Sessions& sessions, const QString& image, Cli::Progress progress)
+QList<TransferOutcome> downloadAll(Sessions& sessions, const QString& image, Cli::Progress progress,
+                                   EndingSignals& ending)
 {
     ProgressReport report(QStringLiteral("sending"), labelsOf(sessions), progress);
     QList<TransferOutcome> outcomes(qsizetype(sessions.size()));
@@ -229,13 +232,39 @@ QList<TransferOutcome> downloadAll(Sessions& sessions, const QString& image, Cli
                                  loop.quit();
                          });
     }
+    // Ctrl+C, SIGTERM and SIGHUP end every download as Abort does, which frees the ports.
+    QObject::connect(&ending, &EndingSignals::arrived, &loop, [&sessions] {
+        for (const auto& session : sessions)
+            session->abort();
+    });
     for (const auto& session : sessions)
-        if (session->download(image))
+        if (!EndingSignals::received() && session->download(image))
             reportLine(session->port(), progress);
+    if (running > 0 && EndingSignals::received())
+        for (const auto& session : sessions)
+            session->abort();
     if (running > 0)
         loop.exec();
     report.end();
     return outcomes;
+}
+
+// ", stopped by SIGINT" once a signal has ended the transfers, else nothing.
+QString stoppedBy()
+{
+    const int signal = EndingSignals::received();
+    return signal ? QStringLiteral(", stopped by %1").arg(EndingSignals::name(signal)) : QString();
+}
+
+// After a signal has ended the transfers and their ports are closed again: the program ends as
+// the signal ends it, with what it has said written out.
+void endIfSignalled()
+{
+    if (const int signal = EndingSignals::received()) {
+        Cli::out().flush();
+        Cli::err().flush();
+        EndingSignals::endAs(signal);
+    }
 }
 
 // What went wrong with one download, on standard error; exit status 1.
@@ -248,8 +277,8 @@ int failedDownload(const TransferOutcome& outcome, const QString& label)
         return Cli::fail(outcome.message + QStringLiteral(" The download is incomplete."));
     default:
         return Cli::fail(
-            QStringLiteral("The download to %1 ended early: %2 of %3 characters reached the line.")
-                .arg(label)
+            QStringLiteral("The download to %1 ended early%2: %3 of %4 characters reached the line.")
+                .arg(label, stoppedBy())
                 .arg(outcome.characters)
                 .arg(outcome.total));
     }
@@ -346,16 +375,24 @@ int verbDownload(const QCommandLineParser& options, const QStringList& args)
     if (!block.ok())
         return Cli::fail(block.error);
 
-    const QList<TransferOutcome> outcomes = downloadAll(sessions, block.image, progress);
+    EndingSignals ending;
+    const QList<TransferOutcome> outcomes = downloadAll(sessions, block.image, progress, ending);
     const QStringList labels = labelsOf(sessions);
-    if (sessions.size() > 1)
-        return reportDownloads(outcomes, labels, progress);
+    if (sessions.size() > 1) {
+        const int status = reportDownloads(outcomes, labels, progress);
+        endIfSignalled();
+        return status;
+    }
     const TransferOutcome& outcome = outcomes.first();
-    if (!outcome.ok())
-        return failedDownload(outcome, labels.first());
+    if (!outcome.ok()) {
+        const int status = failedDownload(outcome, labels.first());
+        endIfSignalled();
+        return status;
+    }
     if (progress != Cli::Progress::Quiet)
         Cli::out() << "Sent " << Cli::inputName(args.first()) << " to " << labels.first() << ": "
                    << outcome.characters << " characters in " << seconds(outcome.elapsedMs) << " s.\n";
+    endIfSignalled(); // it came as the last character went
     return 0;
 }
 
@@ -469,6 +506,9 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
         outcome = o;
         loop.quit();
     });
+    // Ctrl+C, SIGTERM and SIGHUP end the wait or the upload as Abort does, which frees the port.
+    EndingSignals ending;
+    QObject::connect(&ending, &EndingSignals::arrived, &session, [&session] { session.abort(); });
     if (!session.upload())
         return fail(outcome.message);
     reportLine(session.port(), progress);
@@ -477,8 +517,12 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
               << ": start TICKET BUFFER TRANSMISSION in K4750 now (parameter 77).\n";
         err().flush();
     }
-    loop.exec();
+    if (EndingSignals::received())
+        session.abort();
+    else
+        loop.exec();
     report.end();
+    int status = 0;
     switch (outcome.result) {
     case TransferOutcome::Result::Done:
     case TransferOutcome::Result::Damaged:
@@ -486,18 +530,23 @@ int receiveBlock(const QCommandLineParser& options, Progress progress, const QSt
         received->damage = outcome.damage;
         received->from = session.port().label();
         received->elapsedMs = outcome.elapsedMs;
-        return 0;
+        return 0; // the verb keeps the block, then ends as a signal that came meanwhile asks
     case TransferOutcome::Result::TimedOut:
-        return timedOut(outcome, consequence.toLower());
+        status = timedOut(outcome, consequence.toLower());
+        break;
     case TransferOutcome::Result::Lost:
-        return fail(outcome.message + u' ' + consequence + u'.');
+        status = fail(outcome.message + u' ' + consequence + u'.');
+        break;
     default:
-        return fail(QStringLiteral("The upload from %1 ended early: %2 of %3 characters arrived. %4.")
-                        .arg(session.port().label())
-                        .arg(outcome.characters)
-                        .arg(outcome.total)
-                        .arg(consequence));
+        status = fail(QStringLiteral("The upload from %1 ended early%2: %3 of %4 characters arrived. %5.")
+                          .arg(session.port().label(), stoppedBy())
+                          .arg(outcome.characters)
+                          .arg(outcome.total)
+                          .arg(consequence));
+        break;
     }
+    endIfSignalled(); // the port closed as the upload ended
+    return status;
 }
 } // namespace Cli
 
@@ -510,9 +559,17 @@ int verbUpload(const QCommandLineParser& options, const QStringList& args)
     if (args.size() != 1)
         return Cli::usage(args.isEmpty() ? QStringLiteral("no output file given")
                                          : QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+    // A target that cannot hold the block (a FIFO, a device, a loop of links, a missing folder)
+    // is refused before the port is opened, not after the printer has sent the whole block.
+    const QString path = args.first();
+    if (!Cli::isStandardStream(path))
+        if (const QString problem = SaveTargetProblem(path); !problem.isEmpty())
+            return Cli::fail(QStringLiteral("Cannot write %1: %2").arg(path, problem));
     Cli::ReceivedBlock received;
     if (const int status =
             Cli::receiveBlock(options, progress, QStringLiteral("Nothing was saved"), &received))
         return status;
-    return saveUploaded(args.first(), received, progress);
+    const int status = saveUploaded(args.first(), received, progress);
+    endIfSignalled(); // it came as the block was complete: the block is kept all the same
+    return status;
 }

@@ -312,6 +312,36 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
     return true;
 }
 
+QString SaveTargetProblem(const QString& path)
+{
+    QByteArray target = QFile::encodeName(path);
+    if (target.isEmpty())
+        return QStringLiteral("no file name given");
+    if (int error = 0; !followLinks(&target, &error))
+        return errnoText(error);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return QStringLiteral("it is a folder");
+    struct stat st;
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return kindOf(st.st_mode);
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return errnoText(errno);
+    // The new data goes to a temporary file beside the old one, except for a file of several names.
+    if (!(exists && st.st_nlink > 1) &&
+        ::faccessat(AT_FDCWD, dir.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        if (error == EACCES)
+            return QStringLiteral("%1; the folder %2 must be writable for a safe save")
+                .arg(errnoText(EACCES), QFile::decodeName(dir));
+        return errnoText(error);
+    }
+    return {};
+}
+
 QString NotRegularFileReason(const QString& path)
 {
     struct stat st;

@@ -19,6 +19,12 @@
 // "Permission denied", ...), without the file's name.
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason);
 
+// What WriteFileSafely would refuse at path before writing anything, without the file's name
+// ("it is a FIFO (named pipe), not a file", "Too many levels of symbolic links", "No such file
+// or directory", ...); empty when nothing is seen. For a caller that has data to wait for (an
+// upload) and must not learn only at the end that it cannot be kept.
+QString SaveTargetProblem(const QString& path);
+
 // Called first in main(): past a file-size limit (ulimit -f) the kernel's SIGXFSZ would end the
 // program at once, unsaved work with it; ignored, the write fails with "File too large" and the
 // save says so.

@@ -132,6 +132,16 @@ QString PermissionText(const QString& label, const QString& device)
 
 QString BusyText(const QString& label, const PortHolder& holder)
 {
+    if (holder.leftExclusive)
+        return QStringLiteral(
+                   "Cannot open %1: the port is in exclusive mode, but no program that holds it can be "
+                   "found (no lock file, no lock on the device, no program of yours with it open). A "
+                   "program that was killed while it had the port (kill -9, a crash) most likely left it "
+                   "so. The mode ends once everything that keeps the device open has closed it: end that "
+                   "(for a pseudo-terminal the program that made it, such as k4750-sim or socat; for an "
+                   "adapter a modem manager or a serial monitor), or unplug the adapter and plug it in "
+                   "again.")
+            .arg(label);
     const QString who = holder.description();
     if (who.isEmpty())
         return QStringLiteral("Cannot open %1: the port is in use by another program. Close that program (a "

@@ -64,9 +64,10 @@ qint64 PacedWriter::osQueue() const
 
 qint64 PacedWriter::deliveredBytes() const
 {
-    if (!m_port || !m_port->isOpen())
-        return m_sent;
-    return std::max(m_sent, m_written - std::min(osQueue(), m_written));
+    // A port that closed under the writer (a lost line) can no longer be asked: what the OS held
+    // when it was last asked did not get out, everything else it took did.
+    const qint64 queued = m_port && m_port->isOpen() ? osQueue() : m_lastOsQueue;
+    return std::max(m_sent, m_written - std::min(queued, m_written));
 }
 
 qint64 PacedWriter::modelledQueue() const
@@ -82,7 +83,8 @@ void PacedWriter::tick()
         emit failed(QStringLiteral("the port is closed"));
         return;
     }
-    const qint64 queued = std::max(osQueue(), modelledQueue());
+    m_lastOsQueue = osQueue();
+    const qint64 queued = std::max(m_lastOsQueue, modelledQueue());
     const qint64 sent = std::max(m_sent, m_written - std::min(queued, m_written));
     if (sent > m_sent) {
         m_sent = sent;

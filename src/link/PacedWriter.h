@@ -57,9 +57,10 @@ private:
     QIODevice* m_source = nullptr;
     QByteArray m_unwritten; // read from the source, not yet taken by the port
     qint64 m_total = 0;
-    qint64 m_handed = 0;  // given to QSerialPort
-    qint64 m_written = 0; // taken by the OS
-    qint64 m_sent = 0;    // gone out on the line
+    qint64 m_handed = 0;      // given to QSerialPort
+    qint64 m_written = 0;     // taken by the OS
+    qint64 m_sent = 0;        // gone out on the line
+    qint64 m_lastOsQueue = 0; // what the OS held at the last look
     double m_lineFreeAtMs = 0;
     QElapsedTimer m_clock;
     QTimer m_timer;

@@ -124,7 +124,53 @@ bool flockHolder(const QString& realDevice, PortHolder* holder)
     }
     return false;
 }
+bool openedBy(const QString& realDevice, PortHolder* holder)
+{
+    struct stat device {};
+    if (::stat(QFile::encodeName(realDevice).constData(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return false;
+    const auto hasItOpen = [&device](const QString& pid) {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        const QStringList all =
+            QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QString& fd : all) {
+            struct stat open {};
+            // A descriptor names the device by its device number, whatever path opened it.
+            if (::stat(QFile::encodeName(fds + u'/' + fd).constData(), &open) == 0 && S_ISCHR(open.st_mode) &&
+                open.st_rdev == device.st_rdev)
+                return true;
+        }
+        return false;
+    };
+    const QStringList processes =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& process : processes) {
+        bool number = false;
+        const qint64 pid = process.toLongLong(&number);
+        if (number && pid != ::getpid() && hasItOpen(process)) {
+            *holder = holderOf(pid);
+            return true;
+        }
+    }
+    // Another part of this program (the terminal, another transfer): a holder, not named.
+    if (hasItOpen(QStringLiteral("self"))) {
+        *holder = PortHolder();
+        return true;
+    }
+    return false;
+}
 } // namespace PortLocks
+
+namespace {
+// A tty in exclusive mode refuses us: who holds it, or that no one can be found who does.
+void exclusiveHolder(const QString& realDevice, PortHolder* holder)
+{
+    if (PortLocks::flockHolder(realDevice, holder) || PortLocks::openedBy(realDevice, holder))
+        return;
+    *holder = PortHolder();
+    holder->leftExclusive = true;
+}
+} // namespace
 
 bool PortLock::acquire(const QString& realDevice, PortHolder* holder)
 {
@@ -136,7 +182,7 @@ bool PortLock::acquire(const QString& realDevice, PortHolder* holder)
     if (fd < 0) {
         if (errno != EBUSY)
             return true; // missing, no permission: the port's open says so in its words
-        PortLocks::flockHolder(realDevice, holder);
+        exclusiveHolder(realDevice, holder);
         return false; // exclusive mode; the kernel lets only root in
     }
     if (!::isatty(fd)) {
@@ -150,7 +196,12 @@ bool PortLock::acquire(const QString& realDevice, PortHolder* holder)
     if (::ioctl(fd, TIOCGEXCL, &exclusive) != 0)
         exclusive = 0; // not a tty: the port's open will say so
 #endif
-    if (exclusive || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+    if (exclusive) {
+        ::close(fd);
+        exclusiveHolder(realDevice, holder);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         PortLocks::flockHolder(realDevice, holder);
         ::close(fd);
         return false;

@@ -5,6 +5,9 @@
 struct PortHolder {
     qint64 pid = 0;
     QString program;
+    // The device is in exclusive mode and no program that holds it can be found (no lock
+    // file, no flock, no other process with it open): a program that was killed left it so.
+    bool leftExclusive = false;
     // "picocom, process 4321", "process 4321", or empty when the process is not known.
     QString description() const;
 };
@@ -25,6 +28,9 @@ QString lockFileName(const QString& realDevice);
 bool lockFileHolder(const QString& realDevice, PortHolder* holder);
 // The process that holds an flock on the device, from /proc/locks; false when none is found.
 bool flockHolder(const QString& realDevice, PortHolder* holder);
+// A process that has the device open, from /proc (only the user's own processes can be seen,
+// all of them by root): another program, named, or else this one, unnamed; false when none is.
+bool openedBy(const QString& realDevice, PortHolder* holder);
 } // namespace PortLocks
 
 // The locks of one open port: an exclusive flock on a descriptor of the device that we keep

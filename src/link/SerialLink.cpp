@@ -1,6 +1,7 @@
 #include "link/SerialLink.h"
 
 #include "link/DevicePath.h"
+#include "link/LineReadBack.h"
 #include "link/OpenError.h"
 #include "link/PortMap.h"
 
@@ -14,21 +15,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
-
-namespace {
-// Qt reads the other settings back from the device; mark and space parity it takes on trust,
-// and a device without them (a pseudo-terminal, some adapters) quietly sends none.
-bool parityTook(const QSerialPort& port, QSerialPort::Parity parity)
-{
-    if (parity != QSerialPort::MarkParity && parity != QSerialPort::SpaceParity)
-        return true;
-    termios t{};
-    if (::tcgetattr(int(port.handle()), &t) != 0)
-        return false;
-    const bool odd = (t.c_cflag & PARODD) != 0;
-    return (t.c_cflag & PARENB) && (t.c_cflag & CMSPAR) && odd == (parity == QSerialPort::MarkParity);
-}
-} // namespace
 
 SerialLink::SerialLink(qint64 receiveBufferSize, QObject* parent)
     : QObject(parent), m_receiveBufferSize(receiveBufferSize)
@@ -82,6 +68,12 @@ bool SerialLink::open(QString* error)
                 QStringLiteral("Cannot open %1: the port is already open for another transfer.").arg(label());
         return false;
     }
+    if (const QString impossible = LineSettingsImpossible(m_settings); !impossible.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot use the settings %1 on %2: %3. Choose 1 or 2 stop bits.")
+                         .arg(m_settingsText, label(), impossible);
+        return false;
+    }
     const DevicePath found = ResolveDevicePath(device());
     if (!found.exists) {
         if (error)
@@ -103,9 +95,14 @@ bool SerialLink::open(QString* error)
     const bool ownReader = m_batchMs > 0 && openReader(path);
     bool ok = port->open(ownReader ? QIODevice::WriteOnly : QIODevice::ReadWrite);
     const bool taken = ok && port->setBaudRate(m_settings.baudRate) && port->setParity(m_settings.parity) &&
-                       port->setDataBits(m_settings.dataBits) && port->setStopBits(m_settings.stopBits) &&
+                       port->setDataBits(m_settings.dataBits) &&
+                       port->setStopBits(StopBitsToSet(m_settings)) &&
                        port->setFlowControl(QSerialPort::NoFlowControl);
-    ok = taken && parityTook(*port, m_settings.parity);
+    // What the device runs, read back: a download paced for settings it does not run is garbage.
+    // Where Qt refused one itself, the read-back still names what the device runs instead.
+    const QString notTaken =
+        port->isOpen() ? LineSettingsNotTaken(int(port->handle()), m_settings) : QString();
+    ok = taken && notTaken.isEmpty();
     if (ok && ownReader) {
         // Qt turns the receiver on only for a port it reads itself.
         termios t{};
@@ -125,8 +122,9 @@ bool SerialLink::open(QString* error)
                                           "without parity); choose settings the K4750 and the device "
                                           "both take, such as %4.")
                                .arg(m_settingsText, label(),
-                                    taken ? QStringLiteral("it keeps no mark or space parity")
-                                          : port->errorString(),
+                                    !notTaken.isEmpty() ? notTaken
+                                    : !taken            ? port->errorString()
+                                                        : QStringLiteral("its receiver cannot be turned on"),
                                     DefaultSerialSettings)
                          : OpenErrorText(label(), path, *port, m_advice);
         port->close();

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 double SerialSettings::bitsPerCharacter() const
@@ -72,6 +73,14 @@ bool ParseSerialSettings(const QString& text, SerialSettings* settings, QString*
     SerialSettings parsed;
     bool ok = false;
     const qlonglong baud = fields[0].toLongLong(&ok, 10);
+    const bool digitsOnly =
+        !fields[0].isEmpty() &&
+        std::all_of(fields[0].cbegin(), fields[0].cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitsOnly && (!ok || baud > std::numeric_limits<qint32>::max()))
+        return fail(
+            error, QStringLiteral("Invalid port settings %1: the baud rate \"%2\" is too large (at most %3).")
+                       .arg(shown, fields[0])
+                       .arg(std::numeric_limits<qint32>::max()));
     if (!ok || baud <= 0 || baud > std::numeric_limits<qint32>::max() ||
         fields[0].startsWith(QLatin1Char('+')))
         return fail(error,

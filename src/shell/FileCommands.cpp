@@ -1,6 +1,7 @@
 #include "shell/FileCommands.h"
 
 #include "block/BlockFile.h"
+#include "block/BlockImage.h"
 #include "block/TicketBlock.h"
 #include "codec/Compile.h"
 #include "shell/TicketDocument.h"
@@ -246,8 +247,24 @@ void FileCommands::LoadList()
 
 void FileCommands::SaveList()
 {
-    const auto path = chooseSavePath(m_listName.trimmed(), m_folders.saveList, BlockExtension, BlockFilter);
+    // A damaged block (an upload that failed its check, a damaged file) is proposed under a name
+    // that says so, and kept under another name only when the user agrees: a sound-looking file
+    // of damaged data would be downloaded later as if it were sound.
+    const QString damage = BlockDamage(m_block.image());
+    QString name = m_listName.trimmed();
+    if (!damage.isEmpty())
+        name = (name.isEmpty() ? QStringLiteral("upload") : name) + QStringLiteral(".damaged");
+    const auto path = chooseSavePath(name, m_folders.saveList, BlockExtension, BlockFilter);
     if (!path)
+        return;
+    if (!damage.isEmpty() &&
+        !QFileInfo(*path).fileName().contains(QLatin1String("damaged"), Qt::CaseInsensitive) &&
+        dialogs().ask(
+            m_dialogParent, QStringLiteral("Damaged Block"),
+            QStringLiteral("The ticket block is damaged: %1.\r\n\r\nSave it as \"%2\" all the same? "
+                           "A name that says it is damaged keeps it apart from sound blocks.")
+                .arg(damage, QFileInfo(*path).fileName()),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     QString error;
     if (!WriteBlockFile(*path, m_block.image(), &error)) {

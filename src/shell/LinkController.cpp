@@ -105,6 +105,13 @@ void LinkController::EndTransfer()
     emit stateChanged(state());
 }
 
+void LinkController::releaseLine()
+{
+    EndTransfer();
+    if (m_terminal)
+        m_terminal->terminalComm().close();
+}
+
 void LinkController::Download()
 {
     // The image is taken now: a block changed during the download is not mixed into it.

@@ -36,6 +36,9 @@ public:
     void Upload();
     void Abort() { EndTransfer(); }
     void EndTransfer();
+    // The program is ending (a signal): a transfer ends as Abort does and every port of the
+    // window closes, the terminal's too, so that no port is left in exclusive mode.
+    void releaseLine();
     void SerialPortConfiguration();
     void OpenTerminalWindow();
 

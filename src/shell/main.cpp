@@ -1,6 +1,7 @@
 #include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 #include "shell/AppIcon.h"
+#include "shell/EndOnSignals.h"
 #include "shell/Form1.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     Form1 window;
     SetApplicationIcon(&window);
     window.Form_Load(commandLine);
+    EndOnSignals(window);
     window.showAsStored();
     return app.exec();
 }

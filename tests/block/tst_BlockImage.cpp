@@ -226,6 +226,10 @@ void BlockImageTest::imageProblem_data()
     QTest::newRow("short") << good.left(8006) << "8006 characters instead of 8007";
     QTest::newRow("long") << good + u'0' << "8008 characters instead of 8007";
     QTest::newRow("not hex") << QString(good).replace(40, 1, u'G') << "character 41 is 'G'";
+    QTest::newRow("a carriage return")
+        << QString(good).replace(40, 1, u'\r') << "character 41 is a carriage return (0x0D), not";
+    QTest::newRow("a C1 control character")
+        << QString(good).replace(40, 1, QChar(0x85)) << "character 41 is the control character 0x85, not";
     QTest::newRow("no 00 before the check word") << QString(good).replace(8001, 2, "01") << "not '00'";
     QTest::newRow("no end marker") << SealBlockImage(ticketHex(200)) << "no end marker";
     QTest::newRow("no room for key words") << SealBlockImage(QString(7984, u'0') + "8000") << "no room";

@@ -5,6 +5,7 @@
 #include "PtyPair.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
+#include "block/BlockFile.h"
 #include "block/BlockImage.h"
 
 #include <QDir>
@@ -14,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 const QString Fast = FastSettings;
@@ -91,8 +95,15 @@ private slots:
     void relativeDevicePaths();
     void downloadToSeveralPrinters_data();
     void downloadToSeveralPrinters();
+    void lostLinesCountWhatReachedThem();
+    void uploadRefusesATargetBeforeOpeningThePort_data();
+    void uploadRefusesATargetBeforeOpeningThePort();
     void damagedUploadIsKeptApart_data();
     void damagedUploadIsKeptApart();
+    void settingsThePortDoesNotRun_data();
+    void settingsThePortDoesNotRun();
+    void signalFreesThePort_data();
+    void signalFreesThePort();
 
 private:
     QTemporaryDir m_home;
@@ -609,6 +620,95 @@ void TestLinkVerbs::downloadToSeveralPrinters()
     }
 }
 
+// Printers whose lines go away mid-download: the closing table counts for each what reached its
+// port, at least everything its far end read, never the writer's estimate of the line.
+void TestLinkVerbs::lostLinesCountWhatReachedThem()
+{
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    PtyPair printers[2];
+    QStringList args{QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--settings"),
+                     QStringLiteral("4800,n,8,1")};
+    for (PtyPair& printer : printers) {
+        QVERIFY(printer.ok());
+        args << QStringLiteral("--device") << printer.slavePath();
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    QVERIFY(p.waitForStarted(10000));
+    // Each line goes once its printer has read a few hundred characters.
+    for (PtyPair& printer : printers) {
+        QTRY_VERIFY_WITH_TIMEOUT((printer.read(), printer.received().size() >= 300), 20000);
+        printer.read();
+        printer.closeMaster();
+    }
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QStringList table = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(table.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList row = table[i + 1].simplified().split(u' ');
+        QVERIFY2(row.size() == 6 && row[0] == printers[i].slavePath() && row[1] == QLatin1String("line") &&
+                     row[2] == QLatin1String("lost"),
+                 qPrintable(out));
+        const qint64 counted = row[3].toLongLong();
+        const qint64 read = printers[i].received().size();
+        QVERIFY2(counted >= read && counted < image.size(),
+                 qPrintable(QStringLiteral("%1 counted, %2 read:\n%3").arg(counted).arg(read).arg(out)));
+    }
+}
+
+// A file the block could never be saved as is refused before the port is opened, with the
+// reason a save gives, instead of after the printer has sent the whole block.
+void TestLinkVerbs::uploadRefusesATargetBeforeOpeningThePort_data()
+{
+    QTest::addColumn<QString>("target"); // made in the test's folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a loop of links") << "loop"
+                                     << "Too many levels of symbolic links";
+    QTest::newRow("a device") << "device"
+                              << "it is a device, not a file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder";
+    QTest::newRow("a folder that is not there") << "missing/up.K4B"
+                                                << "No such file or directory";
+}
+
+void TestLinkVerbs::uploadRefusesATargetBeforeOpeningThePort()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(target);
+    const QByteArray name = QFile::encodeName(path);
+    if (target == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    else if (target == QLatin1String("loop"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other")), path) &&
+                QFile::link(path, dir.filePath(QStringLiteral("other"))));
+    else if (target == QLatin1String("device") &&
+             ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("making a device node needs root");
+    else if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    PtyPair printer;
+    QVERIFY(printer.ok());
+    const Run run =
+        cli({QStringLiteral("upload"), path, QStringLiteral("--device"), printer.slavePath(),
+             QStringLiteral("--settings"), Fast, QStringLiteral("--timeout"), QStringLiteral("1")});
+    const QString said = QString::fromLocal8Bit(run.output);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(said.contains(QStringLiteral("Cannot write %1: %2").arg(path, reason)), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Waiting for the block")), qPrintable(said));
+    // The same words as the save itself would have said at the end.
+    QString error;
+    QVERIFY(!WriteBlockFile(path, SealBlockImage(QStringLiteral("08C8004110008000")), &error));
+    QCOMPARE(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
+}
+
 // A received block that fails its check is not written under the user's name: the verb fails
 // with the reason and keeps what arrived in a file whose name says it is damaged.
 void TestLinkVerbs::damagedUploadIsKeptApart_data()
@@ -620,6 +720,13 @@ void TestLinkVerbs::damagedUploadIsKeptApart_data()
     QTest::newRow("noise inside the image")
         << 300 << 'x' << "character 300 is 'x', not a hexadecimal digit" << false;
     QTest::newRow("a digit changed") << 300 << '0' << "check word mismatch: the block says" << false;
+    // A control character is named, never printed: a carriage return would overwrite the line.
+    QTest::newRow("a carriage return inside the image")
+        << 300 << '\r' << "character 300 is a carriage return (0x0D), not a hexadecimal digit" << false;
+    QTest::newRow("a control character inside the image")
+        << 300 << '\x01' << "character 300 is the control character 0x01, not a hexadecimal digit" << false;
+    QTest::newRow("an escape inside the image")
+        << 300 << '\x1b' << "character 300 is an escape (0x1B), not a hexadecimal digit" << false;
     QTest::newRow("noise, to standard output") << 300 << 'x' << "not a hexadecimal digit" << true;
     QTest::newRow("sound") << 0 << ' ' << "" << false;
 }
@@ -660,6 +767,7 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
         return;
     }
     QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(!err.contains(u'\r') && !err.contains(u'\x01') && !err.contains(u'\x1b'), qPrintable(err));
     QVERIFY2(err.contains(said) && err.contains(QStringLiteral("damaged")) &&
                  err.contains(toStandardOutput ? QFileInfo(kept).fileName() : kept),
              qPrintable(err));
@@ -667,6 +775,133 @@ void TestLinkVerbs::damagedUploadIsKeptApart()
     if (toStandardOutput)
         QCOMPARE(written, QByteArray());
     QCOMPARE(FileBytes(kept), sent + "\r\n"); // what arrived, for the technician to look at
+}
+
+// Settings the port does not run are refused before anything is sent, naming the setting, and
+// never reported as sent: a pseudo-terminal runs 8 data bits whatever it is told, and Linux has
+// 1.5 stop bits only with 5 data bits.
+void TestLinkVerbs::settingsThePortDoesNotRun_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("5 data bits") << "9600,n,5,1"
+                                 << "it runs 8 data bits, not 5";
+    QTest::newRow("1.5 stop bits") << "9600,n,8,1.5"
+                                   << "1.5 stop bits exist only with 5 data bits on Linux";
+    QTest::newRow("1.5 stop bits, 5 data bits") << "9600,n,5,1.5"
+                                                << "it runs 8 data bits, not 5";
+    QTest::newRow("odd parity") << "9600,o,8,1"
+                                << "it runs no parity, not odd parity";
+}
+
+void TestLinkVerbs::settingsThePortDoesNotRun()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    PtyPair printer;
+    QVERIFY(printer.ok());
+    const Run run =
+        cli({QStringLiteral("download"), writeBlock(dir, SealBlockImage(QStringLiteral("08C8004110008000"))),
+             QStringLiteral("--device"), printer.slavePath(), QStringLiteral("--settings"), settings});
+    const QString said = QString::fromLocal8Bit(run.output);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(said.contains(
+                 QStringLiteral("Cannot use the settings %1 on %2").arg(settings, printer.slavePath())) &&
+                 said.contains(named) && !said.contains(QStringLiteral("Sent")),
+             qPrintable(said));
+    QCOMPARE(printer.read(), QByteArray());
+}
+
+// A transfer ended by Ctrl+C, SIGTERM or SIGHUP ends as Abort does: the port is closed, so it is
+// no longer in exclusive mode for the next program, although the pseudo-terminal stays open on
+// the far side; the program ends with the signal's status. kill -9 cannot be caught: the next
+// run says what is true of the port it finds so left.
+void TestLinkVerbs::signalFreesThePort_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("download, Ctrl+C") << "download" << 1 << SIGINT;
+    QTest::newRow("download, SIGTERM") << "download" << 1 << SIGTERM;
+    QTest::newRow("download, SIGHUP") << "download" << 1 << SIGHUP;
+    QTest::newRow("download to three printers, SIGTERM") << "download" << 3 << SIGTERM;
+    QTest::newRow("upload's wait, Ctrl+C") << "upload" << 1 << SIGINT;
+    QTest::newRow("upload's wait, SIGTERM") << "upload" << 1 << SIGTERM;
+    QTest::newRow("upload's wait, SIGHUP") << "upload" << 1 << SIGHUP;
+    QTest::newRow("download, kill -9") << "download" << 1 << SIGKILL;
+    QTest::newRow("upload's wait, kill -9") << "upload" << 1 << SIGKILL;
+}
+
+void TestLinkVerbs::signalFreesThePort()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, ports);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QString block = writeBlock(dir, image);
+    std::vector<std::unique_ptr<PtyPair>> printers;
+    QStringList args{verb, verb == QLatin1String("download") ? block : dir.filePath(QStringLiteral("up.K4B")),
+                     QStringLiteral("--settings"), QStringLiteral("1200,n,8,1")};
+    for (int i = 0; i < ports; ++i) {
+        printers.push_back(std::make_unique<PtyPair>());
+        QVERIFY(printers.back()->ok());
+        args << QStringLiteral("--device") << printers.back()->slavePath();
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    QVERIFY(p.waitForStarted(10000));
+    // Under way: every printer has had its first characters, or the upload waits.
+    QByteArray said;
+    if (verb == QLatin1String("download"))
+        for (const auto& printer : printers)
+            QTRY_VERIFY_WITH_TIMEOUT(!printer->read().isEmpty() || !printer->received().isEmpty(), 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT((said += p.readAllStandardError()).contains("Waiting for the block"), 20000);
+    for (const auto& printer : printers)
+        QVERIFY(InExclusiveMode(printer->slavePath()));
+
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    QVERIFY(p.waitForFinished(20000));
+    said += p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(p.exitCode(), signal);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("up.K4B"))));
+
+    const QStringList again{QStringLiteral("download"),   block,
+                            QStringLiteral("--device"),   printers.front()->slavePath(),
+                            QStringLiteral("--settings"), Fast};
+    if (signal == SIGKILL) {
+        QVERIFY(InExclusiveMode(printers.front()->slavePath()));
+        const Run refused = cli(again);
+        QCOMPARE(refused.status, 1);
+        const QString text = QString::fromLocal8Bit(refused.output);
+        QVERIFY2(text.contains(QStringLiteral("the port is in exclusive mode, but no program that holds it "
+                                              "can be found")) &&
+                     text.contains(QStringLiteral("killed")) && text.contains(QStringLiteral("k4750-sim")),
+                 qPrintable(text));
+        return;
+    }
+    const QString stopped = QStringLiteral("ended early, stopped by %1")
+                                .arg(signal == SIGINT    ? QStringLiteral("SIGINT")
+                                     : signal == SIGTERM ? QStringLiteral("SIGTERM")
+                                                         : QStringLiteral("SIGHUP"));
+    for (const auto& printer : printers) {
+        QVERIFY(!InExclusiveMode(printer->slavePath()));
+        printer->read();
+    }
+    QVERIFY2(QString::fromLocal8Bit(said).count(stopped) == ports, said.constData());
+    // The next program gets the port at once.
+    QProcess next;
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QStringLiteral(QUILLET_CLI), again);
+    PtyPair& first = *printers.front();
+    const qsizetype before = first.received().size();
+    QTRY_VERIFY_WITH_TIMEOUT((first.read(), next.state() == QProcess::NotRunning), 20000);
+    first.read();
+    QVERIFY2(next.exitCode() == 0, next.readAll().constData());
+    QCOMPARE(first.received().mid(before), image.toLatin1() + QByteArray("FF").repeated(181));
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)

@@ -81,6 +81,12 @@ void TestLinkCore::settingsStrings_data()
     QTest::newRow("negative baud") << "-9600,n,8,1" << false << 0 << 0.0 << "baud rate";
     QTest::newRow("fraction baud") << "9600.5,n,8,1" << false << 0 << 0.0 << "baud rate";
     QTest::newRow("word baud") << "fast,n,8,1" << false << 0 << 0.0 << "baud rate";
+    QTest::newRow("largest baud") << "2147483647,n,8,1" << true << 2147483647 << 10.0 << "";
+    QTest::newRow("baud one too large")
+        << "2147483648,n,8,1" << false << 0 << 0.0 << "is too large (at most 2147483647)";
+    QTest::newRow("baud far too large")
+        << "99999999999999999999,n,8,1" << false << 0 << 0.0 << "is too large";
+    QTest::newRow("zeros baud") << "0000,n,8,1" << false << 0 << 0.0 << "not a positive whole number";
     QTest::newRow("parity x") << "9600,x,8,1" << false << 0 << 0.0 << "parity";
     QTest::newRow("parity none spelled") << "9600,none,8,1" << false << 0 << 0.0 << "parity";
     QTest::newRow("4 data bits") << "9600,n,4,1" << false << 0 << 0.0 << "data bits";
@@ -443,28 +449,51 @@ void TestLinkCore::notASerialPort()
     QVERIFY2(error.contains(device + QStringLiteral(" is not a serial port")), qPrintable(error));
 }
 
-// Settings the device does not keep are refused, also mark and space parity, which a
-// pseudo-terminal accepts and then quietly drops.
+// Settings are read back from the device once they are set, and those it does not run are
+// refused, naming the setting: a pseudo-terminal runs 8 data bits without parity whatever it is
+// told, and Linux has 1.5 stop bits only with 5 data bits. What it does run is taken.
 void TestLinkCore::refusedLineSettingsSaySo_data()
 {
     QTest::addColumn<QString>("settings");
-    QTest::newRow("even parity, 7 data bits") << "19200,e,7,1";
-    QTest::newRow("mark parity") << "9600,m,8,1";
-    QTest::newRow("space parity") << "9600,s,8,1";
+    QTest::addColumn<QString>("named"); // how the refusal names the setting; empty when it opens
+    QTest::newRow("even parity, 7 data bits") << "19200,e,7,1"
+                                              << "it runs 8 data bits, not 7";
+    QTest::newRow("5 data bits") << "9600,n,5,1"
+                                 << "it runs 8 data bits, not 5";
+    QTest::newRow("even parity") << "9600,e,8,1"
+                                 << "it runs no parity, not even parity";
+    QTest::newRow("odd parity") << "9600,o,8,1"
+                                << "it runs no parity, not odd parity";
+    QTest::newRow("mark parity") << "9600,m,8,1"
+                                 << "it runs no parity, not mark parity";
+    QTest::newRow("space parity") << "9600,s,8,1"
+                                  << "it runs no parity, not space parity";
+    QTest::newRow("1.5 stop bits, 8 data bits") << "9600,n,8,1.5"
+                                                << "1.5 stop bits exist only with 5 data bits on Linux";
+    QTest::newRow("1.5 stop bits, 5 data bits") << "9600,n,5,1.5"
+                                                << "it runs 8 data bits, not 5";
+    QTest::newRow("2 stop bits") << "9600,n,8,2"
+                                 << "";
+    QTest::newRow("an unusual rate") << "31250,n,8,1"
+                                     << "";
 }
 
 void TestLinkCore::refusedLineSettingsSaySo()
 {
     QFETCH(QString, settings);
+    QFETCH(QString, named);
     PtyPair pty;
     SerialLink port(1024);
     port.setDevice(pty.slavePath());
     QVERIFY(port.setSettings(settings));
     QString error;
-    if (port.open(&error))
-        QSKIP("this kernel's pseudo-terminals keep these settings");
+    if (named.isEmpty()) {
+        QVERIFY2(port.open(&error), qPrintable(error));
+        return;
+    }
+    QVERIFY(!port.open(&error));
     QVERIFY2(error.contains(QStringLiteral("Cannot use the settings %1").arg(settings)) &&
-                 error.contains(QStringLiteral("the device refused them")),
+                 error.contains(named),
              qPrintable(error));
     QVERIFY(!port.isOpen());
     // The line is free again at once for settings it does keep.

@@ -1,7 +1,9 @@
 // The main window through its seams: scripted dialogs, temporary settings, real widgets.
 #include "FaultyWorld.h"
+#include "HeldPort.h"
 #include "LineSettings.h"
 #include "MainWindowHarness.h"
+#include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "SimulatorRun.h"
 #include "TestFiles.h"
@@ -30,6 +32,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 // One ticket 200 holding "A", on the Start key: the example block with check word C667.
@@ -895,6 +899,99 @@ private slots:
         finishSimulator(sim);
         QCOMPARE(FileBytes(path("captured.K4B")), FileBytes(path("down.K4B")));
 #endif
+    }
+
+    // SIGTERM to the window mid-download (the session ends, a `kill`): the download ends as Abort
+    // ends it, so the port is no longer in exclusive mode for the next program although the
+    // pseudo-terminal stays open on the printer's side; the window ends with the signal's status.
+    void signalMidDownloadFreesThePort()
+    {
+#ifndef WINDOW_UNDER_SIGNAL
+        QSKIP("built without the window-under-signal program");
+#else
+        PtyPair printer;
+        QVERIFY(printer.ok());
+        QTemporaryDir settings;
+        QVERIFY(settings.isValid() && QDir(settings.path()).mkpath(QStringLiteral("window-under-signal")));
+        WriteFile(settings.filePath(QStringLiteral("window-under-signal/window-under-signal.conf")),
+                  "[Communications]\nSettings=1200,n,8,1\n[Ports]\nCOM1=" + printer.slavePath().toUtf8() +
+                      "\n");
+        const QString image = SealBlockImage(QStringLiteral("08C9004210000A5800431000800000C9000000000000"));
+        QString error;
+        QVERIFY(WriteBlockFile(path("down.K4B"), image, &error));
+        QProcess window;
+        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        window.start(QStringLiteral(WINDOW_UNDER_SIGNAL), {settings.path(), path("down.K4B")});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += window.readAllStandardOutput()).contains("downloading"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!printer.read().isEmpty() || !printer.received().isEmpty(), 20000);
+        QVERIFY(InExclusiveMode(printer.slavePath()));
+
+        QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
+        QVERIFY(window.waitForFinished(20000));
+        QCOMPARE(window.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(window.exitCode(), SIGTERM);
+        QVERIFY(!InExclusiveMode(printer.slavePath()));
+        printer.read();
+        QVERIFY(printer.received().size() < image.size()); // at 1200 baud it was well short of the end
+#endif
+    }
+
+    // A block that arrives damaged is not saved under a name that hides it, as quillet-cli keeps
+    // such a block apart: Save Ticket Block As proposes a name that says it is damaged, and
+    // another name is used only when the user agrees.
+    void damagedUploadIsSavedApart_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the name chosen in the Save dialog; "" keeps the proposal
+        QTest::addColumn<int>("answer");     // to "Save it ... all the same?"
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("the proposed name") << "" << 0 << true;
+        QTest::newRow("a name of the user's, declined") << "Morning.K4B" << int(QMessageBox::No) << false;
+        QTest::newRow("a name of the user's, agreed") << "Morning.K4B" << int(QMessageBox::Yes) << true;
+    }
+    void damagedUploadIsSavedApart()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        PtyPair printer;
+        QVERIFY(printer.ok());
+        QSettings().setValue(QStringLiteral("Ports/COM1"), printer.slavePath());
+        QSettings().setValue(QStringLiteral("Communications/Settings"), FastSettings);
+        Form1& w = start();
+        chooseFromMenu("Retrieve");
+        QVERIFY(w.link()->isUploading());
+        // Line noise changed a digit: the check word no longer matches.
+        QByteArray sent = SealBlockImage(QStringLiteral("08C8004110008000")).toLatin1();
+        sent[300] = sent[300] == '1' ? '2' : '1';
+        QVERIFY(printer.write(sent + QByteArray("FF").repeated(181)));
+        QTRY_COMPARE_WITH_TIMEOUT(w.link()->state(), LinkController::State::Idle, 20000);
+        QCOMPARE(w.blockImage().toLatin1(), sent);
+        m_dialogs->asked.clear();
+
+        const QString proposed = QStringLiteral("upload.damaged.K4B");
+        const QString file = path(chosen.isEmpty() ? proposed : chosen);
+        QFile::remove(file);
+        m_dialogs->files = {file};
+        m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+        m_window->SaveList();
+        QCOMPARE(m_dialogs->asked.value(0).kind, QStringLiteral("save"));
+        QCOMPARE(m_dialogs->asked.value(0).file.fileName, proposed);
+        if (chosen.isEmpty()) {
+            QCOMPARE(m_dialogs->asked.size(), 1); // nothing to ask: the name says it
+        } else {
+            QCOMPARE(m_dialogs->asked.size(), 2);
+            const ScriptedDialogs::Asked& asked = m_dialogs->asked[1];
+            QCOMPARE(asked.icon, QMessageBox::Warning);
+            QVERIFY2(
+                asked.text.startsWith(QStringLiteral("The ticket block is damaged: its check word does not "
+                                                     "match its data")) &&
+                    asked.text.contains(QStringLiteral("Save it as \"Morning.K4B\" all the same?")),
+                qPrintable(asked.text));
+        }
+        QCOMPARE(QFile::exists(file), saved);
+        if (saved)
+            QCOMPARE(FileBytes(file), sent + "\r\n");
     }
 
     void uploadThroughTheWindowComesFromTheSimulator()

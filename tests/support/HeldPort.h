@@ -2,10 +2,24 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Whether a tty is in exclusive mode (TIOCEXCL) now, as the kernel tells it: a user is refused
+// it with "Device or resource busy"; root may open it and ask.
+inline bool InExclusiveMode(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int exclusive = 0;
+    const bool asked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return asked && exclusive != 0;
+}
 
 // Another program holding a serial device in exclusive mode (TIOCEXCL), as some terminal
 // programs do: a child process that opens the device, sets the mode and keeps the device

@@ -25,6 +25,9 @@ public:
             ::tcsetattr(slave, TCSANOW, &t);
             ::close(slave);
             ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+            // A program the test starts must not hold the far end too: closing it would not
+            // hang the line up.
+            ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
         }
     }
     ~PtyPair() { closeMaster(); }

@@ -1,0 +1,15 @@
+#include "shell/EndOnSignals.h"
+
+#include "link/EndingSignals.h"
+#include "shell/Form1.h"
+#include "shell/LinkController.h"
+
+void EndOnSignals(Form1& window)
+{
+    auto* ending = new EndingSignals(&window);
+    QObject::connect(ending, &EndingSignals::arrived, &window, [&window](int signal) {
+        if (LinkController* link = window.link())
+            link->releaseLine();
+        EndingSignals::endAs(signal);
+    });
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class Form1;
+
+// From now on SIGINT, SIGTERM and SIGHUP end the window's transfer as Abort does and close its
+// ports before the program ends with the signal's status; unsaved work is not asked about.
+void EndOnSignals(Form1& window);
