@@ -20,8 +20,8 @@ private slots:
     void conventions();
     void habits_data();
     void habits();
-    void readmeNamesEveryVerb();
-    void readmeSaysTheDefaultLineSettings();
+    void manualNamesEveryVerb();
+    void manualSaysTheDefaultLineSettings();
     void everyVerbHasHelp_data();
     void everyVerbHasHelp();
     void unknownOptionsAreNamed_data();
@@ -304,17 +304,17 @@ void CliConventionsTest::habits()
         QCOMPARE(run.out.contains("\x1b["), bool(coloured));
 }
 
-// The README cannot be filled in by the build: it says the default line settings once, and they
-// are the program's.
-void CliConventionsTest::readmeSaysTheDefaultLineSettings()
+// The manual's page on ports cannot be filled in by the build: it says the default line settings
+// once, and they are the program's.
+void CliConventionsTest::manualSaysTheDefaultLineSettings()
 {
-    const QString readme = QString::fromUtf8(FileBytes(QStringLiteral(QUILLET_README)));
+    const QString readme = QString::fromUtf8(FileBytes(QStringLiteral(QUILLET_DOCS "/ports.md")));
     QCOMPARE(readme.count(QLatin1String("(default `")), 1);
     QVERIFY(readme.contains(QStringLiteral("(default `" QUILLET_DEFAULT_LINE_SETTINGS "`)")));
 }
 
-// The verbs --help lists, each once, are the verbs the README lists.
-void CliConventionsTest::readmeNamesEveryVerb()
+// The verbs --help lists, each once, are the verbs the manual's page on quillet-cli lists.
+void CliConventionsTest::manualNamesEveryVerb()
 {
     const Run help = cli(m_dir.path(), {"--help"});
     QCOMPARE(help.status, 0);
@@ -326,7 +326,7 @@ void CliConventionsTest::readmeNamesEveryVerb()
     QVERIFY(!listed.isEmpty());
     QCOMPARE(listed, verbs());
     QCOMPARE(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
-    const QString readme = QString::fromUtf8(FileBytes(QStringLiteral(QUILLET_README)));
+    const QString readme = QString::fromUtf8(FileBytes(QStringLiteral(QUILLET_DOCS "/cli.md")));
     const qsizetype from = readme.indexOf(QLatin1String("`quillet-cli --help` lists the verbs:"));
     QVERIFY(from >= 0);
     const QString sentence = readme.mid(from, readme.indexOf(u';', from) - from);
