@@ -8,6 +8,7 @@
 #include "ui/CaptionFit.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/ScreenFit.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -90,8 +91,11 @@ int Terminal::sendLineHeight() const
 
 void Terminal::resizeToFirstSize()
 {
-    resize(Twips::toPixels(InitialWidthTwips),
-           Twips::toPixels(InitialLogWindowHeightTwips + sendLineHeight() + SendLineGapTwips));
+    // The rule's size, as far as the screen has room for it: at a large scale factor on a
+    // laptop it is taller than the screen, and Clear and Exit are at the bottom.
+    ResizeToFitScreen(
+        this, QSize(Twips::toPixels(InitialWidthTwips),
+                    Twips::toPixels(InitialLogWindowHeightTwips + sendLineHeight() + SendLineGapTwips)));
 }
 
 // The log file holds everything up to here; the port closes with TerminalComm.
