@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -31,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 class TestTerminal : public QObject {
     Q_OBJECT
@@ -57,6 +60,10 @@ private slots:
     void everyControlHasAName();
     void logFileHoldsEveryByte();
     void logFileAppends();
+    void logFileIsAskedForAndChecked_data();
+    void logFileIsAskedForAndChecked();
+    void aLogFileThatIsNoFileIsNotResumed_data();
+    void aLogFileThatIsNoFileIsNotResumed();
     void reconnectsWhenTheDeviceComesBack_data();
     void reconnectsWhenTheDeviceComesBack();
     void logFileOnAFullDiskSaysSo();
@@ -469,6 +476,164 @@ void TestTerminal::logFileAppends()
     QVERIFY(f.terminal->logToFileAction()->isChecked());
     QVERIFY(f.pty.write("today"));
     QTRY_COMPARE(FileBytes(path), QByteArray("earlier session\ntoday"));
+}
+
+namespace {
+// What a log file's name may stand for, made in folder: "new" (nothing there), "file" (a
+// regular file holding "earlier\n"), "link to file", "FIFO", "link to FIFO", "device" (a
+// node of the null device made here), "folder", "link loop". A FIFO comes with its
+// watchdog, freeing a writer stuck opening it.
+struct LogTarget {
+    QString path;
+    QString realFile; // where a regular file's bytes are
+    std::unique_ptr<faulty::FifoWithWatchdog> fifo;
+    bool ok = true;
+};
+
+LogTarget makeLogTarget(const QString& folder, const QString& kind)
+{
+    LogTarget target;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/earlier.log");
+    target.path = folder + QStringLiteral("/session.log");
+    target.realFile = target.path;
+    const auto linkTo = [&](const QString& to) { target.ok = QFile::link(to, target.path); };
+    if (kind == QLatin1String("file")) {
+        WriteFile(target.path, "earlier\n");
+    } else if (kind == QLatin1String("link to file")) {
+        WriteFile(file, "earlier\n");
+        linkTo(file);
+        target.realFile = file;
+    } else if (kind == QLatin1String("FIFO") || kind == QLatin1String("link to FIFO")) {
+        const QString fifo = kind == QLatin1String("FIFO") ? target.path : folder + QStringLiteral("/pipe");
+        target.fifo = std::make_unique<faulty::FifoWithWatchdog>(fifo, 5000, faulty::FifoEnd::Write);
+        target.ok = target.fifo->ok();
+        if (kind != QLatin1String("FIFO"))
+            linkTo(fifo);
+    } else if (kind == QLatin1String("device")) {
+        target.ok = ::mknod(QFile::encodeName(target.path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    } else if (kind == QLatin1String("folder")) {
+        target.ok = QDir().mkpath(target.path);
+    } else if (kind == QLatin1String("link loop")) {
+        target.ok = QFile::link(folder + QStringLiteral("/other.log"), target.path) &&
+                    QFile::link(target.path, folder + QStringLiteral("/other.log"));
+    }
+    return target;
+}
+} // namespace
+
+// Tools > Log to File... on every kind of name: a file that is there is asked about (append,
+// replace or cancel); what is no regular file is refused with the reason, without a question
+// and without being opened; the terminal stays connected throughout.
+void TestTerminal::logFileIsAskedForAndChecked_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("answer");            // to "Existing File"; 0 when it must not be asked
+    QTest::addColumn<QByteArray>("afterwards"); // the file's bytes; empty when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a new file") << "new" << 0 << QByteArray("line") << "";
+    QTest::newRow("a file, appended") << "file" << int(QMessageBox::Yes) << QByteArray("earlier\nline") << "";
+    QTest::newRow("a file, replaced") << "file" << int(QMessageBox::No) << QByteArray("line") << "";
+    QTest::newRow("a file, cancelled") << "file" << int(QMessageBox::Cancel) << QByteArray("earlier\n") << "";
+    QTest::newRow("a link to a file, appended")
+        << "link to file" << int(QMessageBox::Yes) << QByteArray("earlier\nline") << "";
+    QTest::newRow("a link to a file, replaced")
+        << "link to file" << int(QMessageBox::No) << QByteArray("line") << "";
+    QTest::newRow("a FIFO") << "FIFO" << 0 << QByteArray() << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a link to a FIFO")
+        << "link to FIFO" << 0 << QByteArray() << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a device") << "device" << 0 << QByteArray() << "it is a device, not a file";
+    QTest::newRow("a folder") << "folder" << 0 << QByteArray() << "it is a folder";
+    QTest::newRow("a loop of links") << "link loop" << 0 << QByteArray()
+                                     << QString::fromLocal8Bit(std::strerror(ELOOP));
+}
+
+void TestTerminal::logFileIsAskedForAndChecked()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, afterwards);
+    QFETCH(QString, refusal);
+    LogTarget target = makeLogTarget(m_files.filePath(QStringLiteral("log-target")), kind);
+    if (!target.ok && kind == QLatin1String("device"))
+        QSKIP("making a device node needs root");
+    QVERIFY(target.ok);
+    Fixture f;
+    f.dialogs.files << target.path;
+    if (answer)
+        f.dialogs.answers << QMessageBox::StandardButton(answer);
+    f.terminal->logToFileAction()->trigger();
+
+    QCOMPARE(f.dialogs.asked.first().kind, QStringLiteral("save"));
+    QStringList titles = f.dialogs.titles();
+    titles.removeFirst();
+    const bool logging = refusal.isEmpty() && answer != QMessageBox::Cancel;
+    QCOMPARE(f.terminal->isLogging(), logging);
+    QCOMPARE(f.terminal->logToFileAction()->isChecked(), logging);
+    QCOMPARE(QSettings().value(QStringLiteral("Terminal/LogToFile"), false).toBool(), logging);
+    if (answer) {
+        QCOMPARE(titles, QStringList{QStringLiteral("Existing File")});
+        QCOMPARE(f.dialogs.asked[1].text,
+                 QStringLiteral("\"session.log\" exists.\r\n\r\nYes adds this session to its end, No "
+                                "replaces it."));
+        QCOMPARE(f.dialogs.asked[1].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    } else if (!refusal.isEmpty()) {
+        QCOMPARE(titles, QStringList{QStringLiteral("Error")});
+        QCOMPARE(f.dialogs.asked[1].text,
+                 QStringLiteral("Cannot write the log file %1: %2.").arg(target.path, refusal));
+    } else {
+        QCOMPARE(titles, QStringList());
+    }
+
+    // The terminal goes on as before, and the file holds the session, or what it held.
+    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.pty.write("line"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("line")));
+    if (!afterwards.isEmpty())
+        QTRY_COMPARE(FileBytes(target.realFile), afterwards);
+    if (kind.startsWith(QLatin1String("link")))
+        QVERIFY(QFileInfo(target.path).isSymLink()); // the link stays a link
+    if (target.fifo)
+        QVERIFY(!target.fifo->fired()); // never opened: nothing waited for a reader
+    if (kind == QLatin1String("device"))
+        QVERIFY(!QFileInfo(target.path).isFile()); // still the node, not a file put in its place
+}
+
+// A log file kept in the settings that has since become something else is not opened: the
+// terminal opens and connects all the same, and says why it does not log.
+void TestTerminal::aLogFileThatIsNoFileIsNotResumed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a FIFO") << "FIFO"
+                            << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a device") << "device"
+                              << "it is a device, not a file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder";
+}
+
+void TestTerminal::aLogFileThatIsNoFileIsNotResumed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    LogTarget target = makeLogTarget(m_files.filePath(QStringLiteral("log-target")), kind);
+    if (!target.ok && kind == QLatin1String("device"))
+        QSKIP("making a device node needs root");
+    QVERIFY(target.ok);
+    writeSettingsText(QStringLiteral("[Terminal]\nLogToFile=true\nLogFile=%1\n").arg(target.path));
+    Fixture f;
+    QVERIFY(f.terminal->isVisible());
+    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(!f.terminal->isLogging());
+    QVERIFY(!f.terminal->logToFileAction()->isChecked());
+    QVERIFY2(f.log().contains(QStringLiteral("Cannot go on logging to %1: %2").arg(target.path, refusal)),
+             qPrintable(f.log()));
+    QTest::keyClick(f.terminal->text1(), Qt::Key_K);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("k"));
+    if (target.fifo)
+        QVERIFY(!target.fifo->fired());
 }
 
 void TestTerminal::reconnectsWhenTheDeviceComesBack_data()
