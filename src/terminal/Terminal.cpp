@@ -68,6 +68,8 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
                       .arg(TerminalComm.label()));
     });
     connect(&m_logFile, &TerminalLogFile::failed, this, &Terminal::logFailed);
+    // What Send File puts on the line is part of the session, as typed text is.
+    connect(&m_sender, &FileSender::sent, &m_logFile, &TerminalLogFile::write);
     createTools();
     // The log first, where keys go straight to the wire, then the send line, then the buttons.
     QWidget* order[] = {Text1,
@@ -214,7 +216,10 @@ void Terminal::TerminalComm_OnComm()
     const QByteArray bytes = TerminalComm.readAll();
     if (bytes.isEmpty())
         return;
-    m_logFile.write(bytes); // the file gets every byte at once; the view catches up in batches
+    // The file gets every byte at once, after what a file being sent put on the line before
+    // them; the view catches up in batches.
+    m_sender.catchUp();
+    m_logFile.write(bytes);
     m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
     // The view takes a batch at most every AppendBatchMs. While bytes keep coming a later read
     // brings it, so that showing costs no wakeup of its own; the timer shows the last bytes of

@@ -98,6 +98,7 @@ bool Terminal::sendBytes(const QByteArray& bytes)
             QApplication::beep();
         return false;
     }
+    m_sender.catchUp(); // a file being sent: its bytes that went out first come first
     if (!writeToPort(port, bytes))
         return false;
     m_logFile.write(bytes);

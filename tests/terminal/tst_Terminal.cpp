@@ -69,6 +69,8 @@ private slots:
     void logFileOnAFullDiskSaysSo();
     void sendsAFileAtTheLinePace();
     void escStopsSendingAndLeavesTheWindowOpen();
+    void whatSendFileSendsIsLogged_data();
+    void whatSendFileSendsIsLogged();
     void aFileThatShrinksWhileSentStopsAndSaysSo();
     void onlyARegularFileIsSent();
 };
@@ -743,6 +745,57 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     QCOMPARE(f.pty.read(), QByteArray()); // nothing more goes out
     QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
     QVERIFY(!f.terminal->isVisible()); // and the next is Exit
+}
+
+// The log holds what Send File put on the line, in its place among what arrived and what was
+// typed: the whole file, or when Esc stops it, exactly what the far end got.
+void TestTerminal::whatSendFileSendsIsLogged_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("sent to its end") << FastSettings << false;
+    // At 9600 a 20000-byte file takes 20 s: Esc comes long before the end.
+    QTest::newRow("stopped with Esc") << QStringLiteral("9600,n,8,1") << true;
+}
+
+void TestTerminal::whatSendFileSendsIsLogged()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, stopped);
+    Fixture f(settings);
+    const QString logPath = m_files.filePath(QStringLiteral("sent-file.log"));
+    QFile::remove(logPath);
+    f.dialogs.files << logPath;
+    f.terminal->logToFileAction()->trigger();
+    QVERIFY(f.terminal->isLogging());
+    const QString path = m_files.filePath(QStringLiteral("to-send.bin"));
+    const QByteArray content = stopped ? endlessLine(20000) : everyByte().repeated(12);
+    WriteFile(path, content);
+
+    QVERIFY(f.pty.write("ready\r\n"));
+    QTRY_COMPARE(FileBytes(logPath), QByteArray("ready\r\n"));
+    // A key typed just before is on the line before the file, and is no byte of the file: the
+    // sending still ends.
+    QTest::keyClick(f.terminal->text1(), Qt::Key_A);
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(f.terminal->isSending());
+    if (stopped) {
+        QTRY_VERIFY((f.pty.read(), f.pty.received()).size() > 100);
+        QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+        QVERIFY(!f.terminal->isSending());
+        // What the far end got, and not a byte more.
+        QTRY_COMPARE(FileBytes(logPath), "ready\r\n" + (f.pty.read(), f.pty.received()));
+        QVERIFY(f.pty.received().size() < 1 + 100 + content.size() / 4);
+    } else {
+        QTRY_COMPARE((f.pty.read(), f.pty.received()), "a" + content);
+        QTRY_VERIFY(!f.terminal->isSending());
+    }
+    const QByteArray sent = f.pty.received();
+    QTest::keyClick(f.terminal->text1(), Qt::Key_B);
+    QVERIFY(f.pty.write("done"));
+    QTRY_COMPARE(FileBytes(logPath), "ready\r\n" + sent + "bdone");
+    QVERIFY(sent.startsWith("a" + content.left(100)));
 }
 
 void TestTerminal::aFileThatShrinksWhileSentStopsAndSaysSo()
