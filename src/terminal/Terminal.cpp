@@ -135,10 +135,12 @@ void Terminal::reportOpenFailure(const QString& error)
                            QStringLiteral(" The terminal connects when it is plugged in."));
         return;
     }
-    dialogs().ask(this, QStringLiteral("Error"),
-                  error + QStringLiteral("\nThe terminal stays open; what you type "
-                                         "is not sent."),
-                  QMessageBox::Critical, QMessageBox::Ok);
+    // A port another program holds is waited for too: it connects once that program lets go.
+    const QString after = watching && m_watch.isWaitingForHolder()
+                              ? QStringLiteral("\nThe terminal stays open and connects once the port is "
+                                               "free; until then what you type is not sent.")
+                              : QStringLiteral("\nThe terminal stays open; what you type is not sent.");
+    dialogs().ask(this, QStringLiteral("Error"), error + after, QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void Terminal::connected(const QString& note)

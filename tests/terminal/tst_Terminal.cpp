@@ -1,6 +1,7 @@
 // The terminal window's view and tools against real pseudo-terminals: the bounded scroll-back,
 // long lines without line ends, hex view, timestamps, the log file, reconnecting after the
 // device goes and comes back, and sending a file.
+#include "HeldPort.h"
 #include "TerminalFixture.h"
 #include "TestFiles.h"
 #include "terminal/TerminalView.h"
@@ -48,6 +49,8 @@ private slots:
     void aPortThatCannotOpen_data();
     void aPortThatCannotOpen();
     void opensWhenTheAdapterIsPluggedInLater();
+    void connectsOnceAnotherProgramLetsGoOfThePort_data();
+    void connectsOnceAnotherProgramLetsGoOfThePort();
     void tooSmallCloses();
     void losingItsPortSaysSoOnceWithoutTheWatch();
     void endlessLineIsCutIntoBlocks();
@@ -195,6 +198,76 @@ void TestTerminal::opensWhenTheAdapterIsPluggedInLater()
     QVERIFY(plugged.write("there"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("hithere")));
     QVERIFY(f.dialogs.asked.isEmpty());
+}
+
+// A terminal opened while another program holds the port says so once, opens nothing while
+// the port is held, and connects by itself once the holder has let go: a program with an
+// flock that quits, a program holding the device in exclusive mode that closes it, a lock
+// file whose process ends.
+void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("an flock") << "flock";
+    QTest::newRow("exclusive mode") << "exclusive";
+    QTest::newRow("a lock file") << "lock file";
+}
+
+void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort()
+{
+    QFETCH(QString, holder);
+    Fixture f(FastSettings, QString(), false);
+    const QString device = f.pty.slavePath();
+    QProcess other;
+    std::unique_ptr<ExclusiveHolder> exclusive;
+    const QString lockFile = qEnvironmentVariable("QUILLET_LOCK_DIR", QStringLiteral("/var/lock")) +
+                             QStringLiteral("/LCK..") + device.mid(5).replace(u'/', u'_');
+    if (holder == QLatin1String("flock")) {
+        other.start(QStringLiteral("flock"), {QStringLiteral("-n"), device, QStringLiteral("sh"),
+                                              QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        QVERIFY(other.waitForReadyRead(10000));
+    } else if (holder == QLatin1String("exclusive")) {
+        exclusive = std::make_unique<ExclusiveHolder>(device);
+        QVERIFY(exclusive->ok());
+    } else {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(other.waitForStarted(10000));
+        WriteFile(lockFile, QByteArray::number(other.processId()).rightJustified(10) + "\n");
+    }
+
+    f.terminal->show();
+    f.terminal->Form_Activate();
+    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QCOMPARE(f.dialogs.titles(), QStringList{QStringLiteral("Error")});
+    const QString said = f.dialogs.asked[0].text;
+    QVERIFY2(said.contains(QStringLiteral("the port is in use by another program")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("The terminal stays open and connects once the port is free; until "
+                                          "then what you type is not sent.")),
+             qPrintable(said));
+    QVERIFY(f.terminal->isWatchingForDevice());
+    QTest::qWait(3 * ReconnectWatch::PollMs); // a few polls while it is held: still held, nothing sent
+    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QCOMPARE(f.pty.read(), QByteArray());
+
+    // The holder lets go, as a terminal program does when the user quits it.
+    if (holder == QLatin1String("flock")) {
+        other.closeWriteChannel(); // cat ends, and flock with it
+        QVERIFY(other.waitForFinished(10000));
+    } else if (holder == QLatin1String("exclusive")) {
+        exclusive->release();
+    } else {
+        other.kill(); // its lock file is stale from now on
+        QVERIFY(other.waitForFinished(10000));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal->terminalComm().isOpen(), 20000);
+    QVERIFY2(f.log().contains(QStringLiteral("Connected to COM1 (%1)").arg(device)), qPrintable(f.log()));
+    QCOMPARE(f.terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(device, FastSettings));
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
+    QVERIFY(f.pty.write("back"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("zback")));
+    QCOMPARE(f.dialogs.asked.size(), 1); // said once
+    QFile::remove(lockFile);
 }
 
 void TestTerminal::tooSmallCloses()
