@@ -49,6 +49,9 @@ void PacedWriter::stop()
 
 void PacedWriter::onBytesWritten(qint64 bytes)
 {
+    // The port also writes what others give it (a key typed in the terminal meanwhile): only
+    // what this writer handed over is counted, or the count would pass the total and never end.
+    bytes = std::min(bytes, m_handed - m_written);
     const double now = double(m_clock.nsecsElapsed()) / 1e6;
     m_written += bytes;
     m_lineFreeAtMs = std::max(m_lineFreeAtMs, now) + 1000.0 * double(bytes) / m_charactersPerSecond;

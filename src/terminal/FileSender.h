@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class PacedWriter;
 class QSerialPort;
 
@@ -21,17 +23,27 @@ public:
     bool isSending() const { return m_writer != nullptr; }
     qint64 totalBytes() const { return m_total; }
     QString fileName() const { return m_file.fileName(); }
+    // Says (through sent) what has reached the line since it last did: called before anything
+    // else is logged, so that the log keeps the order of the line.
+    void catchUp();
 
 signals:
     void started(qint64 total); // the file is open; its bytes go out from now on
     void progress(int percent);
     // The closing note: "Sent ..." or "Sending stopped after ...". Sent once per start.
     void finished(const QString& note);
+    // Bytes of the file that have gone out on the line, in order, each once; at the end what
+    // the far end got, also when the sending is stopped.
+    void sent(const QByteArray& bytes);
 
 private:
     void end(const QString& note);
+    void say(qint64 upTo);
 
     QFile m_file;
+    std::unique_ptr<QIODevice> m_reader; // what the writer reads the file through
+    QByteArray m_unsaid;                 // read for the line, not yet said to have gone out
+    qint64 m_said = 0;
     QPointer<QSerialPort> m_port;
     PacedWriter* m_writer = nullptr;
     qint64 m_total = 0;

@@ -7,7 +7,8 @@ class SerialLink;
 
 // Watches for a port's device while the port is not open, and opens the port again once the
 // device has been away and is back: under the same path, or under its /dev/serial/by-id name
-// when the adapter comes back as another device. A device that is there but fails is not
+// when the adapter comes back as another device; or, when another program held the device,
+// once that program has let go of it. A device that is there but fails otherwise is not
 // opened over and over (each try would toggle its modem lines); only its return counts.
 class ReconnectWatch : public QObject {
     Q_OBJECT
@@ -21,12 +22,15 @@ public:
     void start();
     void stop();
     bool isWatching() const { return m_timer.isActive(); }
+    // Another program held the device when the watch started: the port opens once it lets go.
+    bool isWaitingForHolder() const { return isWatching() && m_held; }
 
 signals:
     void reopened(); // the port is open again
 
 private:
     void poll();
+    bool heldByAnother() const;
 
     SerialLink& m_port;
     QTimer m_timer;
@@ -34,4 +38,5 @@ private:
     QString m_device;
     QString m_stableName;
     bool m_away = false;
+    bool m_held = false;
 };

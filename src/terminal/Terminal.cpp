@@ -8,6 +8,7 @@
 #include "ui/CaptionFit.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/ScreenFit.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -67,6 +68,8 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
                       .arg(TerminalComm.label()));
     });
     connect(&m_logFile, &TerminalLogFile::failed, this, &Terminal::logFailed);
+    // What Send File puts on the line is part of the session, as typed text is.
+    connect(&m_sender, &FileSender::sent, &m_logFile, &TerminalLogFile::write);
     createTools();
     // The log first, where keys go straight to the wire, then the send line, then the buttons.
     QWidget* order[] = {Text1,
@@ -90,8 +93,11 @@ int Terminal::sendLineHeight() const
 
 void Terminal::resizeToFirstSize()
 {
-    resize(Twips::toPixels(InitialWidthTwips),
-           Twips::toPixels(InitialLogWindowHeightTwips + sendLineHeight() + SendLineGapTwips));
+    // The rule's size, as far as the screen has room for it: at a large scale factor on a
+    // laptop it is taller than the screen, and Clear and Exit are at the bottom.
+    ResizeToFitScreen(
+        this, QSize(Twips::toPixels(InitialWidthTwips),
+                    Twips::toPixels(InitialLogWindowHeightTwips + sendLineHeight() + SendLineGapTwips)));
 }
 
 // The log file holds everything up to here; the port closes with TerminalComm.
@@ -129,10 +135,12 @@ void Terminal::reportOpenFailure(const QString& error)
                            QStringLiteral(" The terminal connects when it is plugged in."));
         return;
     }
-    dialogs().ask(this, QStringLiteral("Error"),
-                  error + QStringLiteral("\nThe terminal stays open; what you type "
-                                         "is not sent."),
-                  QMessageBox::Critical, QMessageBox::Ok);
+    // A port another program holds is waited for too: it connects once that program lets go.
+    const QString after = watching && m_watch.isWaitingForHolder()
+                              ? QStringLiteral("\nThe terminal stays open and connects once the port is "
+                                               "free; until then what you type is not sent.")
+                              : QStringLiteral("\nThe terminal stays open; what you type is not sent.");
+    dialogs().ask(this, QStringLiteral("Error"), error + after, QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void Terminal::connected(const QString& note)
@@ -210,7 +218,10 @@ void Terminal::TerminalComm_OnComm()
     const QByteArray bytes = TerminalComm.readAll();
     if (bytes.isEmpty())
         return;
-    m_logFile.write(bytes); // the file gets every byte at once; the view catches up in batches
+    // The file gets every byte at once, after what a file being sent put on the line before
+    // them; the view catches up in batches.
+    m_sender.catchUp();
+    m_logFile.write(bytes);
     m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
     // The view takes a batch at most every AppendBatchMs. While bytes keep coming a later read
     // brings it, so that showing costs no wakeup of its own; the timer shows the last bytes of

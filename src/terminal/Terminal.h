@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -113,7 +114,9 @@ private:
     void setTimestamps(bool on);
     void setReconnect(bool on);
     void LogToFile(bool on);
-    bool startLogging(const QString& path);
+    std::optional<TerminalLogFile::Opening> askLogOpening(const QString& path);
+    bool startLogging(const QString& path,
+                      TerminalLogFile::Opening opening = TerminalLogFile::Opening::Append);
     void stopLogging(const QString& why);
     void logFailed(const QString& reason);
     void SendFile();

@@ -62,10 +62,12 @@ BarLook lookOf(const QScrollBar* bar, int maximum, int page, int value)
     return {handle, maximum > 0, value <= 0, value >= maximum};
 }
 
-QString withShortcut(const QString& text, QKeySequence::StandardKey key)
+// The menu names the terminal's own keys, Ctrl+Shift and a letter: they act on the log only,
+// where Ctrl and the letter also send its control character.
+QString withShortcut(const QString& text, Qt::Key letter)
 {
-    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
-    return shortcut.isEmpty() ? text : text + QLatin1Char('\t') + shortcut;
+    const QString shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | letter).toString(QKeySequence::NativeText);
+    return text + QLatin1Char('\t') + shortcut;
 }
 } // namespace
 
@@ -926,15 +928,14 @@ QMenu* TerminalEdit::createStandardContextMenu()
 {
     auto* menu = new QMenu(this);
     QAction* copy =
-        menu->addAction(withShortcut(QStringLiteral("&Copy"), QKeySequence::Copy), this, &TerminalEdit::copy);
+        menu->addAction(withShortcut(QStringLiteral("&Copy"), Qt::Key_C), this, &TerminalEdit::copy);
     copy->setEnabled(hasSelection());
-    QAction* paste = menu->addAction(withShortcut(QStringLiteral("&Paste"), QKeySequence::Paste), this,
-                                     &TerminalEdit::paste);
+    QAction* paste =
+        menu->addAction(withShortcut(QStringLiteral("&Paste"), Qt::Key_V), this, &TerminalEdit::paste);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     paste->setEnabled(data && data->hasText() && !data->text().isEmpty());
     menu->addSeparator();
-    menu->addAction(withShortcut(QStringLiteral("Select All"), QKeySequence::SelectAll), this,
-                    &TerminalEdit::selectAll);
+    menu->addAction(withShortcut(QStringLiteral("Select All"), Qt::Key_A), this, &TerminalEdit::selectAll);
     return menu;
 }
 

@@ -147,8 +147,11 @@ void Terminal::LogToFile(bool on)
     request.filterDescription = QStringLiteral("All Files");
     request.filterPattern = QStringLiteral("*");
     const std::optional<QString> path = dialogs().saveFile(this, request);
-    if (!path || !startLogging(*path)) {
-        if (path)
+    std::optional<TerminalLogFile::Opening> opening;
+    if (path)
+        opening = askLogOpening(*path);
+    if (!opening || !startLogging(*path, *opening)) {
+        if (opening)
             dialogs().ask(
                 this, QStringLiteral("Error"),
                 QStringLiteral("Cannot write the log file %1: %2.").arg(*path, m_logFile.errorString()),
@@ -160,9 +163,31 @@ void Terminal::LogToFile(bool on)
     settings.setValue(LogToFileKey, true);
 }
 
-bool Terminal::startLogging(const QString& path)
+// A file that is there already is asked about, as every save asks: the session goes to its
+// end, or replaces it. Nothing when the user cancels. What is no file at all is left for
+// the log file to refuse, without a question.
+std::optional<TerminalLogFile::Opening> Terminal::askLogOpening(const QString& path)
 {
-    if (!m_logFile.start(path)) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return TerminalLogFile::Opening::Append;
+    switch (dialogs().ask(this, QStringLiteral("Existing File"),
+                          u'"' + info.fileName() +
+                              QStringLiteral("\" exists.\r\n\r\nYes adds this session to its end, No "
+                                             "replaces it."),
+                          QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return TerminalLogFile::Opening::Append;
+    case QMessageBox::No:
+        return TerminalLogFile::Opening::Replace;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool Terminal::startLogging(const QString& path, TerminalLogFile::Opening opening)
+{
+    if (!m_logFile.start(path, opening)) {
         m_logAction->setChecked(false);
         return false;
     }

@@ -19,6 +19,24 @@ bool Terminal::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
+        // Ctrl and a letter sends its control character (Ctrl+C is 0x03), and Ctrl+A and
+        // Ctrl+C then also select and copy, as in a text box. Ctrl+Shift and the letter, as in
+        // a Linux terminal, copy, paste or select all and send nothing.
+        if (key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            switch (key.key()) {
+            case Qt::Key_C:
+                Text1->copy();
+                return true;
+            case Qt::Key_V:
+                pasteFrom(QClipboard::Clipboard);
+                return true;
+            case Qt::Key_A:
+                Text1->selectAll();
+                return true;
+            default:
+                break;
+            }
+        }
         if (key.matches(QKeySequence::Paste)) {
             // Ctrl+Shift+Insert pastes the selection, as Qt's own paste does.
             const bool selection = key.key() == Qt::Key_Insert &&
@@ -98,6 +116,7 @@ bool Terminal::sendBytes(const QByteArray& bytes)
             QApplication::beep();
         return false;
     }
+    m_sender.catchUp(); // a file being sent: its bytes that went out first come first
     if (!writeToPort(port, bytes))
         return false;
     m_logFile.write(bytes);

@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "ui/AnswerBox.h"
+#include "ui/ScreenFit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -151,26 +152,34 @@ std::optional<QString> QtDialogs::inputWithChoices(QWidget* parent, const QStrin
     return choiceBoxAnswer(*box);
 }
 
+std::unique_ptr<QFileDialog> QtDialogs::fileDialog(QWidget* parent, const FileDialogRequest& request,
+                                                   QFileDialog::AcceptMode mode)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The program asks "Existing File" itself.
+    if (mode == QFileDialog::AcceptSave)
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    setUp(*dialog, request);
+    // At a large scale factor its natural size is taller than a laptop's screen, and its
+    // buttons are at the bottom.
+    ResizeToFitScreen(dialog.get(), dialog->sizeHint());
+    return dialog;
+}
+
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const FileDialogRequest& request)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    setUp(dialog, request);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = fileDialog(parent, request, QFileDialog::AcceptOpen);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 std::optional<QString> QtDialogs::saveFile(QWidget* parent, const FileDialogRequest& request)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // The program asks "Existing File" itself.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    setUp(dialog, request);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = fileDialog(parent, request, QFileDialog::AcceptSave);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -73,4 +74,7 @@ public:
     static std::unique_ptr<QDialog> choiceBox(QWidget* parent, const QString& title, const QString& prompt,
                                               const QString& defaultText, const QList<InputChoice>& choices);
     static QString choiceBoxAnswer(const QDialog& box);
+    // The dialog openFile (AcceptOpen) or saveFile (AcceptSave) shows, sized to fit its screen.
+    static std::unique_ptr<QFileDialog> fileDialog(QWidget* parent, const FileDialogRequest& request,
+                                                   QFileDialog::AcceptMode mode);
 };

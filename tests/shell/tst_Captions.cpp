@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPaintEngine>
@@ -391,6 +392,33 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answers = {QMessageBox::No, QMessageBox::No};
         compare.close();
+        window.close();
+    }
+
+    // The Open and Save As dialogs, as the dialog seam shows them over the main window.
+    void fileDialogs_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("open") << int(QFileDialog::AcceptOpen);
+        QTest::newRow("save as") << int(QFileDialog::AcceptSave);
+    }
+    void fileDialogs()
+    {
+        QFETCH(int, mode);
+        Form1 window;
+        window.Form_Load(QString());
+        window.show();
+        const FileDialogRequest request{m_settingsDir.path(), QStringLiteral("Untitled.K4T"),
+                                        QStringLiteral("K4T"), QStringLiteral("Ticket Files"),
+                                        QStringLiteral("*.K4T")};
+        const std::unique_ptr<QFileDialog> dialog =
+            QtDialogs::fileDialog(&window, request, QFileDialog::AcceptMode(mode));
+        dialog->show();
+        checkCaptions(dialog.get(),
+                      mode == QFileDialog::AcceptOpen ? QStringLiteral("Open") : QStringLiteral("SaveAs"));
+        dialog->reject();
+        ScriptedDialogs dialogs;
+        dialogs.answers = {QMessageBox::No, QMessageBox::No};
         window.close();
     }
 

@@ -131,17 +131,35 @@ struct FifoWithWatchdog::State {
     std::thread watchdog;
 };
 
-FifoWithWatchdog::FifoWithWatchdog(const QString& path, int timeoutMs) : m_state(new State)
+FifoWithWatchdog::FifoWithWatchdog(const QString& path, int timeoutMs, FifoEnd openedFor) : m_state(new State)
 {
     m_state->path = QFile::encodeName(path);
     m_ok = ::mkfifo(m_state->path.constData(), 0600) == 0;
     if (!m_ok)
         return;
     State* state = m_state;
-    state->watchdog = std::thread([state, timeoutMs] {
+    state->watchdog = std::thread([state, timeoutMs, openedFor] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!state->done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (openedFor == FifoEnd::Write) {
+            // A writer blocked in open() goes on once a reader appears. A writer that had the
+            // FIFO open shows as data to read, or as a hang-up once it closed it.
+            const int fd = ::open(state->path.constData(), O_RDONLY | O_NONBLOCK);
+            while (fd >= 0 && !state->done) {
+                pollfd ready{fd, POLLIN, 0};
+                if (::poll(&ready, 1, 20) > 0 && (ready.revents & (POLLIN | POLLHUP))) {
+                    state->fired = true;
+                    char buffer[4096];
+                    while (::read(fd, buffer, sizeof buffer) > 0) {
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            }
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
         // A reader blocked in open() wakes up once a writer appears; closing gives it an end.
         // Every reader that comes after is freed too: a program may open the FIFO many times.
         while (!state->done) {

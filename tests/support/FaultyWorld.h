@@ -43,15 +43,19 @@ bool BecomeUser(const OrdinaryUser& user);
 // not ignore the signal dies of it.
 bool LimitFileSizeAsAShellDoes(rlim_t limitBytes);
 
+// Which end of a FIFO the code under test would open.
+enum class FifoEnd { Read, Write };
+
 // A FIFO at path; while it lives, a watchdog thread opens its write end after timeoutMs if a
 // reader is stuck opening it, and for every reader after that, so a test that would hang fails
-// instead.
+// instead. For code that would write to it, the watchdog opens the read end instead and takes
+// whatever is written.
 class FifoWithWatchdog {
 public:
-    explicit FifoWithWatchdog(const QString& path, int timeoutMs = 5000);
+    explicit FifoWithWatchdog(const QString& path, int timeoutMs = 5000, FifoEnd openedFor = FifoEnd::Read);
     ~FifoWithWatchdog();
     bool ok() const { return m_ok; }
-    // Whether the watchdog had to free a stuck reader.
+    // Whether the watchdog had to free a stuck reader, or a writer that was stuck opened it.
     bool fired() const;
 
 private:

@@ -1,6 +1,7 @@
 // The terminal window's view and tools against real pseudo-terminals: the bounded scroll-back,
 // long lines without line ends, hex view, timestamps, the log file, reconnecting after the
 // device goes and comes back, and sending a file.
+#include "HeldPort.h"
 #include "TerminalFixture.h"
 #include "TestFiles.h"
 #include "terminal/TerminalView.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -31,6 +33,8 @@
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 class TestTerminal : public QObject {
     Q_OBJECT
@@ -45,6 +49,8 @@ private slots:
     void aPortThatCannotOpen_data();
     void aPortThatCannotOpen();
     void opensWhenTheAdapterIsPluggedInLater();
+    void connectsOnceAnotherProgramLetsGoOfThePort_data();
+    void connectsOnceAnotherProgramLetsGoOfThePort();
     void tooSmallCloses();
     void losingItsPortSaysSoOnceWithoutTheWatch();
     void endlessLineIsCutIntoBlocks();
@@ -57,11 +63,17 @@ private slots:
     void everyControlHasAName();
     void logFileHoldsEveryByte();
     void logFileAppends();
+    void logFileIsAskedForAndChecked_data();
+    void logFileIsAskedForAndChecked();
+    void aLogFileThatIsNoFileIsNotResumed_data();
+    void aLogFileThatIsNoFileIsNotResumed();
     void reconnectsWhenTheDeviceComesBack_data();
     void reconnectsWhenTheDeviceComesBack();
     void logFileOnAFullDiskSaysSo();
     void sendsAFileAtTheLinePace();
     void escStopsSendingAndLeavesTheWindowOpen();
+    void whatSendFileSendsIsLogged_data();
+    void whatSendFileSendsIsLogged();
     void aFileThatShrinksWhileSentStopsAndSaysSo();
     void onlyARegularFileIsSent();
 };
@@ -186,6 +198,76 @@ void TestTerminal::opensWhenTheAdapterIsPluggedInLater()
     QVERIFY(plugged.write("there"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("hithere")));
     QVERIFY(f.dialogs.asked.isEmpty());
+}
+
+// A terminal opened while another program holds the port says so once, opens nothing while
+// the port is held, and connects by itself once the holder has let go: a program with an
+// flock that quits, a program holding the device in exclusive mode that closes it, a lock
+// file whose process ends.
+void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("an flock") << "flock";
+    QTest::newRow("exclusive mode") << "exclusive";
+    QTest::newRow("a lock file") << "lock file";
+}
+
+void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort()
+{
+    QFETCH(QString, holder);
+    Fixture f(FastSettings, QString(), false);
+    const QString device = f.pty.slavePath();
+    QProcess other;
+    std::unique_ptr<ExclusiveHolder> exclusive;
+    const QString lockFile = qEnvironmentVariable("QUILLET_LOCK_DIR", QStringLiteral("/var/lock")) +
+                             QStringLiteral("/LCK..") + device.mid(5).replace(u'/', u'_');
+    if (holder == QLatin1String("flock")) {
+        other.start(QStringLiteral("flock"), {QStringLiteral("-n"), device, QStringLiteral("sh"),
+                                              QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        QVERIFY(other.waitForReadyRead(10000));
+    } else if (holder == QLatin1String("exclusive")) {
+        exclusive = std::make_unique<ExclusiveHolder>(device);
+        QVERIFY(exclusive->ok());
+    } else {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(other.waitForStarted(10000));
+        WriteFile(lockFile, QByteArray::number(other.processId()).rightJustified(10) + "\n");
+    }
+
+    f.terminal->show();
+    f.terminal->Form_Activate();
+    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QCOMPARE(f.dialogs.titles(), QStringList{QStringLiteral("Error")});
+    const QString said = f.dialogs.asked[0].text;
+    QVERIFY2(said.contains(QStringLiteral("the port is in use by another program")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("The terminal stays open and connects once the port is free; until "
+                                          "then what you type is not sent.")),
+             qPrintable(said));
+    QVERIFY(f.terminal->isWatchingForDevice());
+    QTest::qWait(3 * ReconnectWatch::PollMs); // a few polls while it is held: still held, nothing sent
+    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QCOMPARE(f.pty.read(), QByteArray());
+
+    // The holder lets go, as a terminal program does when the user quits it.
+    if (holder == QLatin1String("flock")) {
+        other.closeWriteChannel(); // cat ends, and flock with it
+        QVERIFY(other.waitForFinished(10000));
+    } else if (holder == QLatin1String("exclusive")) {
+        exclusive->release();
+    } else {
+        other.kill(); // its lock file is stale from now on
+        QVERIFY(other.waitForFinished(10000));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal->terminalComm().isOpen(), 20000);
+    QVERIFY2(f.log().contains(QStringLiteral("Connected to COM1 (%1)").arg(device)), qPrintable(f.log()));
+    QCOMPARE(f.terminal->windowTitle(),
+             QStringLiteral("Terminal Window - COM1 (%1) %2").arg(device, FastSettings));
+    QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
+    QVERIFY(f.pty.write("back"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("zback")));
+    QCOMPARE(f.dialogs.asked.size(), 1); // said once
+    QFile::remove(lockFile);
 }
 
 void TestTerminal::tooSmallCloses()
@@ -471,6 +553,164 @@ void TestTerminal::logFileAppends()
     QTRY_COMPARE(FileBytes(path), QByteArray("earlier session\ntoday"));
 }
 
+namespace {
+// What a log file's name may stand for, made in folder: "new" (nothing there), "file" (a
+// regular file holding "earlier\n"), "link to file", "FIFO", "link to FIFO", "device" (a
+// node of the null device made here), "folder", "link loop". A FIFO comes with its
+// watchdog, freeing a writer stuck opening it.
+struct LogTarget {
+    QString path;
+    QString realFile; // where a regular file's bytes are
+    std::unique_ptr<faulty::FifoWithWatchdog> fifo;
+    bool ok = true;
+};
+
+LogTarget makeLogTarget(const QString& folder, const QString& kind)
+{
+    LogTarget target;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/earlier.log");
+    target.path = folder + QStringLiteral("/session.log");
+    target.realFile = target.path;
+    const auto linkTo = [&](const QString& to) { target.ok = QFile::link(to, target.path); };
+    if (kind == QLatin1String("file")) {
+        WriteFile(target.path, "earlier\n");
+    } else if (kind == QLatin1String("link to file")) {
+        WriteFile(file, "earlier\n");
+        linkTo(file);
+        target.realFile = file;
+    } else if (kind == QLatin1String("FIFO") || kind == QLatin1String("link to FIFO")) {
+        const QString fifo = kind == QLatin1String("FIFO") ? target.path : folder + QStringLiteral("/pipe");
+        target.fifo = std::make_unique<faulty::FifoWithWatchdog>(fifo, 5000, faulty::FifoEnd::Write);
+        target.ok = target.fifo->ok();
+        if (kind != QLatin1String("FIFO"))
+            linkTo(fifo);
+    } else if (kind == QLatin1String("device")) {
+        target.ok = ::mknod(QFile::encodeName(target.path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    } else if (kind == QLatin1String("folder")) {
+        target.ok = QDir().mkpath(target.path);
+    } else if (kind == QLatin1String("link loop")) {
+        target.ok = QFile::link(folder + QStringLiteral("/other.log"), target.path) &&
+                    QFile::link(target.path, folder + QStringLiteral("/other.log"));
+    }
+    return target;
+}
+} // namespace
+
+// Tools > Log to File... on every kind of name: a file that is there is asked about (append,
+// replace or cancel); what is no regular file is refused with the reason, without a question
+// and without being opened; the terminal stays connected throughout.
+void TestTerminal::logFileIsAskedForAndChecked_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("answer");            // to "Existing File"; 0 when it must not be asked
+    QTest::addColumn<QByteArray>("afterwards"); // the file's bytes; empty when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a new file") << "new" << 0 << QByteArray("line") << "";
+    QTest::newRow("a file, appended") << "file" << int(QMessageBox::Yes) << QByteArray("earlier\nline") << "";
+    QTest::newRow("a file, replaced") << "file" << int(QMessageBox::No) << QByteArray("line") << "";
+    QTest::newRow("a file, cancelled") << "file" << int(QMessageBox::Cancel) << QByteArray("earlier\n") << "";
+    QTest::newRow("a link to a file, appended")
+        << "link to file" << int(QMessageBox::Yes) << QByteArray("earlier\nline") << "";
+    QTest::newRow("a link to a file, replaced")
+        << "link to file" << int(QMessageBox::No) << QByteArray("line") << "";
+    QTest::newRow("a FIFO") << "FIFO" << 0 << QByteArray() << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a link to a FIFO")
+        << "link to FIFO" << 0 << QByteArray() << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a device") << "device" << 0 << QByteArray() << "it is a device, not a file";
+    QTest::newRow("a folder") << "folder" << 0 << QByteArray() << "it is a folder";
+    QTest::newRow("a loop of links") << "link loop" << 0 << QByteArray()
+                                     << QString::fromLocal8Bit(std::strerror(ELOOP));
+}
+
+void TestTerminal::logFileIsAskedForAndChecked()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, afterwards);
+    QFETCH(QString, refusal);
+    LogTarget target = makeLogTarget(m_files.filePath(QStringLiteral("log-target")), kind);
+    if (!target.ok && kind == QLatin1String("device"))
+        QSKIP("making a device node needs root");
+    QVERIFY(target.ok);
+    Fixture f;
+    f.dialogs.files << target.path;
+    if (answer)
+        f.dialogs.answers << QMessageBox::StandardButton(answer);
+    f.terminal->logToFileAction()->trigger();
+
+    QCOMPARE(f.dialogs.asked.first().kind, QStringLiteral("save"));
+    QStringList titles = f.dialogs.titles();
+    titles.removeFirst();
+    const bool logging = refusal.isEmpty() && answer != QMessageBox::Cancel;
+    QCOMPARE(f.terminal->isLogging(), logging);
+    QCOMPARE(f.terminal->logToFileAction()->isChecked(), logging);
+    QCOMPARE(QSettings().value(QStringLiteral("Terminal/LogToFile"), false).toBool(), logging);
+    if (answer) {
+        QCOMPARE(titles, QStringList{QStringLiteral("Existing File")});
+        QCOMPARE(f.dialogs.asked[1].text,
+                 QStringLiteral("\"session.log\" exists.\r\n\r\nYes adds this session to its end, No "
+                                "replaces it."));
+        QCOMPARE(f.dialogs.asked[1].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    } else if (!refusal.isEmpty()) {
+        QCOMPARE(titles, QStringList{QStringLiteral("Error")});
+        QCOMPARE(f.dialogs.asked[1].text,
+                 QStringLiteral("Cannot write the log file %1: %2.").arg(target.path, refusal));
+    } else {
+        QCOMPARE(titles, QStringList());
+    }
+
+    // The terminal goes on as before, and the file holds the session, or what it held.
+    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.pty.write("line"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("line")));
+    if (!afterwards.isEmpty())
+        QTRY_COMPARE(FileBytes(target.realFile), afterwards);
+    if (kind.startsWith(QLatin1String("link")))
+        QVERIFY(QFileInfo(target.path).isSymLink()); // the link stays a link
+    if (target.fifo)
+        QVERIFY(!target.fifo->fired()); // never opened: nothing waited for a reader
+    if (kind == QLatin1String("device"))
+        QVERIFY(!QFileInfo(target.path).isFile()); // still the node, not a file put in its place
+}
+
+// A log file kept in the settings that has since become something else is not opened: the
+// terminal opens and connects all the same, and says why it does not log.
+void TestTerminal::aLogFileThatIsNoFileIsNotResumed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a FIFO") << "FIFO"
+                            << "it is a FIFO (named pipe), not a file";
+    QTest::newRow("a device") << "device"
+                              << "it is a device, not a file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder";
+}
+
+void TestTerminal::aLogFileThatIsNoFileIsNotResumed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    LogTarget target = makeLogTarget(m_files.filePath(QStringLiteral("log-target")), kind);
+    if (!target.ok && kind == QLatin1String("device"))
+        QSKIP("making a device node needs root");
+    QVERIFY(target.ok);
+    writeSettingsText(QStringLiteral("[Terminal]\nLogToFile=true\nLogFile=%1\n").arg(target.path));
+    Fixture f;
+    QVERIFY(f.terminal->isVisible());
+    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(!f.terminal->isLogging());
+    QVERIFY(!f.terminal->logToFileAction()->isChecked());
+    QVERIFY2(f.log().contains(QStringLiteral("Cannot go on logging to %1: %2").arg(target.path, refusal)),
+             qPrintable(f.log()));
+    QTest::keyClick(f.terminal->text1(), Qt::Key_K);
+    QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("k"));
+    if (target.fifo)
+        QVERIFY(!target.fifo->fired());
+}
+
 void TestTerminal::reconnectsWhenTheDeviceComesBack_data()
 {
     QTest::addColumn<bool>("reconnect");
@@ -578,6 +818,57 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     QCOMPARE(f.pty.read(), QByteArray()); // nothing more goes out
     QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
     QVERIFY(!f.terminal->isVisible()); // and the next is Exit
+}
+
+// The log holds what Send File put on the line, in its place among what arrived and what was
+// typed: the whole file, or when Esc stops it, exactly what the far end got.
+void TestTerminal::whatSendFileSendsIsLogged_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("sent to its end") << FastSettings << false;
+    // At 9600 a 20000-byte file takes 20 s: Esc comes long before the end.
+    QTest::newRow("stopped with Esc") << QStringLiteral("9600,n,8,1") << true;
+}
+
+void TestTerminal::whatSendFileSendsIsLogged()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, stopped);
+    Fixture f(settings);
+    const QString logPath = m_files.filePath(QStringLiteral("sent-file.log"));
+    QFile::remove(logPath);
+    f.dialogs.files << logPath;
+    f.terminal->logToFileAction()->trigger();
+    QVERIFY(f.terminal->isLogging());
+    const QString path = m_files.filePath(QStringLiteral("to-send.bin"));
+    const QByteArray content = stopped ? endlessLine(20000) : everyByte().repeated(12);
+    WriteFile(path, content);
+
+    QVERIFY(f.pty.write("ready\r\n"));
+    QTRY_COMPARE(FileBytes(logPath), QByteArray("ready\r\n"));
+    // A key typed just before is on the line before the file, and is no byte of the file: the
+    // sending still ends.
+    QTest::keyClick(f.terminal->text1(), Qt::Key_A);
+    f.dialogs.files << path;
+    f.terminal->sendFileAction()->trigger();
+    QVERIFY(f.terminal->isSending());
+    if (stopped) {
+        QTRY_VERIFY((f.pty.read(), f.pty.received()).size() > 100);
+        QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+        QVERIFY(!f.terminal->isSending());
+        // What the far end got, and not a byte more.
+        QTRY_COMPARE(FileBytes(logPath), "ready\r\n" + (f.pty.read(), f.pty.received()));
+        QVERIFY(f.pty.received().size() < 1 + 100 + content.size() / 4);
+    } else {
+        QTRY_COMPARE((f.pty.read(), f.pty.received()), "a" + content);
+        QTRY_VERIFY(!f.terminal->isSending());
+    }
+    const QByteArray sent = f.pty.received();
+    QTest::keyClick(f.terminal->text1(), Qt::Key_B);
+    QVERIFY(f.pty.write("done"));
+    QTRY_COMPARE(FileBytes(logPath), "ready\r\n" + sent + "bdone");
+    QVERIFY(sent.startsWith("a" + content.left(100)));
 }
 
 void TestTerminal::aFileThatShrinksWhileSentStopsAndSaysSo()

@@ -310,6 +310,9 @@ void TestTerminalEdit::doubleClickSelectsAWordAndTheMenuCopiesIt()
     }
     QCOMPARE(texts, (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"), QString(),
                                  QStringLiteral("Select All")}));
+    // The keys it names are those that only copy, paste and select, and send nothing.
+    QCOMPARE(menu->actions().constFirst()->text(), QStringLiteral("&Copy\tCtrl+Shift+C"));
+    QCOMPARE(menu->actions().constLast()->text(), QStringLiteral("Select All\tCtrl+Shift+A"));
     QVERIFY(copy && copy->isEnabled());
     copy->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("paper_out"));

@@ -68,6 +68,8 @@ private slots:
     void pastedTextGoesOutAsTyped_data();
     void pastedTextGoesOutAsTyped();
     void pastingWhileNotConnectedIsRefused();
+    void controlKeysInTheLog_data();
+    void controlKeysInTheLog();
 
     void sendLineSendsTextWithItsLineEnd_data();
     void sendLineSendsTextWithItsLineEnd();
@@ -113,6 +115,60 @@ void TestTerminalTyping::whatIsTypedGoesOutAtOnce()
     for (int i = 0; i < 20 && arrived.size() < bytes.size(); ++i)
         arrived += f.pty.readWithin(100);
     QCOMPARE(arrived, bytes);
+}
+
+// Ctrl and a letter goes out as its control character, as on any terminal, and Ctrl+A and
+// Ctrl+C then also select all and copy, as in a text box; Ctrl+Shift and the letter (and
+// Ctrl+Insert) copy, paste and select all without sending anything. The keys come as X gives
+// them: Ctrl+Shift+C carries the text 0x03 too.
+void TestTerminalTyping::controlKeysInTheLog_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("effect"); // "copy", "select all", "paste" or ""
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << "\x01" << QByteArray("\x01") << "select all";
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "\x03" << QByteArray("\x03") << "copy";
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "\x18" << QByteArray("\x18") << "";
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << ctrl << "\x1a" << QByteArray("\x1a") << "";
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << "\x0c" << QByteArray("\x0c") << "";
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << "\x04" << QByteArray("\x04") << "";
+    QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C) << ctrlShift << "\x03" << QByteArray() << "copy";
+    QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << "" << QByteArray() << "copy";
+    QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << ctrlShift << "\x01" << QByteArray() << "select all";
+    QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << ctrlShift << "\x16" << QByteArray("AT\r") << "paste";
+}
+
+void TestTerminalTyping::controlKeysInTheLog()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, effect);
+    Fixture f;
+    TerminalEdit* log = f.terminal->text1();
+    QVERIFY(f.pty.write("hello world\r\nOK"));
+    QTRY_VERIFY(f.log().endsWith(QStringLiteral("OK")));
+    log->select({0, 6}, {0, 11}); // "world"
+    setClipboard(QStringLiteral("AT\n"));
+    QTest::sendKeyEvent(QTest::Click, log, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QByteArray arrived;
+    for (int i = 0; i < 10 && arrived.size() < sent.size(); ++i)
+        arrived += f.pty.readWithin(100);
+    arrived += f.pty.readWithin(sent.isEmpty() ? 200 : 0);
+    QCOMPARE(arrived, sent);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             effect == QLatin1String("copy") ? QStringLiteral("world") : QStringLiteral("AT\n"));
+    QCOMPARE(log->selectedText(), effect == QLatin1String("select all") ? f.log()
+                                  : effect == QLatin1String("copy")     ? QStringLiteral("world")
+                                                                        : log->selectedText());
+    // A control key types nothing into the log; a paste shows there as typed.
+    QCOMPARE(f.log(), effect == QLatin1String("paste") ? QStringLiteral("hello worldAT\n\nOK")
+                                                       : QStringLiteral("hello world\nOK"));
 }
 
 void TestTerminalTyping::pastingNothingDoesNothing_data()
