@@ -89,6 +89,7 @@ private:
     void connectReports();
 
     void Form_Unload();
+    void keepSettings();
     void applyStoredPlacement();
 
     TicketBlock m_block;
@@ -102,6 +103,7 @@ private:
     LinkBinding* m_linkBinding = nullptr;
     Qt::WindowStates m_storedState = Qt::WindowNoState;
     bool m_unloaded = false;
+    bool m_settingsBegun = false;
     RecentFilesMenu* m_recentMenu = nullptr;
 
     // Controls.

@@ -3,6 +3,7 @@
 #include "FaultyWorld.h"
 #include "LineSettings.h"
 #include "MainWindowHarness.h"
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
@@ -20,7 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryFile>
+
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -59,6 +66,9 @@ private slots:
     void settingsFileThatIsNoFile();
     void settingsFileReplacedWhileRunning_data();
     void settingsFileReplacedWhileRunning();
+    void settingsKeptOnClose_data();
+    void settingsKeptOnClose();
+    void relativeConfigFolderIsIgnored();
 };
 
 void TestSettings::valuesWrittenByHand_data()
@@ -331,6 +341,308 @@ void TestSettings::settingsFileReplacedWhileRunning()
     QFile::remove(file);
     KeepSettingsIn(m_settingsDir.path(), Name);
     QCOMPARE(GuardSettingsFile(Name, Name, m_settingsDir.path()), QString());
+}
+
+namespace {
+// What the program writes on its standard error while one lives.
+class StandardError {
+public:
+    StandardError()
+    {
+        std::fflush(stderr);
+        m_file.open();
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardError() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// A small file system of the test's own (root only): full or read-only as the test makes it.
+class SmallDisk {
+public:
+    SmallDisk() : m_path(QFile::encodeName(m_dir.path()))
+    {
+        m_ok = ::geteuid() == 0 && ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=64k,mode=755") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_ok)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    bool makeReadOnly()
+    {
+        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Fills it up, but for one page: enough for a lock file, not for anything more.
+    bool fill()
+    {
+        const QString page = m_dir.filePath("page");
+        WriteFile(page, QByteArray(4096, 'p'));
+        QFile filler(m_dir.filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray chunk(1024, 'f');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+        return QFile::remove(page);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    bool m_ok = false;
+};
+
+QStringList allEntries(const QString& folder)
+{
+    QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    return entries;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+} // namespace
+
+// Every kind and state of the settings file, its folder and its lock, through a real close of
+// the window. The window ran with COM=2 and closes with COM=3: a kept run writes COM=3 where the
+// name leads (links stay as they are); one that cannot be kept leaves what was there byte for
+// byte, no temporary file, and one line on standard error saying why. Before, a failed write
+// still replaced the file, links were split or replaced, every unkeepable case was silent and a
+// lock that was no file kept the window from ever closing.
+void TestSettings::settingsKeptOnClose_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: kept
+    const bool root = ::geteuid() == 0;
+    QTest::newRow("no file yet") << "none"
+                                 << "";
+    QTest::newRow("regular file") << "regular"
+                                  << "";
+    QTest::newRow("mode 0444") << "0444" << (root ? "" : "Permission denied");
+    QTest::newRow("hard link") << "hard link"
+                               << "";
+    QTest::newRow("symbolic link") << "symbolic link"
+                                   << "";
+    QTest::newRow("link to no file yet") << "dangling link"
+                                         << "";
+    QTest::newRow("loop of links") << "loop"
+                                   << "Too many levels of symbolic links";
+    QTest::newRow("settings folder is a file") << "folder is a file"
+                                               << "tst_settings: it is not a folder";
+    QTest::newRow("configuration folder under a file") << "config under a file"
+                                                       << "config-file: it is not a folder";
+    QTest::newRow("full disk") << "full disk"
+                               << "No space left on device";
+    QTest::newRow("read-only file system") << "read-only"
+                                           << "Read-only file system";
+    QTest::newRow("lock is a FIFO") << "lock FIFO"
+                                    << ".lock: it is a FIFO (named pipe), not a file";
+    QTest::newRow("lock is a device node") << "lock device"
+                                           << ".lock: it is a device, not a file";
+    QTest::newRow("lock links to a FIFO") << "lock link to FIFO"
+                                          << ".lock (a link to ";
+    QTest::newRow("lock is a folder") << "lock folder"
+                                      << ".lock: it is a folder";
+    QTest::newRow("lock held by another run") << "lock held"
+                                              << ".lock: the settings are locked by process";
+    QTest::newRow("lock left by a killed run") << "lock stale"
+                                               << "";
+    QTest::newRow("written by another run meanwhile") << "changed meanwhile"
+                                                      << "";
+}
+
+void TestSettings::settingsKeptOnClose()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QByteArray old = "[Communications]\nCOM=2\n\n[Folders]\nLoadList=/home/ann/\n";
+    std::optional<SmallDisk> disk;
+    if (kind == "full disk" || kind == "read-only") {
+        disk.emplace();
+        if (!disk->ok())
+            QSKIP("only root may mount a small file system");
+    }
+    QTemporaryDir other;
+    QString folder = m_settingsDir.path();
+    if (disk)
+        folder = disk->path();
+    if (kind == "config under a file") {
+        WriteFile(other.filePath("config-file"), "a file");
+        folder = other.filePath("config-file/settings");
+    }
+    KeepSettingsIn(folder, Name);
+    const auto restore = qScopeGuard([this] { KeepSettingsIn(m_settingsDir.path(), Name); });
+    const QString file = folder + '/' + Name + '/' + Name + ".conf";
+    const QString settingsFolder = QFileInfo(file).path();
+    const QString lock = file + ".lock";
+    if (kind != "config under a file" && kind != "folder is a file")
+        QVERIFY(QDir().mkpath(settingsFolder));
+    if (kind == "folder is a file") {
+        QDir(settingsFolder).removeRecursively();
+        WriteFile(settingsFolder, old);
+    }
+    // Whatever the row left in the way of the next goes.
+    const auto removeFile = qScopeGuard([&] {
+        if (kind == "folder is a file")
+            QFile::remove(settingsFolder);
+        ::remove(QFile::encodeName(lock).constData());
+    });
+
+    // Where the settings end up: the file, or what the links lead to.
+    QString written = kind == "folder is a file" ? settingsFolder : file;
+    const QString target = other.filePath("real.conf");
+    std::optional<faulty::FifoWithWatchdog> fifo;
+    std::optional<QLockFile> held;
+    if (kind == "symbolic link" || kind == "dangling link") {
+        if (kind == "symbolic link")
+            WriteFile(target, old);
+        QVERIFY(QFile::link(target, file));
+        written = target;
+    } else if (kind == "loop") {
+        QVERIFY(QFile::link(file + ".other", file));
+        QVERIFY(QFile::link(file, file + ".other"));
+    } else if (kind == "hard link") {
+        WriteFile(file, old);
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+    } else if (kind != "none" && kind != "folder is a file" && kind != "config under a file") {
+        WriteFile(file, old);
+    }
+    if (kind == "0444")
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+    if (kind == "lock FIFO" || kind == "lock link to FIFO") {
+        fifo.emplace(kind == "lock FIFO" ? lock : other.filePath("fifo"));
+        QVERIFY(fifo->ok());
+        if (kind == "lock link to FIFO")
+            QVERIFY(QFile::link(other.filePath("fifo"), lock));
+    } else if (kind == "lock device") {
+        if (::geteuid() != 0)
+            QSKIP("only root may make a device node");
+        QVERIFY(::mknod(QFile::encodeName(lock).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0); // zero
+    } else if (kind == "lock folder") {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (kind == "lock held") {
+        held.emplace(lock);
+        QVERIFY(held->tryLock(0));
+    } else if (kind == "lock stale") {
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        WriteFile(lock, QByteArray::number(pid) + "\n" + Name.toUtf8() + "\n" +
+                            QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    if (disk && kind == "full disk")
+        QVERIFY(disk->fill());
+    if (disk && kind == "read-only")
+        QVERIFY(disk->makeReadOnly());
+    const QByteArray before = FileBytes(written);
+    const QStringList entriesBefore = allEntries(QFileInfo(written).path());
+
+    StandardError standardError;
+    Form1& w = start();
+    if (kind != "none" && kind != "dangling link" && kind != "loop" && kind != "folder is a file" &&
+        kind != "config under a file")
+        QCOMPARE(w.link()->portNumber(), 2);
+    w.link()->setPortNumber(3);
+    if (kind == "changed meanwhile")
+        WriteFile(
+            file,
+            "[Communications]\nCOM=2\n\n[Folders]\nLoadList=/home/bob/\n\n[Ports]\nCOM4=/dev/ttyUSB4\n");
+    stop();
+    const QByteArray said = standardError.text();
+
+    if (reason.isEmpty()) {
+        QVERIFY2(!said.contains("not kept"), said.constData());
+        QSettings kept(written, QSettings::IniFormat);
+        QCOMPARE(kept.value("Communications/COM").toString(), "3");
+        if (kind == "changed meanwhile") {
+            QCOMPARE(kept.value("Folders/LoadList").toString(), "/home/bob/");
+            QCOMPARE(kept.value("Ports/COM4").toString(), "/dev/ttyUSB4");
+        } else if (kind != "none" && kind != "dangling link") {
+            QCOMPARE(kept.value("Folders/LoadList").toString(), "/home/ann/");
+        }
+    } else {
+        QCOMPARE(said.count("\n"), 1);
+        QVERIFY2(said.startsWith("tst_settings: warning: this run's settings were not kept: ") &&
+                     said.contains(reason.toUtf8()),
+                 said.constData());
+        if (!before.isNull())
+            QCOMPARE(FileBytes(written), before);
+    }
+    // No temporary file left beside it; a stale lock went, a held one stays.
+    QStringList expected = entriesBefore;
+    if (kind == "none" || kind == "dangling link")
+        expected = QStringList{QFileInfo(written).fileName()} + entriesBefore;
+    if (kind == "lock stale")
+        expected.removeAll(QFileInfo(lock).fileName());
+    expected.sort();
+    if (kind != "folder is a file" && kind != "config under a file")
+        QCOMPARE(allEntries(QFileInfo(written).path()), expected);
+
+    if (kind == "symbolic link" || kind == "dangling link")
+        QVERIFY(isLinkTo(file, target));
+    if (kind == "loop")
+        QVERIFY(isLinkTo(file, file + ".other") && isLinkTo(file + ".other", file));
+    if (kind == "hard link") {
+        QCOMPARE(inodeOf(file), inodeOf(target));
+        QCOMPARE(FileBytes(target), FileBytes(file));
+    }
+    if (kind == "0444") {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    }
+    if (fifo)
+        QVERIFY(!fifo->fired());
+    if (disk)
+        stop();
+}
+
+// A relative XDG_CONFIG_HOME is to be ignored, as the XDG rules say: the settings are those in
+// ~/.config, not a folder below wherever the program was started.
+void TestSettings::relativeConfigFolderIsIgnored()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir().mkpath(home.filePath(".config/quillet")));
+    WriteFile(home.filePath(".config/quillet/quillet.conf"), "[Ports]\nCOM7=/dev/ttyHOME\n");
+    QVERIFY(QDir().mkpath(home.filePath("work/relative/quillet")));
+    WriteFile(home.filePath("work/relative/quillet/quillet.conf"), "[Ports]\nCOM5=/dev/ttyRELATIVE\n");
+    ProgramRunOptions options;
+    options.folder = home.filePath("work");
+    options.environment.insert("HOME", home.path());
+    options.environment.insert("XDG_CONFIG_HOME", "relative");
+    options.mergeChannels = true;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), {"ports"}, options);
+    QVERIFY2(ran.status == 0, ran.out.constData());
+    QVERIFY2(ran.out.contains("COM7  /dev/ttyHOME"), ran.out.constData());
+    QVERIFY2(!ran.out.contains("ttyRELATIVE"), ran.out.constData());
 }
 
 QTEST_MAIN(TestSettings)
