@@ -445,6 +445,8 @@ void TestSettings::settingsKeptOnClose_data()
     QTest::newRow("regular file") << "regular"
                                   << "";
     QTest::newRow("mode 0444") << "0444" << (root ? "" : "Permission denied");
+    QTest::newRow("another user's file, as under sudo -E") << "nobody's"
+                                                           << "";
     QTest::newRow("hard link") << "hard link"
                                << "";
     QTest::newRow("symbolic link") << "symbolic link"
@@ -535,6 +537,13 @@ void TestSettings::settingsKeptOnClose()
     }
     if (kind == "0444")
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+    const std::optional<faulty::OrdinaryUser> nobody = faulty::FindOrdinaryUser();
+    if (kind == "nobody's") {
+        if (!nobody)
+            QSKIP("needs root and the user nobody");
+        QVERIFY(::chown(QFile::encodeName(file).constData(), nobody->uid, nobody->gid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+    }
     if (kind == "lock FIFO" || kind == "lock link to FIFO") {
         fifo.emplace(kind == "lock FIFO" ? lock : other.filePath("fifo"));
         QVERIFY(fifo->ok());
@@ -614,10 +623,15 @@ void TestSettings::settingsKeptOnClose()
         QCOMPARE(inodeOf(file), inodeOf(target));
         QCOMPARE(FileBytes(target), FileBytes(file));
     }
-    if (kind == "0444") {
-        struct stat st {};
-        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(file).constData(), &st) == 0 || kind == "folder is a file" ||
+            kind == "config under a file");
+    if (kind == "0444")
         QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    if (kind == "nobody's") {
+        QCOMPARE(st.st_uid, nobody->uid);
+        QCOMPARE(st.st_gid, nobody->gid);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
     }
     if (fifo)
         QVERIFY(!fifo->fired());
