@@ -319,8 +319,13 @@ void BeginRunSettings()
     for (const QString& file : {r.applicationFile, organisationFile}) {
         QByteArray bytes;
         QString ignored;
-        if (readSettingsFile(file, &bytes, &ignored) && !bytes.isEmpty())
-            writeCopy(copyFolder + file.mid(r.folder.size()), bytes);
+        // A copy that cannot be made (a full temporary folder) must not start the window with
+        // the first run's values and keep those over the user's: QSettings then uses the file.
+        if (readSettingsFile(file, &bytes, &ignored) && !bytes.isEmpty() &&
+            !writeCopy(copyFolder + file.mid(r.folder.size()), bytes)) {
+            r.copy.reset();
+            return;
+        }
     }
     pointUserScopeAt(copyFolder);
     r.atStart = readSettings(QSettings().fileName());
