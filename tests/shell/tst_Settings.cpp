@@ -68,7 +68,7 @@ private slots:
     void settingsFileReplacedWhileRunning();
     void settingsKeptOnClose_data();
     void settingsKeptOnClose();
-    void relativeConfigFolderIsIgnored();
+    void relativeXdgFoldersAreIgnored();
 };
 
 void TestSettings::valuesWrittenByHand_data()
@@ -639,24 +639,33 @@ void TestSettings::settingsKeptOnClose()
         stop();
 }
 
-// A relative XDG_CONFIG_HOME is to be ignored, as the XDG rules say: the settings are those in
-// ~/.config, not a folder below wherever the program was started.
-void TestSettings::relativeConfigFolderIsIgnored()
+// A relative XDG_CONFIG_HOME or XDG_DATA_HOME is to be ignored, as the XDG rules say: the
+// settings and the user's description files are those under the home folder, not a folder below
+// wherever the program was started.
+void TestSettings::relativeXdgFoldersAreIgnored()
 {
     QTemporaryDir home;
-    QVERIFY(QDir().mkpath(home.filePath(".config/quillet")));
+    const QString list = QStringLiteral("K4750 Print Codes.txt");
+    for (const QString& folder : {home.filePath(".config/quillet"), home.filePath(".local/share/quillet"),
+                                  home.filePath("work/relative/quillet")})
+        QVERIFY(QDir().mkpath(folder));
     WriteFile(home.filePath(".config/quillet/quillet.conf"), "[Ports]\nCOM7=/dev/ttyHOME\n");
-    QVERIFY(QDir().mkpath(home.filePath("work/relative/quillet")));
     WriteFile(home.filePath("work/relative/quillet/quillet.conf"), "[Ports]\nCOM5=/dev/ttyRELATIVE\n");
+    WriteFile(home.filePath(".local/share/quillet/") + list, "001 FROM HOME\n");
+    WriteFile(home.filePath("work/relative/quillet/") + list, "001 FROM RELATIVE\n");
     ProgramRunOptions options;
     options.folder = home.filePath("work");
     options.environment.insert("HOME", home.path());
     options.environment.insert("XDG_CONFIG_HOME", "relative");
-    options.mergeChannels = true;
-    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), {"ports"}, options);
-    QVERIFY2(ran.status == 0, ran.out.constData());
-    QVERIFY2(ran.out.contains("COM7  /dev/ttyHOME"), ran.out.constData());
-    QVERIFY2(!ran.out.contains("ttyRELATIVE"), ran.out.constData());
+    options.environment.insert("XDG_DATA_HOME", "relative");
+
+    const ProgramRun ports = RunProgram(QStringLiteral(QUILLET_CLI), {"ports"}, options);
+    QVERIFY2(ports.status == 0, ports.err.constData());
+    QVERIFY2(ports.out.contains("COM7  /dev/ttyHOME"), ports.out.constData());
+    QVERIFY2(!ports.out.contains("ttyRELATIVE"), ports.out.constData());
+    const ProgramRun codes = RunProgram(QStringLiteral(QUILLET_CLI), {"codes", "--print"}, options);
+    QVERIFY2(codes.status == 0, codes.err.constData());
+    QCOMPARE(codes.outText().section(u'\n', 0, 0), home.filePath(".local/share/quillet/") + list);
 }
 
 QTEST_MAIN(TestSettings)
