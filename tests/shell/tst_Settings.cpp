@@ -12,6 +12,7 @@
 #include "shell/LinkController.h"
 #include "shell/MainSettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -575,7 +576,7 @@ void TestSettings::settingsKeptOnClose()
     const QStringList entriesBefore = allEntries(QFileInfo(written).path());
 
     StandardError standardError;
-    Form1& w = start();
+    Form1& w = MainWindowHarness::start(QString(), Shown::Active);
     if (kind != "none" && kind != "dangling link" && kind != "loop" && kind != "folder is a file" &&
         kind != "config under a file")
         QCOMPARE(w.link()->portNumber(), 2);
@@ -584,6 +585,10 @@ void TestSettings::settingsKeptOnClose()
         WriteFile(
             file,
             "[Communications]\nCOM=2\n\n[Folders]\nLoadList=/home/bob/\n\n[Ports]\nCOM4=/dev/ttyUSB4\n");
+    // Closed as a user closes it: Ctrl+Q, which must end the window whatever the settings meet.
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &w, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.isVisible());
     stop();
     const QByteArray said = standardError.text();
 
