@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,7 @@ Guard& guard()
 struct Run {
     int windows = 0;
     std::unique_ptr<QTemporaryDir> copy;
+    int heldFd = -1;         // locked while the run lives: a copy whose lock is free was left by a killed run
     QString folder;          // the user scope's folder
     QString applicationFile; // the file kept at the end
     QSettings::SettingsMap atStart;
@@ -299,6 +302,40 @@ QString keep(const Run& r, const QSettings::SettingsMap& now, int lockWaitMs)
 }
 } // namespace
 
+namespace {
+const QString CopyPrefix = QStringLiteral("quillet-run-");
+const char HeldName[] = "/.held";
+
+// Removes the private copies that killed runs of this user left in the temporary folder: those
+// whose lock no one holds. One made a moment ago, before its lock, has no lock file yet: it stays.
+void removeAbandonedCopies(const QString& temporaryFolder)
+{
+    const QDir folder(temporaryFolder);
+    for (const QString& name :
+         folder.entryList({CopyPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open((path + HeldName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(folder.filePath(name)).removeRecursively();
+        ::close(fd);
+    }
+}
+
+void endCopy(Run& r)
+{
+    r.copy.reset();
+    if (r.heldFd >= 0)
+        ::close(r.heldFd);
+    r.heldFd = -1;
+    r.atStart.clear();
+}
+} // namespace
+
 void BeginRunSettings()
 {
     Run& r = run();
@@ -307,11 +344,21 @@ void BeginRunSettings()
     r.applicationFile = QSettings().fileName();
     const QString organisationFile = QSettings(QCoreApplication::organizationName(), QString()).fileName();
     r.folder = QFileInfo(organisationFile).path();
-    r.copy = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillet-run-XXXXXX"));
+    const QString temporaryFolder = QDir::tempPath();
+    removeAbandonedCopies(temporaryFolder);
+    r.copy = std::make_unique<QTemporaryDir>(temporaryFolder + u'/' + CopyPrefix + QStringLiteral("XXXXXX"));
     r.atStart.clear();
-    if (!r.copy->isValid()) {
+    if (r.copy->isValid()) {
+        r.heldFd = ::open(QFile::encodeName(r.copy->path() + QLatin1String(HeldName)).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (r.heldFd >= 0 && ::flock(r.heldFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(r.heldFd);
+            r.heldFd = -1;
+        }
+    }
+    if (!r.copy->isValid() || r.heldFd < 0) {
         // Nowhere to keep a copy: QSettings uses the file itself, as it always did.
-        r.copy.reset();
+        endCopy(r);
         return;
     }
     // The private copy mirrors the user scope: the application's file and the organisation's.
@@ -323,7 +370,7 @@ void BeginRunSettings()
         // the first run's values and keep those over the user's: QSettings then uses the file.
         if (readSettingsFile(file, &bytes, &ignored) && !bytes.isEmpty() &&
             !writeCopy(copyFolder + file.mid(r.folder.size()), bytes)) {
-            r.copy.reset();
+            endCopy(r);
             return;
         }
     }
@@ -344,8 +391,7 @@ QString KeepRunSettings(int lockWaitMs)
     }
     pointUserScopeAt(r.folder);
     const QString problem = keep(r, now, lockWaitMs);
-    r.copy.reset();
-    r.atStart.clear();
+    endCopy(r);
     if (problem.isEmpty())
         return problem;
     return say(

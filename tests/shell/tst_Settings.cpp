@@ -27,6 +27,7 @@
 #include <QSysInfo>
 #include <QTemporaryFile>
 
+#include <csignal>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -70,6 +71,7 @@ private slots:
     void settingsKeptOnClose_data();
     void settingsKeptOnClose();
     void relativeXdgFoldersAreIgnored();
+    void copiesOfKilledRunsAreRemoved();
 };
 
 void TestSettings::valuesWrittenByHand_data()
@@ -671,6 +673,55 @@ void TestSettings::relativeXdgFoldersAreIgnored()
     const ProgramRun codes = RunProgram(QStringLiteral(QUILLET_CLI), {"codes", "--print"}, options);
     QVERIFY2(codes.status == 0, codes.err.constData());
     QCOMPARE(codes.outText().section(u'\n', 0, 0), home.filePath(".local/share/quillet/") + list);
+}
+
+namespace {
+// The private copies of runs' settings in a temporary folder.
+QStringList runCopies(const QString& folder)
+{
+    return QDir(folder).entryList({"quillet-run-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+// While the window runs, its settings are a private copy in the temporary folder; a window
+// killed with SIGKILL leaves it behind. The next window removes such copies, but never that of
+// a window still running.
+void TestSettings::copiesOfKilledRunsAreRemoved()
+{
+    QTemporaryDir temporary;
+    QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temporary.path());
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto startWindow = [&](QProcess& window) -> QString {
+        const QStringList before = runCopies(temporary.path());
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(QUILLET_WINDOW), {});
+        // Its copy is there once the window has read its settings.
+        if (!QTest::qWaitFor([&] { return runCopies(temporary.path()).size() == before.size() + 1; }, 30000))
+            return QString();
+        QStringList copies = runCopies(temporary.path());
+        for (const QString& copy : before)
+            copies.removeAll(copy);
+        return copies.value(0);
+    };
+    QProcess running, killed;
+    const QString live = startWindow(running);
+    const QString left = startWindow(killed);
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished(30000));
+    QCOMPARE(runCopies(temporary.path()).size(), 2);
+    QVERIFY(!left.isEmpty() && !live.isEmpty());
+
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    start();
+    stop();
+    oldTemporary.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTemporary);
+    QCOMPARE(runCopies(temporary.path()), QStringList{live});
+    running.kill();
+    QVERIFY(running.waitForFinished(30000));
 }
 
 QTEST_MAIN(TestSettings)
