@@ -207,14 +207,16 @@ QString makeFolders(const QByteArray& folder)
     if (::stat(folder.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? QString()
                                    : QStringLiteral("%1: it is not a folder").arg(QFile::decodeName(folder));
-    if (errno != ENOENT && errno != ENOTDIR)
-        return QStringLiteral("%1: %2").arg(QFile::decodeName(folder), errnoText(errno));
+    if (const int error = errno; error != ENOENT && error != ENOTDIR)
+        return QStringLiteral("%1: %2").arg(QFile::decodeName(folder), errnoText(error));
     const qsizetype slash = folder.lastIndexOf('/');
     if (slash > 0)
         if (const QString why = makeFolders(folder.left(slash)); !why.isEmpty())
             return why;
-    if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
-        return QStringLiteral("%1: %2").arg(QFile::decodeName(folder), errnoText(errno));
+    if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return QStringLiteral("%1: %2").arg(QFile::decodeName(folder), errnoText(error));
+    }
     return QString();
 }
 
@@ -225,6 +227,15 @@ bool takeLock(QLockFile& lock, const QString& path, int waitMs, QString* problem
 {
     if (const QString special = problemOf(path); !special.isEmpty()) {
         *problem = special;
+        return false;
+    }
+    // A link that leads nowhere can be neither read as a lock nor replaced by one: the lock
+    // would wait for it to go stale for ever.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+        const QString why = errnoText(errno);
+        *problem = QStringLiteral("%1 (a link to %2): %3").arg(path, QFileInfo(path).symLinkTarget(), why);
         return false;
     }
     if (lock.tryLock(waitMs))

@@ -472,6 +472,8 @@ void TestSettings::settingsKeptOnClose_data()
                                            << ".lock: it is a device, not a file";
     QTest::newRow("lock links to a FIFO") << "lock link to FIFO"
                                           << ".lock (a link to ";
+    QTest::newRow("lock links to nothing") << "lock link to nothing"
+                                           << ".lock (a link to ";
     QTest::newRow("lock is a folder") << "lock folder"
                                       << ".lock: it is a folder";
     QTest::newRow("lock held by another run") << "lock held"
@@ -556,6 +558,8 @@ void TestSettings::settingsKeptOnClose()
         if (::geteuid() != 0)
             QSKIP("only root may make a device node");
         QVERIFY(::mknod(QFile::encodeName(lock).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0); // zero
+    } else if (kind == "lock link to nothing") {
+        QVERIFY(QFile::link(other.filePath("nothing"), lock));
     } else if (kind == "lock folder") {
         QVERIFY(QDir().mkdir(lock));
     } else if (kind == "lock held") {
