@@ -389,22 +389,45 @@ void BeginRunSettings()
     r.atStart = readSettings(QSettings().fileName());
 }
 
+namespace {
+// The run's settings as QSettings holds them now, in the private copy.
+QSettings::SettingsMap currentSettings()
+{
+    QSettings current;
+    current.sync();
+    return readSettings(current.fileName());
+}
+
+QString sayNotKept(const QString& problem)
+{
+    if (problem.isEmpty())
+        return problem;
+    return say(
+        QStringLiteral("%1: warning: this run's settings were not kept: %2").arg(programName(), problem));
+}
+} // namespace
+
 QString KeepRunSettings(int lockWaitMs)
 {
     Run& r = run();
     if (r.windows == 0 || --r.windows > 0 || !r.copy)
         return QString();
-    QSettings::SettingsMap now;
-    {
-        QSettings current;
-        current.sync();
-        now = readSettings(current.fileName());
-    }
+    const QSettings::SettingsMap now = currentSettings();
     pointUserScopeAt(r.folder);
     const QString problem = keep(r, now, lockWaitMs);
     endCopy(r);
+    return sayNotKept(problem);
+}
+
+QString KeepRunSettingsNow(int lockWaitMs)
+{
+    Run& r = run();
+    if (r.windows == 0 || !r.copy)
+        return QString();
+    const QSettings::SettingsMap now = currentSettings();
+    const QString problem = keep(r, now, lockWaitMs);
+    // What is kept is no longer this run's change: the close merges only what changes after.
     if (problem.isEmpty())
-        return problem;
-    return say(
-        QStringLiteral("%1: warning: this run's settings were not kept: %2").arg(programName(), problem));
+        r.atStart = now;
+    return sayNotKept(problem);
 }

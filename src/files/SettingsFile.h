@@ -46,3 +46,7 @@ void BeginRunSettings();
 // it was. Returns what it said ("" when they were kept, or nothing was begun).
 inline constexpr int SettingsLockWaitMs = 3000;
 QString KeepRunSettings(int lockWaitMs = SettingsLockWaitMs);
+// Keeps what the run changed so far at once, for a value other programs read while the window
+// runs (quillet-cli finds a port's device there); the run goes on. Said as above when it fails,
+// and tried again at the close.
+QString KeepRunSettingsNow(int lockWaitMs = SettingsLockWaitMs);

@@ -72,6 +72,7 @@ private slots:
     void settingsKeptOnClose();
     void relativeXdgFoldersAreIgnored();
     void copiesOfKilledRunsAreRemoved();
+    void portDeviceIsKeptAtOnce();
 };
 
 void TestSettings::valuesWrittenByHand_data()
@@ -726,6 +727,35 @@ void TestSettings::copiesOfKilledRunsAreRemoved()
     QCOMPARE(runCopies(temporary.path()), QStringList{live});
     running.kill();
     QVERIFY(running.waitForFinished(30000));
+}
+
+// The device a COM number names is kept as soon as the window's Serial Port Configuration takes
+// it, not at the close: quillet-cli, run while the window is open, must mean the same port by
+// the same number.
+void TestSettings::portDeviceIsKeptAtOnce()
+{
+    QTemporaryDir config;
+    KeepSettingsIn(config.path(), QStringLiteral("quillet"));
+    const auto restore = qScopeGuard([this] { KeepSettingsIn(m_settingsDir.path(), Name); });
+    QVERIFY(QDir().mkpath(config.filePath("quillet")));
+    WriteFile(config.filePath("quillet/quillet.conf"), "[Ports]\nCOM4=/dev/ttyUSB4\n");
+    MainWindowHarness::start(QString(), Shown::Active);
+    m_dialogs->inputs << QStringLiteral("/dev/ttyQUILLET7:9600,n,8,1");
+    m_dialogs->answers << QMessageBox::Ok; // the device is not there: a warning
+    QAction* serial = child<QAction>("Serial");
+    QVERIFY(serial);
+    serial->trigger();
+    QCOMPARE(m_dialogs->titles(), (QStringList{"COM Port Parameters", "Warning"}));
+
+    ProgramRunOptions options;
+    options.environment.insert("XDG_CONFIG_HOME", config.path());
+    const ProgramRun ports = RunProgram(QStringLiteral(QUILLET_CLI), {"ports"}, options);
+    QVERIFY2(ports.status == 0, ports.err.constData());
+    QVERIFY2(ports.out.contains("COM1  /dev/ttyQUILLET7") && ports.out.contains("COM4  /dev/ttyUSB4"),
+             ports.out.constData());
+    stop();
+    const QByteArray kept = FileBytes(config.filePath("quillet/quillet.conf"));
+    QVERIFY2(kept.contains("COM1=/dev/ttyQUILLET7") && kept.contains("COM4=/dev/ttyUSB4"), kept.constData());
 }
 
 QTEST_MAIN(TestSettings)
