@@ -24,6 +24,7 @@
 
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryFile>
 
@@ -610,9 +611,12 @@ void TestSettings::settingsKeptOnClose()
             QCOMPARE(kept.value("Folders/LoadList").toString(), "/home/ann/");
         }
     } else {
-        QCOMPARE(said.count("\n"), 1);
-        QVERIFY2(said.startsWith("tst_settings: warning: this run's settings were not kept: ") &&
-                     said.contains(reason.toUtf8()),
+        // Once, whatever else the toolkit may say there.
+        QStringList lines = QString::fromLocal8Bit(said).split(u'\n');
+        lines = lines.filter(QRegularExpression("^tst_settings: "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("tst_settings: warning: this run's settings were not kept: ") &&
+                     lines.first().contains(reason),
                  said.constData());
         if (!before.isNull())
             QCOMPARE(FileBytes(written), before);
