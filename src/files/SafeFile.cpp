@@ -333,6 +333,12 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
     };
     if (exists && st.st_nlink > 1)
         return inPlace();
+    // In a sticky folder (/tmp) only a file's owner, the folder's or root may replace it; another
+    // user's file there is written in place, keeping its owner as below.
+    if (struct stat folder; exists && st.st_uid != ::geteuid() && ::geteuid() != 0 &&
+                            ::fstat(dirFd, &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                            folder.st_uid != ::geteuid())
+        return inPlace();
 
     QByteArray temporary;
     int fd = -1;

@@ -79,7 +79,7 @@ private slots:
 // save failed with "Operation not permitted".
 void SafeFileTest::ownersAreKept_data()
 {
-    QTest::addColumn<QString>("runner");  // root, or nobody with the supplementary groups given
+    QTest::addColumn<QString>("runner");  // root, or nobody with the groups and capabilities given
     QTest::addColumn<QString>("folder");  // owner:group and mode of the folder
     QTest::addColumn<QString>("owner");   // of the file, before and (expected) after
     QTest::addColumn<int>("mode");        // of the file, before and (expected) after
@@ -99,6 +99,9 @@ void SafeFileTest::ownersAreKept_data()
     QTest::newRow("nobody saves root's file in a sticky folder") << "nobody"
                                                                  << "root:root 01777"
                                                                  << "root:root" << 0666 << "";
+    QTest::newRow("nobody allowed to give files away, in a sticky folder") << "nobody,+chown"
+                                                                           << "root:root 01777"
+                                                                           << "root:root" << 0666 << "";
     QTest::newRow("nobody saves its file of a group it is not in") << "nobody"
                                                                    << "root:root 01777"
                                                                    << "nobody:root" << 0660 << "";
@@ -142,11 +145,16 @@ void SafeFileTest::ownersAreKept()
     QString program = QStringLiteral(QUILLET_CLI);
     QStringList args{"put", block, "500", ticket};
     if (runner != "root") {
-        const QStringList groups = runner.split(u',').mid(1);
-        args = QStringList{"--reuid=nobody", "--regid=nogroup"} +
-               (groups.isEmpty() ? QStringList{"--clear-groups"}
-                                 : QStringList{"--groups=" + groups.join(u',')}) +
-               QStringList{"--", program} + args;
+        // nobody, with the supplementary groups given and the capabilities marked "+".
+        QStringList groups = runner.split(u',').mid(1);
+        const QStringList capabilities = groups.filter(QRegularExpression("^\\+"));
+        for (const QString& capability : capabilities)
+            groups.removeAll(capability);
+        QStringList user{"--reuid=nobody", "--regid=nogroup"};
+        user << (groups.isEmpty() ? QStringLiteral("--clear-groups") : "--groups=" + groups.join(u','));
+        if (!capabilities.isEmpty())
+            user << "--inh-caps=" + capabilities.join(u',') << "--ambient-caps=" + capabilities.join(u',');
+        args = user + QStringList{"--", program} + args;
         program = QStringLiteral("setpriv");
     }
     const ProgramRun ran = RunProgram(program, args, options);
