@@ -303,7 +303,10 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
 
     // The temporary file is made, renamed and removed relative to its folder: its full path may
     // be longer than the longest the system takes, where the file's own is not.
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder one may write but not list is held by its path alone.
+    int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 && errno == EACCES)
+        dirFd = ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return fail(errnoText(errno));
     const auto closeFolder = qScopeGuard([dirFd] { ::close(dirFd); });
