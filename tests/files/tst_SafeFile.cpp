@@ -105,6 +105,9 @@ void SafeFileTest::ownersAreKept_data()
     QTest::newRow("nobody saves its file of a group it is not in") << "nobody"
                                                                    << "root:root 01777"
                                                                    << "nobody:root" << 0660 << "";
+    QTest::newRow("nobody saves its file in a folder it may not list") << "nobody"
+                                                                       << "root:root 0733"
+                                                                       << "nobody:nogroup" << 0644 << "";
     QTest::newRow("nobody may not write root's file") << "nobody,users"
                                                       << "root:users 0775"
                                                       << "root:users" << 0644 << "Permission denied";
