@@ -2,13 +2,17 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +22,9 @@
 namespace {
 constexpr char TemporaryMark[] = ".quillet-";
 constexpr int RandomLength = 6;
+// A save writes a few kilobytes; a temporary file of another file untouched for an hour is left
+// by a save that was killed.
+constexpr time_t StaleAfterSeconds = 60 * 60;
 
 QString errnoText(int error)
 {
@@ -70,27 +77,44 @@ bool writeAll(int fd, const QByteArray& data, int* error)
     return true;
 }
 
-// Removes the temporary files an earlier save of the same file left behind. One that another
-// save still holds (it keeps a lock on it while it writes) stays.
-void removeStaleTemporaries(const QByteArray& dir, const QByteArray& prefix)
+// Whether a name is that of a temporary file of this program's saves: ".NAME.quillet-" and the
+// random end.
+bool isTemporaryName(const QByteArray& name)
 {
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    const qsizetype mark = name.size() - RandomLength - qsizetype(sizeof TemporaryMark - 1);
+    if (mark < 2 || !name.startsWith('.') || name.indexOf(TemporaryMark, mark) != mark)
+        return false;
+    for (qsizetype i = name.size() - RandomLength; i < name.size(); ++i)
+        if (!std::isalnum(uchar(name[i])))
+            return false;
+    return true;
+}
+
+// Removes the temporary files that killed saves left behind: those of the same file at once,
+// those of other files of the folder once they are older than any save could take. One that
+// another save still holds (it keeps a lock on it while it writes) stays.
+void removeStaleTemporaries(int dirFd, const QByteArray& prefix)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return;
-    DIR* listing = ::fdopendir(dirFd);
+    DIR* listing = ::fdopendir(listFd);
     if (!listing) {
-        ::close(dirFd);
+        ::close(listFd);
         return;
     }
+    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
-        if (name.size() != prefix.size() + RandomLength || !name.startsWith(prefix))
+        if (!isTemporaryName(name))
             continue;
+        const bool sameFile = name.size() == prefix.size() + RandomLength && name.startsWith(prefix);
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            (sameFile || now - st.st_mtime > StaleAfterSeconds) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(dirFd, entry->d_name, 0);
         ::close(fd);
     }
@@ -224,6 +248,34 @@ void IgnoreFileSizeSignal()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+// Why the folder refused to let the old file be replaced, where it is the sticky bit: only the
+// file's owner (or the folder's) may replace a file there.
+QString stickyReason(int dirFd, const QByteArray& dir, const struct stat& old)
+{
+    struct stat folder;
+    if (::fstat(dirFd, &folder) != 0 || !(folder.st_mode & S_ISVTX))
+        return errnoText(EPERM);
+    const passwd* owner = ::getpwuid(old.st_uid);
+    const QString who = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(old.st_uid);
+    return QStringLiteral("%1: the folder %2 is sticky, and only the file's owner (%3) may replace it there")
+        .arg(errnoText(EPERM), QFile::decodeName(dir), who);
+}
+
+// Gives the new file the old one's owner, group and mode. False when this user may not give
+// it that owner or group: then the old file is written in place instead.
+bool takeOwnerAndMode(int fd, const struct stat& old)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+} // namespace
+
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason)
 {
     const auto fail = [reason](const QString& why) {
@@ -234,6 +286,11 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
     QByteArray target = QFile::encodeName(path);
     if (target.isEmpty())
         return fail(QStringLiteral("no file name given"));
+    // The system takes no longer name; the file would be written where no one could open it.
+    if (target.size() >= PATH_MAX)
+        return fail(QStringLiteral("the path is %1 bytes long, more than the %2 that the system allows")
+                        .arg(target.size())
+                        .arg(PATH_MAX - 1));
 
     // Save through symbolic links into the file they name, so that the links stay.
     if (int error = 0; !followLinks(&target, &error))
@@ -244,7 +301,17 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
     if (name.isEmpty() || name == "." || name == "..")
         return fail(QStringLiteral("it is a folder"));
 
-    long maxName = ::pathconf(dir.constData(), _PC_NAME_MAX);
+    // The temporary file is made, renamed and removed relative to its folder: its full path may
+    // be longer than the longest the system takes, where the file's own is not.
+    // A folder one may write but not list is held by its path alone.
+    int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 && errno == EACCES)
+        dirFd = ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return fail(errnoText(errno));
+    const auto closeFolder = qScopeGuard([dirFd] { ::close(dirFd); });
+
+    long maxName = ::fpathconf(dirFd, _PC_NAME_MAX);
     if (maxName <= 0)
         maxName = 255;
     if (name.size() > maxName)
@@ -253,23 +320,35 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
                         .arg(maxName));
 
     struct stat st;
-    const bool exists = ::stat(target.constData(), &st) == 0;
+    const bool exists = ::fstatat(dirFd, name.constData(), &st, 0) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return fail(kindOf(st.st_mode));
     // A file the user may not write stays as it is, as a direct write would leave it: replacing
     // it would only need the folder's permission.
-    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+    if (exists && ::faccessat(dirFd, name.constData(), W_OK, AT_EACCESS) != 0)
         return fail(errnoText(errno));
-    if (exists && st.st_nlink > 1)
-        return writeInPlace(target, data, reason);
-
     const QByteArray prefix = SafeSaveTemporaryPrefix(name, int(maxName));
-    const QByteArray folder = dir == "/" ? dir : dir + '/';
+    const auto inPlace = [&] {
+        if (!writeInPlace(target, data, reason))
+            return false;
+        removeStaleTemporaries(dirFd, prefix);
+        return true;
+    };
+    if (exists && st.st_nlink > 1)
+        return inPlace();
+    // In a sticky folder (/tmp) only a file's owner, the folder's or root may replace it; another
+    // user's file there is written in place, keeping its owner as below.
+    if (struct stat folder; exists && st.st_uid != ::geteuid() && ::geteuid() != 0 &&
+                            ::fstat(dirFd, &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                            folder.st_uid != ::geteuid())
+        return inPlace();
+
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + prefix + randomEnd();
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        temporary = prefix + randomEnd();
+        fd = ::openat(dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      exists ? 0600 : 0666);
         if (fd < 0 && errno == EACCES)
             return fail(QStringLiteral("%1; the folder %2 must be writable for a safe save")
                             .arg(errnoText(EACCES), QFile::decodeName(dir)));
@@ -280,8 +359,13 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
         return fail(errnoText(EEXIST));
     // Held while writing, so that another save of the same file does not take this one as stale.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    if (exists)
-        ::fchmod(fd, st.st_mode & 07777);
+    // Another user's file stays theirs. Where this user may not hand it over, the file is
+    // written in place, as a direct write would, keeping its owner, group and mode.
+    if (exists && !takeOwnerAndMode(fd, st)) {
+        ::close(fd);
+        ::unlinkat(dirFd, temporary.constData(), 0);
+        return inPlace();
+    }
 
     int error = 0;
     bool ok = writeAll(fd, data, &error);
@@ -295,20 +379,20 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
         error = errno;
         ok = false;
     }
-    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+    QString why;
+    if (ok && ::renameat(dirFd, temporary.constData(), dirFd, name.constData()) != 0) {
         error = errno;
         ok = false;
+        if (error == EPERM && exists)
+            why = stickyReason(dirFd, dir, st);
     }
     if (!ok) {
-        ::unlink(temporary.constData());
-        return fail(errnoText(error));
+        ::unlinkat(dirFd, temporary.constData(), 0);
+        return fail(why.isEmpty() ? errnoText(error) : why);
     }
     // The new name reaches the disk too, where the file system allows.
-    if (const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    removeStaleTemporaries(dir, prefix);
+    ::fsync(dirFd);
+    removeStaleTemporaries(dirFd, prefix);
     return true;
 }
 

@@ -12,9 +12,11 @@
 // names a file not there yet (it is created); a loop of links is refused. A file with more than
 // one name (hard links) is written in place after checking that the data fits, so that every
 // name sees the new data. A file the user may not write is refused as a direct write would be,
-// even where the folder would allow replacing it. An existing file keeps its permissions.
-// After a successful save, temporary files that an earlier save of the same file left behind
-// (a killed process) are removed.
+// even where the folder would allow replacing it. An existing file keeps its owner, group and
+// permissions; where this user may not give a new file that owner or group (another user's
+// file in a shared folder), the file is written in place as for hard links.
+// After a save, temporary files that killed saves left behind are removed: those of the same
+// file, and those of other files in the folder that are older than any save could take.
 // On failure returns false and sets *reason to the cause ("No space left on device",
 // "Permission denied", ...), without the file's name.
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reason);

@@ -27,3 +27,26 @@ QString GuardSettingsFile(const QString& organisation, const QString& applicatio
 // save would replace (a device, a FIFO, a socket, or a link to one), the save goes to the empty
 // folder instead, said as above. Returns what it said ("" when the file may be written).
 QString CheckSettingsFileBeforeSaving();
+
+// The user's configuration folder: $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or
+// relative (a relative one is to be ignored). The programs point QSettings' user scope there.
+QString UserConfigFolder();
+
+// The window's settings for one run. QSettings writes its file whenever a value changes,
+// through its own writer: a write that fails still replaces the file, links are split or
+// replaced, a lock file that is a FIFO keeps it waiting for ever. So while the window runs,
+// QSettings reads and writes a private copy of the user's settings; at the close, what this run
+// changed is merged into the file as it then is (another run may have written it meanwhile),
+// under the settings lock, and written by WriteFileSafely. Nested runs (two windows in one
+// process) share one copy, kept when the last ends.
+void BeginRunSettings();
+// Keeps this run's settings. When they cannot be kept (the file, its folder or its lock is no
+// file, a full disk, a read-only folder, a lock another program holds beyond lockWaitMs), says
+// once on standard error that this run's settings were not kept and why, and leaves the file as
+// it was. Returns what it said ("" when they were kept, or nothing was begun).
+inline constexpr int SettingsLockWaitMs = 3000;
+QString KeepRunSettings(int lockWaitMs = SettingsLockWaitMs);
+// Keeps what the run changed so far at once, for a value other programs read while the window
+// runs (quillet-cli finds a port's device there); the run goes on. Said as above when it fails,
+// and tried again at the close.
+QString KeepRunSettingsNow(int lockWaitMs = SettingsLockWaitMs);

@@ -51,6 +51,8 @@ void Form1::connectReports()
 
 Form1::~Form1()
 {
+    // A window that goes without closing still keeps what its run changed.
+    keepSettings();
     // The link goes first: it must not reach the block or the editor while they go.
     delete m_linkBinding;
     delete m_link;
@@ -169,6 +171,11 @@ QString Form1::saveListFolder() const
 
 void Form1::Form_Load(const QString& commandLine)
 {
+    // The run's settings live in a private copy until the close keeps them.
+    if (!m_settingsBegun) {
+        BeginRunSettings();
+        m_settingsBegun = true;
+    }
     m_files->setFolders(MainSettings::readFolders());
     MainSettings::readPort(*m_link);
     applyStoredPlacement();
@@ -241,11 +248,18 @@ void Form1::Form_Unload()
     m_unloaded = true;
     m_files->offerToSaveTicket(false);
     m_files->offerToSaveBlock();
-    // The settings file may have been replaced while the window ran.
-    CheckSettingsFileBeforeSaving();
     MainSettings::writeFolders(m_files->folders());
     MainSettings::writePort(*m_link);
     MainSettings::writePlacement(*this);
+    keepSettings();
+}
+
+void Form1::keepSettings()
+{
+    if (m_settingsBegun) {
+        m_settingsBegun = false;
+        KeepRunSettings();
+    }
 }
 
 void Form1::closeEvent(QCloseEvent* event)

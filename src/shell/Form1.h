@@ -88,6 +88,7 @@ private:
     void connectReports();
 
     void Form_Unload();
+    void keepSettings();
     void applyStoredPlacement();
 
     TicketBlock m_block;
@@ -101,6 +102,7 @@ private:
     LinkBinding* m_linkBinding = nullptr;
     Qt::WindowStates m_storedState = Qt::WindowNoState;
     bool m_unloaded = false;
+    bool m_settingsBegun = false;
     RecentFilesMenu* m_recentMenu = nullptr;
 
     // Controls.

@@ -3,6 +3,7 @@
 #include "shell/LinkController.h"
 
 #include "codec/LeadingNumber.h"
+#include "files/SettingsFile.h"
 #include "link/ConfigurationAnswer.h"
 #include "link/DevicePath.h"
 #include "link/PortMap.h"
@@ -81,6 +82,7 @@ void LinkController::applyDeviceAnswer(const QString& device, const QString& set
     }
     // Kept in the store at once: the terminal and quillet-cli find a port's device there.
     SetDeviceForPort(MSComm1.portNumber(), device);
+    KeepRunSettingsNow();
     MSComm1.setSettings(settings);
     // The answer stands (the adapter may be plugged in later), but the user hears of it now
     // rather than at the next transfer.
