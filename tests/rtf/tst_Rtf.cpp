@@ -619,7 +619,7 @@ void TestRtf::textThatCouldNeverBeATicket()
 
 void TestRtf::tutorialOpens()
 {
-    const QString path = QStringLiteral(QUILLET_DATA_SOURCE "/Quillet Tutorial.rtf");
+    const QString path = QStringLiteral(QUILLET_TUTORIAL);
     if (!QFile::exists(path))
         QSKIP("no tutorial in this tree");
     const RtfReadResult read = ReadRtfFile(path);

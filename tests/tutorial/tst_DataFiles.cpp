@@ -102,7 +102,7 @@ private:
 
 void TestDataFiles::initTestCase()
 {
-    const RtfReadResult read = ReadRtfFile(dataFile(QStringLiteral("Quillet Tutorial.rtf")));
+    const RtfReadResult read = ReadRtfFile(QStringLiteral(QUILLET_TUTORIAL));
     QVERIFY2(read.ok(), qPrintable(read.error));
     m_tutorial = read.runs;
 
@@ -194,7 +194,7 @@ void TestDataFiles::tutorialHasHeadingsAndFacts_data()
         QTest::newRow(h) << QString::fromUtf8(h) << true;
     const char* facts[] = {"parameter 78",
                            "parameter 77",
-                           "1:9600,n,8,1",
+                           "1:" QUILLET_DEFAULT_LINE_SETTINGS,
                            "/dev/ttyUSB0:9600,n,8,1",
                            "dialout",
                            "Ports",
@@ -380,7 +380,7 @@ void TestDataFiles::tutorialLookedUpLikeTheLists()
              qPrintable(fifo.problem()));
 
     QVERIFY(QFile::remove(userCopy));
-    QVERIFY(QFile::copy(dataFile(name), userCopy));
+    QVERIFY(QFile::copy(QStringLiteral(QUILLET_TUTORIAL), userCopy));
     const DataFile copy = LocateDataFile(name);
     QCOMPARE(copy.path, userCopy);
     QVERIFY(copy.problem().isEmpty());
