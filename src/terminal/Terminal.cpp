@@ -123,7 +123,7 @@ void Terminal::Form_Activate()
 
 void Terminal::reportOpenFailure(const QString& error)
 {
-    const bool watching = m_reconnectAction->isChecked();
+    const bool watching = m_reconnect;
     if (watching)
         m_watch.start();
     if (error == m_reportedError)
@@ -172,7 +172,7 @@ void Terminal::TerminalComm_Lost(const QString& message)
     m_sender.stop(QStringLiteral("the port was lost"));
     // While the terminal watches for the device, the log says so once and nothing stands in
     // the way; without the watch the user must act, and is told so.
-    if (m_reconnectAction->isChecked()) {
+    if (m_reconnect) {
         m_view->appendNote(message + QStringLiteral(" Waiting for it to come back."));
         m_watch.start();
         return;

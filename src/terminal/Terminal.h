@@ -11,9 +11,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <array>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -51,21 +52,24 @@ public:
     TerminalDisplay& view() { return *m_view; }
 
     // A choice of the Tools menu that is on or off: its caption, its key in the settings, its
-    // value until it is first changed, and what it switches. A change is kept at once.
+    // value until it is first changed, what it switches and how the terminal tells that it is
+    // switched. A change is kept at once. A new choice is one entry in toggles() and the two
+    // functions it names; the menu, the settings and their test take every entry.
     struct Toggle {
         const char* caption;
         const char* key;
         bool byDefault;
         void (Terminal::*switchTo)(bool on);
-        QAction* Terminal::*action;
+        bool (Terminal::*isSwitched)() const;
     };
-    static const std::array<Toggle, 3>& toggles();
-    QAction* toggleAction(const Toggle& toggle) const { return this->*toggle.action; }
+    static std::span<const Toggle> toggles();
+    QAction* toggleAction(const Toggle& toggle) const;
+    QAction* toggleAction(void (Terminal::*switchTo)(bool on)) const;
 
-    QAction* hexViewAction() const { return m_hexAction; }
-    QAction* timestampsAction() const { return m_timestampsAction; }
+    QAction* hexViewAction() const { return toggleAction(&Terminal::setHexView); }
+    QAction* timestampsAction() const { return toggleAction(&Terminal::setTimestamps); }
+    QAction* reconnectAction() const { return toggleAction(&Terminal::setReconnect); }
     QAction* logToFileAction() const { return m_logAction; }
-    QAction* reconnectAction() const { return m_reconnectAction; }
     QAction* sendFileAction() const { return m_sendAction; }
 
     bool isLogging() const { return m_logFile.isLogging(); }
@@ -113,6 +117,9 @@ private:
     void setHexView(bool on);
     void setTimestamps(bool on);
     void setReconnect(bool on);
+    bool isHexView() const;
+    bool hasTimestamps() const;
+    bool reconnects() const { return m_reconnect; }
     void LogToFile(bool on);
     std::optional<TerminalLogFile::Opening> askLogOpening(const QString& path);
     bool startLogging(const QString& path,
@@ -139,10 +146,9 @@ private:
     QToolButton* m_tools = nullptr;
     QMenu* m_toolsMenu = nullptr;
     QProgressBar* m_sendProgress = nullptr;
-    QAction* m_hexAction = nullptr;
-    QAction* m_timestampsAction = nullptr;
+    std::vector<QAction*> m_toggleActions; // in the order of toggles()
     QAction* m_logAction = nullptr;
-    QAction* m_reconnectAction = nullptr;
+    bool m_reconnect = false; // Reconnect after Replug
     QAction* m_sendAction = nullptr;
 
     TerminalLogFile m_logFile;

@@ -24,16 +24,28 @@ const QString LineEndKey = QStringLiteral("Terminal/LineEnd");
 const QString SendFileText = QStringLiteral("Send &File...");
 } // namespace
 
-const std::array<Terminal::Toggle, 3>& Terminal::toggles()
+std::span<const Terminal::Toggle> Terminal::toggles()
 {
-    static const std::array<Toggle, 3> all{{
-        {"&Hex View", "Terminal/HexView", false, &Terminal::setHexView, &Terminal::m_hexAction},
-        {"Time&stamps", "Terminal/Timestamps", false, &Terminal::setTimestamps,
-         &Terminal::m_timestampsAction},
+    static const Toggle all[] = {
+        {"&Hex View", "Terminal/HexView", false, &Terminal::setHexView, &Terminal::isHexView},
+        {"Time&stamps", "Terminal/Timestamps", false, &Terminal::setTimestamps, &Terminal::hasTimestamps},
         {"&Reconnect after Replug", "Terminal/Reconnect", true, &Terminal::setReconnect,
-         &Terminal::m_reconnectAction},
-    }};
+         &Terminal::reconnects},
+    };
     return all;
+}
+
+QAction* Terminal::toggleAction(const Toggle& toggle) const
+{
+    return m_toggleActions.at(std::size_t(&toggle - toggles().data()));
+}
+
+QAction* Terminal::toggleAction(void (Terminal::*switchTo)(bool on)) const
+{
+    for (const Toggle& toggle : toggles())
+        if (toggle.switchTo == switchTo)
+            return toggleAction(toggle);
+    return nullptr;
 }
 
 void Terminal::createTools()
@@ -43,7 +55,8 @@ void Terminal::createTools()
         QAction* action = m_toolsMenu->addAction(QString::fromLatin1(toggle.caption));
         action->setCheckable(true);
         action->setChecked(toggle.byDefault);
-        this->*toggle.action = action;
+        (this->*toggle.switchTo)(toggle.byDefault);
+        m_toggleActions.push_back(action);
         connect(action, &QAction::toggled, this, [this, &toggle](bool on) {
             QSettings().setValue(QLatin1String(toggle.key), on);
             (this->*toggle.switchTo)(on);
@@ -52,7 +65,7 @@ void Terminal::createTools()
     // Log to File asks for its file, so it is no toggle; it stands before Reconnect after Replug.
     m_logAction = new QAction(QStringLiteral("&Log to File..."), m_toolsMenu);
     m_logAction->setCheckable(true);
-    m_toolsMenu->insertAction(m_reconnectAction, m_logAction);
+    m_toolsMenu->insertAction(reconnectAction(), m_logAction);
     m_toolsMenu->addSeparator();
     m_sendAction = m_toolsMenu->addAction(SendFileText);
     connect(m_logAction, &QAction::triggered, this, &Terminal::LogToFile);
@@ -123,8 +136,19 @@ void Terminal::setTimestamps(bool on)
     m_view->setTimestamps(on);
 }
 
+bool Terminal::isHexView() const
+{
+    return m_view->hex();
+}
+
+bool Terminal::hasTimestamps() const
+{
+    return m_view->timestamps();
+}
+
 void Terminal::setReconnect(bool on)
 {
+    m_reconnect = on;
     if (on && isVisible() && !TerminalComm.isOpen())
         m_watch.start();
     else if (!on)

@@ -444,23 +444,16 @@ void TestTerminal::toolsAreKeptInTheSettings()
     QFETCH(int, row);
     const Terminal::Toggle& toggle = Terminal::toggles()[row];
     const QString key = QString::fromLatin1(toggle.key);
-    // What each choice switches, as the terminal shows it.
-    const auto switched = [&key](Terminal& terminal) -> std::optional<bool> {
-        if (key == QLatin1String("Terminal/HexView"))
-            return terminal.view().hex();
-        if (key == QLatin1String("Terminal/Timestamps"))
-            return terminal.view().timestamps();
-        return std::nullopt; // the reconnect watch runs only while the window shows without its port
-    };
     {
         Fixture f;
         QAction* action = f.terminal->toggleAction(toggle);
         QCOMPARE(action->text(), QString::fromLatin1(toggle.caption));
         QVERIFY(f.terminal->toolsButton()->menu()->actions().contains(action));
         QCOMPARE(action->isChecked(), toggle.byDefault); // Reconnect is on unless turned off
-        if (const std::optional<bool> on = switched(*f.terminal))
-            QCOMPARE(*on, toggle.byDefault);
+        QCOMPARE(((*f.terminal).*toggle.isSwitched)(), toggle.byDefault);
         action->trigger();
+        // A choice that switches nothing fails here.
+        QCOMPARE(((*f.terminal).*toggle.isSwitched)(), !toggle.byDefault);
     }
     QSettings().sync();
     const QString text = FileText(QSettings().fileName());
@@ -471,8 +464,7 @@ void TestTerminal::toolsAreKeptInTheSettings()
 
     Fixture again;
     QCOMPARE(again.terminal->toggleAction(toggle)->isChecked(), !toggle.byDefault);
-    if (const std::optional<bool> on = switched(*again.terminal))
-        QCOMPARE(*on, !toggle.byDefault);
+    QCOMPARE(((*again.terminal).*toggle.isSwitched)(), !toggle.byDefault);
 }
 
 void TestTerminal::everyControlHasAName()
