@@ -345,6 +345,17 @@ int verbDownload(const QCommandLineParser& options, const QStringList& args)
     const BlockFileRead block = Cli::readBlock(args.first());
     if (!block.ok())
         return Cli::fail(block.error);
+    // The printer rejects a damaged block: it is not sent unless the user insists, and the
+    // port is not even opened.
+    if (const QString damage = Cli::blockDamage(Cli::inputName(args.first()), block.image);
+        !damage.isEmpty()) {
+        Cli::warn(damage);
+        if (!options.isSet(QStringLiteral("force")))
+            return Cli::fail(
+                QStringLiteral("%1 is not sent: the K4750 rejects a damaged block; --force sends it "
+                               "all the same")
+                    .arg(Cli::inputName(args.first())));
+    }
 
     const QList<TransferOutcome> outcomes = downloadAll(sessions, block.image, progress);
     const QStringList labels = labelsOf(sessions);

@@ -80,9 +80,13 @@ const QList<Cli::Verb>& verbs()
          {},
          verbPorts,
          Cli::Helper::Link},
-        {"download", "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] BLOCK.K4B",
-         "send a block to the printer, or to several at once", Cli::linkOptions(), verbDownload,
-         Cli::Helper::Link},
+        {"download",
+         "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] [--force] BLOCK.K4B",
+         "send a block to the printer, or to several at once",
+         Cli::linkOptions() +
+             QList<Cli::Option>{
+                 {{"force"}, "", "send a damaged block all the same (the printer rejects it)"}},
+         verbDownload, Cli::Helper::Link},
         {"upload", "upload [--port N | --device PATH] [--settings S] [--timeout SECONDS] [-q | -v] OUT.K4B",
          "receive a block from the printer and save it",
          Cli::linkOptions() +
