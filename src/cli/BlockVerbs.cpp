@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "files/FileNames.h"
 
 #include "block/BlockCommands.h"
 #include "block/TicketBlock.h"
@@ -6,7 +7,6 @@
 #include "codec/Compile.h"
 #include "rtf/Rtf.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 // The block verbs: the ticket list's commands on a block file, saved the way the window saves.
@@ -86,7 +86,7 @@ int refuseStandardStream(const QString& verb, const QString& blockPath)
 // A block to put into: the file's, or a new empty one when there is no file yet.
 bool blockToPutInto(const QString& path, TicketBlock& block, QString* error)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!FileNameExists(path)) {
         block.setImage(EmptyBlockImage());
         return true;
     }

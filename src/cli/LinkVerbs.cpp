@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "files/FileNames.h"
 
 #include "cli/CliFiles.h"
 #include "files/SettingsFile.h"
@@ -384,8 +385,7 @@ QString damagedCopyName(const QString& path)
     for (int n = 1;; ++n) {
         const QString name =
             stem + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n)) + suffix;
-        const QFileInfo info(name);
-        if (!info.exists() && !info.isSymLink())
+        if (!FileNameTaken(name))
             return name;
     }
 }

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "files/FileNames.h"
 
 #include "block/BlockFile.h"
 #include "block/BlockReport.h"
@@ -9,7 +10,6 @@
 
 #include <QCommandLineParser>
 #include <QDate>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -47,7 +47,7 @@ int verbReport(const QCommandLineParser& options, const QStringList& args)
         return Cli::usage(QStringLiteral("--format takes pdf or html, not '%1'").arg(format));
     if (args.size() != 2)
         return Cli::usage(QStringLiteral("report takes a block file and an output file"));
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+    if (!codesFolder.isEmpty() && !IsFolderName(codesFolder))
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
     const BlockFileRead read = Cli::readBlock(args[0]);
     if (!read.ok())

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "files/FileNames.h"
 #include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 
@@ -424,8 +425,9 @@ int main(int argc, char** argv)
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOption(help);
     parser.addOption(version);
-    const QStringList args = app->arguments().mid(1);
-    if (!parser.parse(app->arguments()))
+    // The arguments as the bytes they are: a file name that is not UTF-8 names that file.
+    const QStringList args = ArgumentsFromBytes(argc, argv);
+    if (!parser.parse(QStringList{QStringLiteral("quillet-cli")} + args))
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(version)) {
         Cli::out() << "quillet-cli " << QUILLET_VERSION << "\n";

@@ -1,5 +1,7 @@
 #include "files/SafeFile.h"
 
+#include "files/FileNames.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
@@ -231,7 +233,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
             *reason = why;
         return false;
     };
-    QByteArray target = QFile::encodeName(path);
+    QByteArray target = FileNameBytes(path);
     if (target.isEmpty())
         return fail(QStringLiteral("no file name given"));
 
@@ -272,7 +274,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd < 0 && errno == EACCES)
             return fail(QStringLiteral("%1; the folder %2 must be writable for a safe save")
-                            .arg(errnoText(EACCES), QFile::decodeName(dir)));
+                            .arg(errnoText(EACCES), FileNameFromBytes(dir)));
         if (fd < 0 && errno != EEXIST)
             return fail(errnoText(errno));
     }
@@ -315,7 +317,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
 QString NotRegularFileReason(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(FileNameBytes(path).constData(), &st) != 0)
         return {};
     return kindOf(st.st_mode);
 }
@@ -330,7 +332,7 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* reason)
     if (const QString why = NotRegularFileReason(path); !why.isEmpty())
         return fail(why);
     // Without O_NONBLOCK, opening a FIFO that appeared since the check would wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(errnoText(errno));
     struct stat st;

@@ -1,4 +1,5 @@
 #include "shell/FileCommands.h"
+#include "files/FileNames.h"
 
 #include "block/BlockFile.h"
 #include "block/TicketBlock.h"
@@ -20,10 +21,7 @@ const QString UntitledName = QStringLiteral("Untitled");
 // The folder of a chosen file, with its trailing separator.
 QString folderOf(const QString& path)
 {
-    QString folder = QFileInfo(path).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return FolderOfFileName(path);
 }
 
 FileDialogRequest openRequest(const QString& folder, const QString& extension, const QString& description)
@@ -205,7 +203,7 @@ std::optional<QString> FileCommands::chooseSavePath(const QString& fileName, con
                                                               QStringLiteral("*.") + extension});
         if (!path)
             return std::nullopt;
-        if (!QFileInfo::exists(*path))
+        if (!FileNameExists(*path))
             return path;
         const QString title = QFileInfo(*path).fileName();
         if (dialogs().ask(m_dialogParent, QStringLiteral("Existing File"),
