@@ -69,7 +69,12 @@ QString FileNameFromBytes(const QByteArray& bytes)
             ++i;
             continue;
         }
-        name += QString::fromUtf8(bytes.constData() + i, length);
+        // Decoded here: Qt's decoder would drop a byte-order mark at the start of a piece.
+        char32_t code = length == 1 ? p[i] : p[i] & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            code = code << 6 | (p[i + k] & 0x3F);
+        for (const char16_t unit : QChar::fromUcs4(code))
+            name += QChar(unit);
         i += length;
     }
     return name;

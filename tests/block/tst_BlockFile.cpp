@@ -460,16 +460,19 @@ void BlockFileTest::nameForLabel()
 }
 
 // Every byte string a name may be: the block written under it is the file of exactly those
-// bytes, read back by them; a name that is UTF-8 is the text Qt makes of it.
+// bytes, read back by them; a name that is UTF-8 is the text Qt makes of it, but for a
+// byte-order mark first, which Qt drops.
 void BlockFileTest::namesKeepTheirBytes_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("asQt"); // the text Qt reads it as
     QTest::newRow("ASCII") << QByteArray("Morning.K4B") << true;
     QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.K4B") << true;
     QTest::newRow("U+FFFD itself") << QByteArray("lat\xef\xbf\xbd.K4B") << true;
     QTest::newRow("outside the first plane, low half DC80") << QByteArray("\xf0\x9f\x92\x80.K4B") << true;
     QTest::newRow("Latin-1") << QByteArray("lat\xe9.K4B") << false;
+    // UTF-8, but Qt drops the mark.
+    QTest::newRow("a byte-order mark first") << QByteArray("\xef\xbb\xbfMorning.K4B") << false;
     QTest::newRow("a character, then a stray byte") << QByteArray("\xf0\x9f\x92\x80\x80.K4B") << false;
     QTest::newRow("stray continuation bytes") << QByteArray("\x80\xbf.K4B") << false;
     QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
@@ -489,10 +492,10 @@ void BlockFileTest::namesKeepTheirBytes_data()
 void BlockFileTest::namesKeepTheirBytes()
 {
     QFETCH(QByteArray, name);
-    QFETCH(bool, utf8);
+    QFETCH(bool, asQt);
     const QString held = FileNameFromBytes(name);
     QCOMPARE(FileNameBytes(held), name);
-    if (utf8)
+    if (asQt)
         QCOMPARE(held, QString::fromUtf8(name));
     else
         QVERIFY(held != QString::fromUtf8(name));
