@@ -240,6 +240,10 @@ void TestFileNames::everyVerbUsesTheFileNamed()
         RunProgramWithBytes(QStringLiteral(QUILLET_CLI), argumentsOf(args, folder, sim.device), options);
     QVERIFY2(run.status == status, run.err.constData());
     QVERIFY2(run.outText().contains(out), run.out.constData());
+    // A message names the file as it can: the odd byte shows as U+FFFD.
+    if (status != 0)
+        QVERIFY2(run.errText().contains(QStringLiteral("lat\uFFFD-missing.K4B: No such file or directory")),
+                 run.err.constData());
     if (!simulator.isEmpty()) {
         QVERIFY(sim.process.waitForFinished(20000));
         QCOMPARE(sim.process.exitCode(), 0);
