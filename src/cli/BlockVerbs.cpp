@@ -1,10 +1,10 @@
 #include "cli/Cli.h"
-#include "files/FileNames.h"
 
 #include "block/BlockCommands.h"
 #include "block/TicketBlock.h"
 #include "cli/CliFiles.h"
 #include "codec/Compile.h"
+#include "files/FileNames.h"
 #include "rtf/Rtf.h"
 
 #include <algorithm>

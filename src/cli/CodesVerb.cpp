@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
-#include "files/FileNames.h"
 
 #include "codec/DescriptionFiles.h"
+#include "files/FileNames.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "cli/Cli.h"
-#include "files/FileNames.h"
 
 #include "block/BlockComparison.h"
 #include "block/BlockFile.h"
 #include "block/BlockImage.h"
 #include "block/BlockReport.h"
+#include "files/FileNames.h"
 
 #include <QCommandLineParser>
 #include <QFile>

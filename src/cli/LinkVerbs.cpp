@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
-#include "files/FileNames.h"
 
 #include "cli/CliFiles.h"
+#include "files/FileNames.h"
 #include "files/SettingsFile.h"
 #include "link/DevicePath.h"
 #include "link/PortMap.h"

@@ -1,10 +1,10 @@
 #include "cli/Cli.h"
-#include "files/FileNames.h"
 
 #include "block/BlockFile.h"
 #include "block/BlockReport.h"
 #include "block/TicketBlock.h"
 #include "cli/CliFiles.h"
+#include "files/FileNames.h"
 #include "files/SafeFile.h"
 #include "report/ReportPages.h"
 

@@ -1,8 +1,8 @@
 #include "cli/Cli.h"
-#include "files/FileNames.h"
 
 #include "cli/CliFiles.h"
 #include "codec/Render.h"
+#include "files/FileNames.h"
 
 namespace {
 // Rendering goes on without a description file; say so, since the comments will be missing.

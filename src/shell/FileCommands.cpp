@@ -1,9 +1,9 @@
 #include "shell/FileCommands.h"
-#include "files/FileNames.h"
 
 #include "block/BlockFile.h"
 #include "block/TicketBlock.h"
 #include "codec/Compile.h"
+#include "files/FileNames.h"
 #include "shell/TicketDocument.h"
 #include "ui/Dialogs.h"
 

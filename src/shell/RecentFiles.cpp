@@ -1,6 +1,6 @@
 #include "shell/RecentFiles.h"
-#include "files/FileNames.h"
 
+#include "files/FileNames.h"
 #include "files/SettingsFile.h"
 
 #include <QDir>

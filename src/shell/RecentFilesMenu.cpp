@@ -1,6 +1,6 @@
 #include "shell/RecentFilesMenu.h"
-#include "files/FileNames.h"
 
+#include "files/FileNames.h"
 #include "shell/FileCommands.h"
 #include "ui/Dialogs.h"
 

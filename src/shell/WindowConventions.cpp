@@ -1,6 +1,6 @@
 #include "shell/WindowConventions.h"
-#include "files/FileNames.h"
 
+#include "files/FileNames.h"
 #include "shell/FileCommands.h"
 #include "ui/Dialogs.h"
 
