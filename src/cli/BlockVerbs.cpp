@@ -4,9 +4,10 @@
 #include "block/TicketBlock.h"
 #include "cli/CliFiles.h"
 #include "codec/Compile.h"
+#include "files/FileNames.h"
 #include "rtf/Rtf.h"
 
-#include <QFileInfo>
+#include <algorithm>
 
 // The block verbs: the ticket list's commands on a block file, saved the way the window saves.
 namespace {
@@ -20,6 +21,40 @@ bool openBlock(const QString& path, TicketBlock& block, QString* error)
     }
     block.setImage(read.image); // lists its tickets
     return true;
+}
+
+// "Ticket 200 is no longer on the Print and Start keys.", a line for each ticket whose key
+// words the change cleared, in key order: also a second key that a block made elsewhere gave a
+// ticket, which the list does not show and a change drops.
+QString clearedKeys(const KeyTicketArray& before, const KeyTicketArray& after)
+{
+    QList<std::pair<int, QStringList>> lost;
+    for (int k = 0; k < KeyCount; ++k) {
+        if (before[k] == 0 || before[k] == after[k])
+            continue;
+        auto it = std::find_if(lost.begin(), lost.end(), [&](const auto& l) { return l.first == before[k]; });
+        if (it == lost.end())
+            it = lost.insert(lost.end(), {before[k], {}});
+        it->second << QLatin1String(KeyNames[k]);
+    }
+    QString text;
+    for (const auto& [number, keys] : lost) {
+        QStringList names = keys;
+        const QString last = names.takeLast();
+        const QString spelled = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + " and " + last;
+        text += QStringLiteral("Ticket %1 is no longer on the %2 %3.\n")
+                    .arg(number)
+                    .arg(spelled, names.isEmpty() ? QStringLiteral("key") : QStringLiteral("keys"));
+    }
+    return text;
+}
+
+// The summary of a change that is saved: a summary that cannot be written does not undo it,
+// so the exit status stays the change's.
+int summarise(const QString& path, const QString& text)
+{
+    Cli::summarise(text, QStringLiteral("%1 is saved all the same").arg(path));
+    return 0;
 }
 
 int saveBlock(const QString& path, const TicketBlock& block)
@@ -50,7 +85,7 @@ int refuseStandardStream(const QString& verb, const QString& blockPath)
 // A block to put into: the file's, or a new empty one when there is no file yet.
 bool blockToPutInto(const QString& path, TicketBlock& block, QString* error)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!FileNameExists(path)) {
         block.setImage(EmptyBlockImage());
         return true;
     }
@@ -186,14 +221,17 @@ int verbPut(const QCommandLineParser& options, const QStringList& args)
         Cli::err()
             << QStringLiteral("quillet-cli: %1: warning: %2").arg(Cli::inputName(ticketPath), foreign.warning)
             << Qt::endl;
+    const KeyTicketArray keysBefore = block.keyTickets();
     const BlockCommands::PutResult result = commands.Put(QString::number(number), ticket.runs);
     if (!result.stored())
         return questions.status ? questions.status : Cli::fail(notABlock(blockPath, block.image()));
     if (const int status = saveBlock(blockPath, block))
         return status;
-    Cli::out() << (result.outcome == BlockCommands::PutOutcome::Replaced ? "Replaced" : "Stored")
-               << " ticket " << number << ".\n";
-    return 0;
+    return summarise(
+        blockPath, QStringLiteral("%1 ticket %2.\n")
+                           .arg(result.outcome == BlockCommands::PutOutcome::Replaced ? "Replaced" : "Stored")
+                           .arg(number) +
+                       clearedKeys(keysBefore, block.keyTickets()));
 }
 
 int verbDelete(const QCommandLineParser& options, const QStringList& args)
@@ -213,12 +251,13 @@ int verbDelete(const QCommandLineParser& options, const QStringList& args)
     if (row < 0)
         return Cli::fail(QStringLiteral("%1 holds no ticket %2").arg(args[0]).arg(number));
     CliBlockQuestions questions(options, block, args[0]);
+    const KeyTicketArray keysBefore = block.keyTickets();
     if (!BlockCommands(block, questions).Delete(row))
         return questions.status ? questions.status : Cli::fail(notABlock(args[0], block.image()));
     if (const int status = saveBlock(args[0], block))
         return status;
-    Cli::out() << "Deleted ticket " << number << ".\n";
-    return 0;
+    return summarise(args[0], QStringLiteral("Deleted ticket %1.\n").arg(number) +
+                                  clearedKeys(keysBefore, block.keyTickets()));
 }
 
 int verbKey(const QCommandLineParser& options, const QStringList& args)
@@ -257,19 +296,19 @@ int verbKey(const QCommandLineParser& options, const QStringList& args)
             return questions.status ? questions.status : Cli::fail(notABlock(args[0], block.image()));
         if (const int status = saveBlock(args[0], block))
             return status;
-        Cli::out() << "Ticket " << onKey << " is no longer on the " << keyName << " key";
+        QString text = QStringLiteral("Ticket %1 is no longer on the %2 key").arg(onKey).arg(keyName);
         if (block.list()->rowOfNumber(onKey) < 0)
-            Cli::out() << " (the block holds no ticket " << onKey << ")";
-        Cli::out() << ".\n";
-        return 0;
+            text += QStringLiteral(" (the block holds no ticket %1)").arg(onKey);
+        return summarise(args[0], text + QStringLiteral(".\n"));
     }
     const int row = block.list()->rowOfNumber(number);
     if (row < 0)
         return Cli::fail(QStringLiteral("%1 holds no ticket %2").arg(args[0]).arg(number));
+    const KeyTicketArray keysBefore = block.keyTickets();
     if (!commands.AssignKey(row, key, true))
         return questions.status ? questions.status : Cli::fail(notABlock(args[0], block.image()));
     if (const int status = saveBlock(args[0], block))
         return status;
-    Cli::out() << "Ticket " << number << " is on the " << keyName << " key.\n";
-    return 0;
+    return summarise(args[0], QStringLiteral("Ticket %1 is on the %2 key.\n").arg(number).arg(keyName) +
+                                  clearedKeys(keysBefore, block.keyTickets()));
 }

@@ -21,6 +21,10 @@ QTextStream& err();
 bool writeOut(const QByteArray& bytes, QString* error);
 // Whether anything written to standard output so far was refused.
 bool outputFailed();
+// Prints the summary of a change that has been made. When standard output refuses it, that is
+// a warning ("Cannot write standard output: REASON; " + done) and not the verb's failure: the
+// change stands, and finish keeps the status.
+void summarise(const QString& text, const QString& done);
 // The exit status once the verb is done: status, or 1 when standard output refused a write
 // (said once on standard error).
 int finish(int status);

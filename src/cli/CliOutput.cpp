@@ -15,6 +15,7 @@ public:
     bool isSequential() const override { return true; }
     int error = 0; // the first write's failure, errno
     bool reported = false;
+    bool onlyWarned = false; // the failure was a summary's, said as a warning
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -82,9 +83,20 @@ bool outputFailed()
     return device().error != 0;
 }
 
+void summarise(const QString& text, const QString& done)
+{
+    const bool failedBefore = outputFailed();
+    out() << text;
+    if (failedBefore || !outputFailed())
+        return;
+    device().reported = true;
+    device().onlyWarned = true;
+    warn(failureText() + QStringLiteral("; ") + done);
+}
+
 int finish(int status)
 {
-    if (!outputFailed())
+    if (!outputFailed() || device().onlyWarned)
         return status;
     if (!device().reported) {
         device().reported = true;

@@ -5,8 +5,6 @@
 #include "codec/Colours.h"
 #include "codec/Render.h"
 
-#include <QFileInfo>
-
 namespace {
 
 QString colourName(Rgb colour)

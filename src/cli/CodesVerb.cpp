@@ -1,10 +1,10 @@
 #include "cli/Cli.h"
 
 #include "codec/DescriptionFiles.h"
+#include "files/FileNames.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 
 // Lists the codes of the description file in use, so that a technician can check from a shell
 // whether the printer's own list or a sample is read. The path comes first, on a line of its own.
@@ -14,7 +14,7 @@ int verbCodes(const QCommandLineParser& options, const QStringList& args)
     const bool printCodes = options.isSet(QStringLiteral("print"));
     if (!args.isEmpty())
         return Cli::usage(QStringLiteral("codes takes no file: '%1'").arg(args.first()));
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+    if (!codesFolder.isEmpty() && !IsFolderName(codesFolder))
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
 
     const CodeDescriptionFiles files = codesFolder.isEmpty() ? CodeDescriptionFiles::standard()

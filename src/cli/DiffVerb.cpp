@@ -5,10 +5,10 @@
 #include "block/BlockFile.h"
 #include "block/BlockImage.h"
 #include "block/BlockReport.h"
+#include "files/FileNames.h"
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -165,7 +165,7 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
                                       : QStringLiteral("diff takes two block files"));
     if (files == 2 && args[0] == QLatin1String("-") && args[1] == QLatin1String("-"))
         return Cli::usage(QStringLiteral("only one side can be standard input"));
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+    if (!codesFolder.isEmpty() && !IsFolderName(codesFolder))
         return trouble(QStringLiteral("No such folder: %1").arg(codesFolder));
 
     Side a, b;

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliFiles.h"
+#include "files/FileNames.h"
 #include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 #include "link/DevicePath.h"
@@ -374,6 +375,17 @@ int verbDownload(const QCommandLineParser& options, const QStringList& args)
     const BlockFileRead block = Cli::readBlock(args.first());
     if (!block.ok())
         return Cli::fail(block.error);
+    // The printer rejects a damaged block: it is not sent unless the user insists, and the
+    // port is not even opened.
+    if (const QString damage = Cli::blockDamage(Cli::inputName(args.first()), block.image);
+        !damage.isEmpty()) {
+        Cli::warn(damage);
+        if (!options.isSet(QStringLiteral("force")))
+            return Cli::fail(
+                QStringLiteral("%1 is not sent: the K4750 rejects a damaged block; --force sends it "
+                               "all the same")
+                    .arg(Cli::inputName(args.first())));
+    }
 
     EndingSignals ending;
     const QList<TransferOutcome> outcomes = downloadAll(sessions, block.image, progress, ending);
@@ -410,8 +422,7 @@ QString damagedCopyName(const QString& path)
     for (int n = 1;; ++n) {
         const QString name =
             stem + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n)) + suffix;
-        const QFileInfo info(name);
-        if (!info.exists() && !info.isSymLink())
+        if (!FileNameTaken(name))
             return name;
     }
 }

@@ -4,6 +4,7 @@
 #include "block/BlockReport.h"
 #include "block/TicketBlock.h"
 #include "cli/CliFiles.h"
+#include "files/FileNames.h"
 #include "files/SafeFile.h"
 #include "report/ReportPages.h"
 
@@ -76,7 +77,7 @@ int verbReport(const QCommandLineParser& options, const QStringList& args)
     const QString format = formatOf(options, args[1], &problem);
     if (format.isEmpty())
         return Cli::usage(problem);
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+    if (!codesFolder.isEmpty() && !IsFolderName(codesFolder))
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
     const BlockFileRead read = Cli::readBlock(args[0]);
     if (!read.ok())

@@ -6,8 +6,6 @@
 #include "codec/Render.h"
 #include "rtf/Rtf.h"
 
-#include <QFileInfo>
-
 // The ticket file verbs: a ticket of a block out to a ticket file, and a ticket file compiled.
 namespace {
 // A ticket compiles under the numbers that Put takes.

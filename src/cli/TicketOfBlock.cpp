@@ -2,8 +2,7 @@
 
 #include "cli/CliFiles.h"
 #include "codec/Render.h"
-
-#include <QFileInfo>
+#include "files/FileNames.h"
 
 namespace {
 // Rendering goes on without a description file; say so, since the comments will be missing.
@@ -20,7 +19,7 @@ int RenderTicketOfBlock(const QString& blockPath, const QString& numberText, con
     int number = 0;
     if (!Cli::parseNumber(numberText, &number))
         return Cli::usage(QStringLiteral("not a ticket number: '%1'").arg(numberText));
-    if (!codesFolder.isEmpty() && !QFileInfo(codesFolder).isDir())
+    if (!codesFolder.isEmpty() && !IsFolderName(codesFolder))
         return Cli::fail(QStringLiteral("No such folder: %1").arg(codesFolder));
 
     const BlockFileRead block = Cli::readBlock(blockPath);

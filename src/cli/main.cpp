@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "files/FileNames.h"
 #include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 
@@ -80,9 +81,13 @@ const QList<Cli::Verb>& verbs()
          {},
          verbPorts,
          Cli::Helper::Link},
-        {"download", "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] BLOCK.K4B",
-         "send a block to the printer, or to several at once", Cli::linkOptions(), verbDownload,
-         Cli::Helper::Link},
+        {"download",
+         "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] [--force] BLOCK.K4B",
+         "send a block to the printer, or to several at once",
+         Cli::linkOptions() +
+             QList<Cli::Option>{
+                 {{"force"}, "", "send a damaged block all the same (the printer rejects it)"}},
+         verbDownload, Cli::Helper::Link},
         {"upload", "upload [--port N | --device PATH] [--settings S] [--timeout SECONDS] [-q | -v] OUT.K4B",
          "receive a block from the printer and save it",
          Cli::linkOptions() +
@@ -423,8 +428,9 @@ int main(int argc, char** argv)
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOption(help);
     parser.addOption(version);
-    const QStringList args = app->arguments().mid(1);
-    if (!parser.parse(app->arguments()))
+    // The arguments as the bytes they are: a file name that is not UTF-8 names that file.
+    const QStringList args = ArgumentsFromBytes(argc, argv);
+    if (!parser.parse(QStringList{QStringLiteral("quillet-cli")} + args))
         return Cli::usage(parseProblem(parser, args));
     if (parser.isSet(version)) {
         Cli::out() << "quillet-cli " << QUILLET_VERSION << "\n";

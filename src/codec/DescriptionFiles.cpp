@@ -2,6 +2,7 @@
 
 #include "codec/Cp1252.h"
 #include "codec/LeadingNumber.h"
+#include "files/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ bool readable(const struct stat& st)
 KeptFile* readDescriptionFile(const QString& path, QString* error)
 {
     QHash<QString, KeptFile>& kept = keptFiles();
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     // Checked before opening: opening a FIFO blocks, and a device has no end.
     struct stat st {};
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !readable(st))

@@ -1,5 +1,7 @@
 #include "files/DataFiles.h"
 
+#include "files/FileNames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -103,7 +105,7 @@ DataFile LocateDataFile(const QString& fileName)
     file.searched = DataFolders();
     for (const QString& folder : std::as_const(file.searched)) {
         const QString candidate = QDir(folder).filePath(fileName);
-        if (QFileInfo::exists(candidate)) {
+        if (FileNameExists(candidate)) {
             file.path = candidate;
             break;
         }
@@ -122,7 +124,7 @@ QString FindDataFile(const QString& fileName)
 QString DataFileProblem(const QString& path, qint64 maxBytes)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (path.isEmpty() || ::stat(FileNameBytes(path).constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || path.isEmpty())
             return QStringLiteral("File not found: %1").arg(shown(path));
         return QStringLiteral("Cannot open %1: %2").arg(shown(path), qt_error_string(errno));

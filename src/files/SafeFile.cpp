@@ -1,5 +1,7 @@
 #include "files/SafeFile.h"
 
+#include "files/FileNames.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -283,7 +285,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
             *reason = why;
         return false;
     };
-    QByteArray target = QFile::encodeName(path);
+    QByteArray target = FileNameBytes(path);
     if (target.isEmpty())
         return fail(QStringLiteral("no file name given"));
     // The system takes no longer name; the file would be written where no one could open it.
@@ -351,7 +353,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* reaso
                       exists ? 0600 : 0666);
         if (fd < 0 && errno == EACCES)
             return fail(QStringLiteral("%1; the folder %2 must be writable for a safe save")
-                            .arg(errnoText(EACCES), QFile::decodeName(dir)));
+                            .arg(errnoText(EACCES), FileNameFromBytes(dir)));
         if (fd < 0 && errno != EEXIST)
             return fail(errnoText(errno));
     }
@@ -429,7 +431,7 @@ QString SaveTargetProblem(const QString& path)
 QString NotRegularFileReason(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(FileNameBytes(path).constData(), &st) != 0)
         return {};
     return kindOf(st.st_mode);
 }
@@ -444,7 +446,7 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* reason)
     if (const QString why = NotRegularFileReason(path); !why.isEmpty())
         return fail(why);
     // Without O_NONBLOCK, opening a FIFO that appeared since the check would wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(errnoText(errno));
     struct stat st;

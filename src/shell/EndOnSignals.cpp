@@ -1,5 +1,6 @@
 #include "shell/EndOnSignals.h"
 
+#include "files/SettingsFile.h"
 #include "link/EndingSignals.h"
 #include "shell/Form1.h"
 #include "shell/LinkController.h"
@@ -10,6 +11,8 @@ void EndOnSignals(Form1& window)
     QObject::connect(ending, &EndingSignals::arrived, &window, [&window](int signal) {
         if (LinkController* link = window.link())
             link->releaseLine();
+        // The session's end (SIGTERM, SIGHUP) keeps the window's settings as a close does.
+        KeepRunSettings();
         EndingSignals::endAs(signal);
     });
 }

@@ -4,6 +4,7 @@
 #include "block/BlockImage.h"
 #include "block/TicketBlock.h"
 #include "codec/Compile.h"
+#include "files/FileNames.h"
 #include "shell/TicketDocument.h"
 #include "ui/Dialogs.h"
 
@@ -22,10 +23,7 @@ const QString UntitledName = QStringLiteral("Untitled");
 // The folder of a chosen file, with its trailing separator.
 QString folderOf(const QString& path)
 {
-    QString folder = QFileInfo(path).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return FolderOfFileName(path);
 }
 
 FileDialogRequest openRequest(const QString& folder, const QString& extension, const QString& description)
@@ -212,7 +210,7 @@ std::optional<QString> FileCommands::chooseSavePath(const QString& fileName, con
                                                               QStringLiteral("*.") + extension});
         if (!path)
             return std::nullopt;
-        if (!QFileInfo::exists(*path))
+        if (!FileNameExists(*path))
             return path;
         const QString title = QFileInfo(*path).fileName();
         if (dialogs().ask(m_dialogParent, QStringLiteral("Existing File"),

@@ -115,7 +115,17 @@ void LinkController::releaseLine()
 void LinkController::Download()
 {
     // The image is taken now: a block changed during the download is not mixed into it.
-    m_session.download(m_host.blockImage());
+    const QString image = m_host.blockImage();
+    // The printer rejects a damaged block; asked before the printer is made ready for it.
+    if (const QString damage = BlockDamage(image);
+        !damage.isEmpty() &&
+        dialogs().ask(m_host.dialogParent(), QStringLiteral("Warning"),
+                      QStringLiteral("The current ticket block is damaged: %1. The K4750 "
+                                     "rejects a damaged block. Download it all the same?")
+                          .arg(damage),
+                      QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    m_session.download(image);
 }
 
 void LinkController::Upload()

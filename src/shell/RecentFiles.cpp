@@ -1,9 +1,9 @@
 #include "shell/RecentFiles.h"
 
+#include "files/FileNames.h"
 #include "files/SettingsFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 
@@ -20,7 +20,7 @@ RecentFiles::RecentFiles(int capacity) : m_capacity(capacity) {}
 
 QString RecentFiles::normalised(const QString& path)
 {
-    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    return AbsoluteFileName(path);
 }
 
 void RecentFiles::load()
@@ -35,7 +35,7 @@ void RecentFiles::load()
     for (const QString& key : keys) {
         if (!key.startsWith(QLatin1String("File")) || key.mid(4).toInt() < 1)
             continue;
-        const QString path = normalised(settings.value(key).toString());
+        const QString path = normalised(FileNameFromSetting(settings.value(key)));
         if (!path.isEmpty() && !m_paths.contains(path))
             m_paths.append(path);
         if (m_paths.size() == m_capacity)
@@ -68,14 +68,14 @@ void RecentFiles::store() const
     settings.remove(Group);
     settings.beginGroup(Group);
     for (int i = 0; i < m_paths.size(); ++i)
-        settings.setValue(keyOf(i), m_paths[i]);
+        settings.setValue(keyOf(i), FileNameSetting(m_paths[i]));
 }
 
 QStringList RecentFiles::menuCaptions() const
 {
     QStringList names;
     for (const QString& path : m_paths)
-        names.append(QFileInfo(path).fileName());
+        names.append(path.mid(path.lastIndexOf(u'/') + 1));
     QStringList captions;
     for (int i = 0; i < m_paths.size(); ++i) {
         const QString shown = names.count(names[i]) > 1 ? QDir::toNativeSeparators(m_paths[i]) : names[i];

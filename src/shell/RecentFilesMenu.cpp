@@ -1,11 +1,11 @@
 #include "shell/RecentFilesMenu.h"
 
+#include "files/FileNames.h"
 #include "shell/FileCommands.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 
 RecentFilesMenu::RecentFilesMenu(QMenu& menu, QAction* before, FileCommands& files, QWidget* dialogParent,
@@ -52,7 +52,7 @@ void RecentFilesMenu::refresh()
 
 void RecentFilesMenu::open(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
+    if (!IsRegularFileName(path)) {
         dialogs().ask(m_dialogParent, QStringLiteral("Error"),
                       u'"' + QDir::toNativeSeparators(path) +
                           QStringLiteral("\" no longer exists. It is taken off the recent files."),
@@ -62,7 +62,7 @@ void RecentFilesMenu::open(const QString& path)
         return;
     }
     // It may also go while the save-first question is open.
-    if (!m_files.LoadFileFrom(path) && !QFileInfo(path).isFile()) {
+    if (!m_files.LoadFileFrom(path) && !IsRegularFileName(path)) {
         m_recent.remove(path);
         refresh();
     }

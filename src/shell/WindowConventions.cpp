@@ -1,12 +1,12 @@
 #include "shell/WindowConventions.h"
 
+#include "files/FileNames.h"
 #include "shell/FileCommands.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMimeData>
@@ -109,7 +109,7 @@ bool WindowConventions::handleDrag(QEvent* event)
         acceptAsCopy(drop);
     else
         drop->ignore();
-    const QString path = drop->mimeData()->urls().first().toLocalFile();
+    const QString path = LocalFileOfUrl(drop->mimeData()->urls().first());
     // The questions and the open come after the drop has returned, so that the program the
     // file came from is not held while they are shown.
     QWidget* parent = &m_window;
@@ -128,8 +128,8 @@ QString WindowConventions::refusalOfDrop(const QMimeData& data)
     if (urls.size() != 1)
         return QStringLiteral("Drop one file at a time: ") + DroppableFiles + u'.';
     const QUrl& url = urls.first();
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    if (path.isEmpty() || !QFileInfo(path).isFile() ||
+    const QString path = LocalFileOfUrl(url);
+    if (path.isEmpty() || !IsRegularFileName(path) ||
         FileCommands::kindOf(path) == FileCommands::FileKind::Other)
         return u'"' + url.toDisplayString(QUrl::PreferLocalFile) + QStringLiteral("\" is not ") +
                DroppableFiles + u'.';

@@ -1,3 +1,4 @@
+#include "files/FileNames.h"
 #include "files/SafeFile.h"
 #include "files/SettingsFile.h"
 #include "shell/AppIcon.h"
@@ -5,7 +6,6 @@
 #include "shell/Form1.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 
 #include <cerrno>
@@ -71,8 +71,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
 
-    // Everything after the program name is one path, as the user typed it.
-    const QString commandLine = QCoreApplication::arguments().mid(1).join(u' ');
+    // Everything after the program name is one path, as the user typed it, and as the bytes it
+    // is: a name that is not UTF-8 names that file (Qt has taken its own options out of argv).
+    const QString commandLine = ArgumentsFromBytes(argc, argv).join(u' ');
 
     Form1 window;
     SetApplicationIcon(&window);

@@ -3,12 +3,14 @@
 #include "TestFiles.h"
 #include "block/BlockFile.h"
 #include "block/TicketBlock.h"
+#include "files/FileNames.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -41,6 +43,8 @@ private slots:
     void bareFileName();
     void nameForLabel_data();
     void nameForLabel();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -453,6 +457,68 @@ void BlockFileTest::nameForLabel()
     QFETCH(QString, letters);
     QFETCH(QString, name);
     QCOMPARE(NameForLabel(bare, letters), name);
+}
+
+// Every byte string a name may be: the block written under it is the file of exactly those
+// bytes, read back by them; a name that is UTF-8 is the text Qt makes of it, but for a
+// byte-order mark first, which Qt drops.
+void BlockFileTest::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("asQt"); // the text Qt reads it as
+    QTest::newRow("ASCII") << QByteArray("Morning.K4B") << true;
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.K4B") << true;
+    QTest::newRow("U+FFFD itself") << QByteArray("lat\xef\xbf\xbd.K4B") << true;
+    QTest::newRow("outside the first plane, low half DC80") << QByteArray("\xf0\x9f\x92\x80.K4B") << true;
+    QTest::newRow("Latin-1") << QByteArray("lat\xe9.K4B") << false;
+    // UTF-8, but Qt drops the mark.
+    QTest::newRow("a byte-order mark first") << QByteArray("\xef\xbb\xbfMorning.K4B") << false;
+    QTest::newRow("a character, then a stray byte") << QByteArray("\xf0\x9f\x92\x80\x80.K4B") << false;
+    QTest::newRow("stray continuation bytes") << QByteArray("\x80\xbf.K4B") << false;
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
+                                                  "b.K4B")
+                                    << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80.K4B") << false;
+    QTest::newRow("cut short") << QByteArray("\xe2\x82.K4B") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80.K4B") << false;
+    QTest::newRow("every high byte") << [] {
+        QByteArray all("x");
+        for (int b = 0x80; b <= 0xFF; ++b)
+            all += char(b);
+        return all + ".K4B";
+    }() << false;
+}
+
+void BlockFileTest::namesKeepTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, asQt);
+    const QString held = FileNameFromBytes(name);
+    QCOMPARE(FileNameBytes(held), name);
+    if (asQt)
+        QCOMPARE(held, QString::fromUtf8(name));
+    else
+        QVERIFY(held != QString::fromUtf8(name));
+
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QString path = FileNameFromBytes(folder) + held;
+    const QString image = blockOf(ticketHex(200, "0041"));
+    QString error;
+    QVERIFY2(WriteBlockFile(path, image, &error), qPrintable(error));
+    struct stat st;
+    QVERIFY(::stat((folder + name).constData(), &st) == 0 && S_ISREG(st.st_mode));
+    QCOMPARE(qint64(st.st_size), qint64(image.size() + 2));
+    QVERIFY(IsRegularFileName(path));
+    QCOMPARE(ReadBlockFile(path).image, image);
+    // Nothing else was made (QDir would not even list such a name).
+    int entries = 0;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing))
+            entries += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+        ::closedir(listing);
+    }
+    QCOMPARE(entries, 1);
 }
 
 std::unique_ptr<QObject> makeBlockFileTests()

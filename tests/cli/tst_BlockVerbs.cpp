@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 // Runs the built quillet-cli on copies of the fixtures.
 class BlockVerbsTest : public QObject {
     Q_OBJECT
@@ -20,6 +23,8 @@ private slots:
     void verbsFollowTheImage();
     void damagedBlocksChangeOnlyWithRepair_data();
     void damagedBlocksChangeOnlyWithRepair();
+    void summaryThatCannotBeWrittenIsAWarning_data();
+    void summaryThatCannotBeWrittenIsAWarning();
 
 private:
     struct Run {
@@ -27,7 +32,7 @@ private:
         QString out;
         QString err;
     };
-    Run cli(const QStringList& args);
+    Run cli(const QStringList& args, const QString& outputFile = QString());
     QString copyOf(const char* fixture);
     QTemporaryDir m_dir;
 };
@@ -40,9 +45,11 @@ QString fixture(const char* name)
 
 } // namespace
 
-BlockVerbsTest::Run BlockVerbsTest::cli(const QStringList& args)
+BlockVerbsTest::Run BlockVerbsTest::cli(const QStringList& args, const QString& outputFile)
 {
-    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args);
+    ProgramRunOptions options;
+    options.outputFile = outputFile;
+    const ProgramRun ran = RunProgram(QStringLiteral(QUILLET_CLI), args, options);
     return {ran.status, ran.outText(), ran.errText()};
 }
 
@@ -67,7 +74,7 @@ void BlockVerbsTest::putKeyDeleteMakeTheWindowsImage()
     QCOMPARE(cli({"list", block}).out, QStringLiteral("200 S\n"));
 
     run = cli({"put", block, "200", ticket});
-    QCOMPARE(run.out, QStringLiteral("Replaced ticket 200.\n"));
+    QCOMPARE(run.out, QStringLiteral("Replaced ticket 200.\nTicket 200 is no longer on the Start key.\n"));
     QCOMPARE(cli({"list", block}).out, QStringLiteral("200\n"));
     QCOMPARE(cli({"put", block, "300", ticket}).status, 0);
     QCOMPARE(cli({"key", block, "Print", "300"}).status, 0);
@@ -178,7 +185,7 @@ void BlockVerbsTest::verbsFollowTheImage_data()
     const QString t200 = ticketHex(200, "0041"), t300 = ticketHex(300), t1000 = ticketHex(1000);
     QTest::newRow("put after 1000") << blockOf(t300 + t1000 + t200, {0, 200, 0, 0})
                                     << QStringList{"put", "200", fixture("letter-A.K4T")}
-                                    << "Replaced ticket 200.\n"
+                                    << "Replaced ticket 200.\nTicket 200 is no longer on the Start key.\n"
                                     << "1000\n200\n300\n"
                                     << QStringList{"0000", "0000", "0000", "0000"};
     QTest::newRow("delete an unended ticket")
@@ -196,6 +203,33 @@ void BlockVerbsTest::verbsFollowTheImage_data()
         << "Ticket 555 is no longer on the Out key (the block holds no ticket 555).\n"
         << "200\n"
         << QStringList{"0000", "0000", "0000", "0000"};
+    // Every key word a change clears is said, also a second key of a ticket, which the list
+    // does not show: it used to go without a word.
+    QTest::newRow("put replaces a ticket on two keys")
+        << blockOf(t200 + t300, {200, 0, 200, 300}) << QStringList{"put", "200", fixture("letter-A.K4T")}
+        << "Replaced ticket 200.\nTicket 200 is no longer on the Print and In keys.\n"
+        << "200\n300 O\n"
+        << QStringList{"0000", "0000", "0000", "012C"};
+    QTest::newRow("delete a ticket on a key")
+        << blockOf(t200 + t300, {0, 200, 0, 0}) << QStringList{"delete", "200"}
+        << "Deleted ticket 200.\nTicket 200 is no longer on the Start key.\n"
+        << "300\n"
+        << QStringList{"0000", "0000", "0000", "0000"};
+    QTest::newRow("key takes another ticket's key")
+        << blockOf(t200 + t300, {0, 200, 0, 0}) << QStringList{"key", "start", "300"}
+        << "Ticket 300 is on the Start key.\nTicket 200 is no longer on the Start key.\n"
+        << "200\n300 S\n"
+        << QStringList{"0000", "012C", "0000", "0000"};
+    QTest::newRow("key moves a ticket off its keys")
+        << blockOf(t200 + t300, {300, 0, 300, 300}) << QStringList{"key", "start", "300"}
+        << "Ticket 300 is on the Start key.\nTicket 300 is no longer on the Print, In and Out keys.\n"
+        << "200\n300 S\n"
+        << QStringList{"0000", "012C", "0000", "0000"};
+    QTest::newRow("key again drops the hidden second key")
+        << blockOf(t200, {200, 200, 0, 0}) << QStringList{"key", "print", "200"}
+        << "Ticket 200 is on the Print key.\nTicket 200 is no longer on the Start key.\n"
+        << "200 P\n"
+        << QStringList{"00C8", "0000", "0000", "0000"};
     QTest::newRow("nothing on the key")
         << blockOf(t200, {200, 0, 0, 0}) << QStringList{"key", "in", "0"} << "No ticket is on the In key.\n"
         << "200 P\n"
@@ -277,6 +311,40 @@ void BlockVerbsTest::damagedBlocksChangeOnlyWithRepair()
     QCOMPARE(again.err, warned);
     QVERIFY(!again.out.isEmpty());
     QCOMPARE(cli({"verify", path}).out, QStringLiteral("ok\n"));
+}
+
+// Standard output is a full device (a /dev/full of the test's own: character device 1, 7): the
+// block was stored, yet put said so with exit status 1. The status is the change's; the lost
+// summary is a warning.
+void BlockVerbsTest::summaryThatCannotBeWrittenIsAWarning_data()
+{
+    using namespace blocktest;
+    QTest::addColumn<QStringList>("args"); // after the block file
+    QTest::addColumn<QString>("listed");   // quillet-cli list afterwards
+    const QString letter = fixture("letter-A.K4T");
+    QTest::newRow("put") << QStringList{"put", "300", letter} << "200 S\n300\n";
+    QTest::newRow("put over a ticket on a key") << QStringList{"put", "200", letter} << "200\n";
+    QTest::newRow("delete") << QStringList{"delete", "200"} << "";
+    QTest::newRow("key") << QStringList{"key", "print", "200"} << "200 P\n";
+    QTest::newRow("key 0") << QStringList{"key", "start", "0"} << "200\n";
+}
+
+void BlockVerbsTest::summaryThatCannotBeWrittenIsAWarning()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, listed);
+    const QString full = m_dir.filePath("full");
+    QFile::remove(full);
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("making a device node needs root");
+    const QString block = copyOf("one-ticket.K4B");
+    args.insert(1, block);
+    const Run run = cli(args, full);
+    QCOMPARE(run.err, "quillet-cli: warning: Cannot write standard output: No space left on device; " +
+                          block + " is saved all the same\n");
+    QCOMPARE(run.status, 0);
+    QCOMPARE(cli({"list", block}).out, listed);
+    QCOMPARE(cli({"verify", block}).out, QStringLiteral("ok\n"));
 }
 
 QTEST_GUILESS_MAIN(BlockVerbsTest)

@@ -8,6 +8,7 @@
 #include "block/BlockFile.h"
 #include "block/BlockImage.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,8 @@ private slots:
     void settingsThePortDoesNotRun();
     void signalFreesThePort_data();
     void signalFreesThePort();
+    void damagedBlockIsSentOnlyWithForce_data();
+    void damagedBlockIsSentOnlyWithForce();
 
 private:
     QTemporaryDir m_home;
@@ -902,6 +905,67 @@ void TestLinkVerbs::signalFreesThePort()
     first.read();
     QVERIFY2(next.exitCode() == 0, next.readAll().constData());
     QCOMPARE(first.received().mid(before), image.toLatin1() + QByteArray("FF").repeated(181));
+}
+
+// A damaged block (a check word that does not match, an image a character too long) was sent
+// with exit status 0, and the printer rejected it. It is refused with the read verbs' warning
+// before the port is opened (the device named here is not even there), unless --force is given.
+void TestLinkVerbs::damagedBlockIsSentOnlyWithForce_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("warning"); // after "quillet-cli: warning: BLOCK"
+    QTest::addColumn<bool>("force");
+    const QByteArray sealed = SealBlockImage(QStringLiteral("08C8004110008000000000C800000000")).toLatin1();
+    const QByteArray mismatch = QByteArray(sealed).replace(8003, 4, "1234");
+    const QByteArray tooLong = sealed + "0";
+    for (const bool force : {false, true}) {
+        const char* how = force ? "--force" : "refused";
+        QTest::addRow("check word, %s", how)
+            << mismatch
+            << ": check word mismatch: the file says 1234, the data gives C667; the block may be damaged"
+            << force;
+        QTest::addRow("a character too long, %s", how)
+            << tooLong << " is damaged: the image has 8008 characters instead of 8007" << force;
+    }
+}
+
+void TestLinkVerbs::damagedBlockIsSentOnlyWithForce()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(QString, warning);
+    QFETCH(bool, force);
+    QTemporaryDir dir;
+    const QString block = dir.filePath(QStringLiteral("damaged.K4B"));
+    WriteFile(block, image + "\r\n");
+    const QString warned = QStringLiteral("quillet-cli: warning: ") + block + warning + u'\n';
+    if (!force) {
+        const QString missing = dir.filePath(QStringLiteral("ttyUSB9"));
+        const Run run = cli({QStringLiteral("download"), block, QStringLiteral("--device"), missing,
+                             QStringLiteral("--settings"), Fast});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(
+            QString::fromUtf8(run.output),
+            warned + QStringLiteral("quillet-cli: ") + block +
+                QStringLiteral(" is not sent: the K4750 rejects a damaged block; --force sends it all the "
+                               "same\n"));
+        return;
+    }
+    PtyPair printer;
+    QVERIFY(printer.ok());
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI),
+            {QStringLiteral("download"), QStringLiteral("--force"), block, QStringLiteral("--device"),
+             printer.slavePath(), QStringLiteral("--settings"), Fast});
+    QVERIFY(p.waitForStarted(10000));
+    const QByteArray expected = image + QByteArray("FF").repeated(181);
+    QDeadlineTimer deadline(20000);
+    while (printer.received().size() < expected.size() && !deadline.hasExpired())
+        printer.readWithin(200);
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.startsWith(warned), qPrintable(err));
+    QCOMPARE(printer.received(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLinkVerbs)

@@ -1,6 +1,7 @@
 #pragma once
 #include "LineSettings.h"
 #include "TestSettings.h"
+#include "block/BlockImage.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -14,15 +15,16 @@ inline void useTemporarySettings(const QTemporaryDir& dir)
     KeepSettingsIn(dir.path(), QStringLiteral("quillet-tests"));
 }
 
-// A well-formed block image of 8007 characters whose digits vary, so that a misplaced
-// character shows.
+// A sound block image of 8007 characters whose digits vary, so that a misplaced character
+// shows: the window asks before it sends a damaged one.
 inline QString sampleImage()
 {
-    QString image = QStringLiteral(":");
+    QString data;
     const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < 8006; ++i)
-        image += QLatin1Char(digits[(i * 7 + i / 16) % 16]);
-    return image;
+    for (int i = 0; i < 8000; ++i)
+        data += QLatin1Char(digits[(i * 7 + i / 16) % 16]);
+    // No word of these digits is an end marker: the last one the ticket area may hold is made one.
+    return SealBlockImage(data.replace(7976, 4, QStringLiteral("8000")));
 }
 
 inline QByteArray trailer()

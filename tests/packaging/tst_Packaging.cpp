@@ -505,8 +505,8 @@ void TestPackaging::completion_data()
     QTest::newRow("download: block after --port N") << QStringList{"download", "--port", "1", ""} << blocks;
     QTest::newRow("download: options")
         << QStringList{"download", "a.K4B", "-"}
-        << QStringList{"--device",  "--help", "--port", "--quiet", "--settings",
-                       "--verbose", "-h",     "-q",     "-v"};
+        << QStringList{"--device",   "--force",   "--help", "--port", "--quiet",
+                       "--settings", "--verbose", "-h",     "-q",     "-v"};
     QTest::newRow("download: --settings value")
         << QStringList{"download", "--settings", "96"} << QStringList{"9600,n,8,1"};
     QTest::newRow("upload: --timeout") << QStringList{"upload", "b.K4B", "--t"} << QStringList{"--timeout"};

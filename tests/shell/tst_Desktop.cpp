@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 // One ticket 200 holding "A", on the Start key.
 QString exampleImage()
@@ -800,6 +802,74 @@ private slots:
             QCOMPARE(m_window->recentFiles().paths(), paths);
         }
         QVERIFY(QFileInfo::exists(paths.first()) || opened.isEmpty());
+    }
+
+    // A name that is not UTF-8 ("lat\xe9", Latin-1), dropped or kept in the recent files: Qt's
+    // conversion made the byte U+FFFD, and the window opened the file of that spelling beside
+    // it, or called the file missing. Kept in the settings, such a name is its bytes.
+    void namesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("suffix");
+        for (const char* how : {"drop", "recent file written by hand", "recent file kept by the window"}) {
+            QTest::addRow("%s, block", how) << how << QByteArray(".K4B");
+            QTest::addRow("%s, ticket", how) << how << QByteArray(".K4T");
+        }
+    }
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, suffix);
+        const QByteArray folder = QFile::encodeName(m_filesDir->path()) + '/';
+        const QByteArray name = folder + "lat\xe9" + suffix;
+        const QByteArray decoy = folder + "lat\xef\xbf\xbd" + suffix; // the U+FFFD spelling
+        const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
+            FILE* f = std::fopen(path.constData(), "wb");
+            return f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size()) &&
+                   std::fclose(f) == 0;
+        };
+        writeTicket(path("a.K4T"), QStringLiteral("real"));
+        writeTicket(path("b.K4T"), QStringLiteral("decoy"));
+        const bool ticket = suffix == ".K4T";
+        QVERIFY(writeRaw(name, ticket ? FileBytes(path("a.K4T")) : exampleImage().toLatin1() + "\r\n"));
+        QVERIFY(writeRaw(
+            decoy,
+            ticket ? FileBytes(path("b.K4T"))
+                   : SealBlockImage(QStringLiteral("08C900421000800000000000000000C9")).toLatin1() + "\r\n"));
+        const QByteArray encoded = "file://" + name.toPercentEncoding("/");
+        if (how == QLatin1String("recent file written by hand")) {
+            // As QSettings keeps bytes: @ByteArray(...) with the odd byte escaped.
+            WriteFile(QSettings().fileName(),
+                      "[RecentFiles]\nFile1=@ByteArray(" + folder + "lat\\xe9" + suffix + ")\n");
+            QSettings().sync();
+        } else if (how == QLatin1String("recent file kept by the window")) {
+            start();
+            QVERIFY(dropOn(m_window.get(), {QString::fromLatin1(encoded)}) == Qt::CopyAction);
+            QTRY_VERIFY(!m_window->recentFiles().paths().isEmpty());
+            stop();
+            m_dialogs->asked.clear();
+        }
+
+        start();
+        m_window->editor()->clear();
+        m_window->block().setImage(QString());
+        if (how == QLatin1String("drop")) {
+            QCOMPARE(dropOn(m_window.get(), {QString::fromLatin1(encoded)}), Qt::CopyAction);
+        } else {
+            QAction* recent = m_window->findChild<QAction*>(QStringLiteral("RecentFile1"));
+            QVERIFY(recent && recent->isVisible());
+            recent->trigger();
+        }
+        QTRY_VERIFY(!m_window->editor()->TextIsEmpty() || m_window->ticketCount() > 0);
+        QCOMPARE(m_dialogs->titles(), QStringList{});
+        if (ticket)
+            QCOMPARE(m_window->editor()->Text(), QStringLiteral("real"));
+        else
+            QCOMPARE(entries(), QStringList{"200 S"});
+        QCOMPARE(m_window->recentFiles().paths().size(), 1);
+        stop();
+        // The settings keep the name's bytes, which a new run reads back.
+        QCOMPARE(QSettings().value(QStringLiteral("RecentFiles/File1")).toByteArray(), name);
     }
 
     void droppedFileOnTheEditorOpensAfterTheQuestion()

@@ -994,6 +994,63 @@ private slots:
             QCOMPARE(FileBytes(file), sent + "\r\n");
     }
 
+    // A damaged block was sent without a word, and the printer rejected it. The window asks
+    // first; on No nothing is asked of the printer and the port stays closed.
+    void damagedBlockIsDownloadedOnlyWhenTheUserAgrees_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("agreed");
+        const QByteArray sealed = exampleImage().toLatin1();
+        const QByteArray mismatch = QByteArray(sealed).replace(8003, 4, "1234");
+        const QByteArray tooLong = sealed + "0";
+        for (const bool agreed : {false, true}) {
+            const char* how = agreed ? "sent" : "kept";
+            QTest::addRow("check word, %s", how)
+                << mismatch
+                << "its check word does not match its data (the block says 1234, its data gives C667)"
+                << agreed;
+            QTest::addRow("a character too long, %s", how)
+                << tooLong << "the image has 8008 characters instead of 8007" << agreed;
+        }
+    }
+    void damagedBlockIsDownloadedOnlyWhenTheUserAgrees()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(QString, damage);
+        QFETCH(bool, agreed);
+        WriteFile(path("damaged.K4B"), image + "\r\n");
+        PtyPair printer;
+        QVERIFY(printer.ok());
+        QSettings s;
+        s.setValue(QStringLiteral("Ports/COM1"), printer.slavePath());
+        s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("115200,n,8,1"));
+        Form1& w = start(path("damaged.K4B"));
+        QCOMPARE(entries(), QStringList{"200 S"});
+        m_dialogs->asked.clear();
+        m_dialogs->answers = {agreed ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok};
+        chooseFromMenu("Transmit");
+        QVERIFY(!m_dialogs->asked.isEmpty());
+        const ScriptedDialogs::Asked& asked = m_dialogs->asked.first();
+        QCOMPARE(asked.title, QStringLiteral("Warning"));
+        QCOMPARE(asked.text,
+                 QStringLiteral("The current ticket block is damaged: ") + damage +
+                     QStringLiteral(". The K4750 rejects a damaged block. Download it all the same?"));
+        QCOMPARE(asked.icon, QMessageBox::Warning);
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (!agreed) {
+            QCOMPARE(m_dialogs->asked.size(), 1);
+            QVERIFY(!w.link()->isPortOpen());
+            QCOMPARE(w.link()->state(), LinkController::State::Idle);
+            return;
+        }
+        QCOMPARE(m_dialogs->asked.size(), 2);
+        QVERIFY(m_dialogs->asked[1].text.startsWith(QStringLiteral("Start TICKET BUFFER CAPTURING")));
+        QTRY_VERIFY_WITH_TIMEOUT((printer.read(), w.link()->state() == LinkController::State::Idle), 20000);
+        printer.read();
+        QCOMPARE(printer.received(), image + QByteArray("FF").repeated(181));
+    }
+
     void uploadThroughTheWindowComesFromTheSimulator()
     {
 #ifndef K4750_SIM

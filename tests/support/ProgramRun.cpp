@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -74,6 +75,44 @@ ProgramRun RunProgram(const QString& program, const QStringList& args, const Pro
     if (options.recordLibraries)
         run.libraries = loadedLibraries(accounts->path());
     return run;
+}
+
+std::function<void()> ExecWithBytes(const QString& program, const QList<QByteArray>& args,
+                                    const QProcessEnvironment& environment, std::function<void()> before)
+{
+    // QProcess runs the child as usual (pipes, folder, the wait); the child then replaces
+    // itself with the program, given these very bytes. Everything it needs is made here.
+    struct Exec {
+        std::vector<QByteArray> argStore, envStore;
+        std::vector<char*> argv, envp;
+    };
+    auto exec = std::make_shared<Exec>();
+    exec->argStore.push_back(QFile::encodeName(program));
+    for (const QByteArray& a : args)
+        exec->argStore.push_back(a);
+    for (QByteArray& a : exec->argStore)
+        exec->argv.push_back(a.data());
+    exec->argv.push_back(nullptr);
+    for (const QString& e : environment.toStringList())
+        exec->envStore.push_back(e.toLocal8Bit());
+    for (QByteArray& e : exec->envStore)
+        exec->envp.push_back(e.data());
+    exec->envp.push_back(nullptr);
+    return [exec, before = std::move(before)] {
+        if (before)
+            before();
+        ::execve(exec->argv[0], exec->argv.data(), exec->envp.data());
+        ::_exit(127);
+    };
+}
+
+ProgramRun RunProgramWithBytes(const QString& program, const QList<QByteArray>& args,
+                               const ProgramRunOptions& options)
+{
+    ProgramRunOptions viaExec = options;
+    viaExec.recordLibraries = false;
+    viaExec.inChild = ExecWithBytes(program, args, options.environment, options.inChild);
+    return RunProgram(program, {}, viaExec);
 }
 
 ProgramRun RunProgramOnTerminal(const QString& program, const QStringList& args,

@@ -35,6 +35,17 @@ struct ProgramRunOptions {
 
 ProgramRun RunProgram(const QString& program, const QStringList& args, const ProgramRunOptions& options = {});
 
+// The same with the arguments as bytes, for file names that are not UTF-8: QProcess would make
+// each such byte U+FFFD, another name. The environment is options.environment's.
+ProgramRun RunProgramWithBytes(const QString& program, const QList<QByteArray>& args,
+                               const ProgramRunOptions& options = {});
+// For a QProcess of the test's own (a program that keeps running): a child process modifier
+// that runs `before`, then replaces the child with the program, given these bytes as its
+// arguments and that environment. Start the QProcess with the same program.
+std::function<void()> ExecWithBytes(const QString& program, const QList<QByteArray>& args,
+                                    const QProcessEnvironment& environment,
+                                    std::function<void()> before = {});
+
 // The same in a terminal window: standard input, output and error are one pseudo-terminal,
 // whose output (CR LF line ends, as a terminal gets them) is in out. The input is not used.
 ProgramRun RunProgramOnTerminal(const QString& program, const QStringList& args,
