@@ -369,7 +369,7 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
         window = std::make_unique<Terminal>(mainPort);
         window->show();
         window->Form_Activate();
-        keyTarget = window->text1();
+        keyTarget = window->terminalLog();
         logCharacters = [&] { return qint64(window->view().textLog().size()); };
         runFor(200);
         // Fill the scroll-back at full speed, so the timed run shows a full log.

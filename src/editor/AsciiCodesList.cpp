@@ -52,69 +52,69 @@ AsciiCodesList::AsciiCodesList(QWidget* parent) : PickerDialog(parent)
 
 void AsciiCodesList::createControls()
 {
-    m_label1 = new QLabel(QStringLiteral("   ASCII     Hex           Binary           Ctrl    Name"), this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(PickerGeometry::rect(120, 120, 3615, 255));
-    m_list1 = new QListWidget(this);
-    m_list1->setObjectName(QStringLiteral("List1"));
-    m_list1->setGeometry(PickerGeometry::rect(120, 420, 3615, 3375));
-    m_list1->setFont(CourierFont());
-    m_list1->addItems(tableRows());
-    m_command2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(PickerGeometry::rect(120, 3900, 735, 495));
-    m_text1 = new QLineEdit(this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(PickerGeometry::rect(960, 4020, 435, 315));
-    m_text1->setMaxLength(3);
+    m_header = new QLabel(QStringLiteral("   ASCII     Hex           Binary           Ctrl    Name"), this);
+    m_header->setObjectName(QStringLiteral("CodeTableHeader"));
+    m_header->setGeometry(PickerGeometry::rect(120, 120, 3615, 255));
+    m_codeList = new QListWidget(this);
+    m_codeList->setObjectName(QStringLiteral("CodeList"));
+    m_codeList->setGeometry(PickerGeometry::rect(120, 420, 3615, 3375));
+    m_codeList->setFont(CourierFont());
+    m_codeList->addItems(tableRows());
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setGeometry(PickerGeometry::rect(120, 3900, 735, 495));
+    m_codeBox = new QLineEdit(this);
+    m_codeBox->setObjectName(QStringLiteral("CodeBox"));
+    m_codeBox->setGeometry(PickerGeometry::rect(960, 4020, 435, 315));
+    m_codeBox->setMaxLength(3);
     // Pasted text obeys the same rule as typed keys: digits only.
-    m_text1->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_text1));
-    m_text1->installEventFilter(this);
-    m_command1 = new QPushButton(QStringLiteral("&Insert ASCII Code in Ticket"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(PickerGeometry::rect(1560, 3900, 2175, 495));
-    m_command1->setDefault(true);
-    m_command1->setEnabled(false);
-    m_list1->setAccessibleName(QStringLiteral("ASCII codes"));
-    m_text1->setAccessibleName(QStringLiteral("ASCII code"));
-    m_text1->setAccessibleDescription(QStringLiteral("The decimal code to insert, 0 to 999."));
-    QWidget::setTabOrder(m_list1, m_command1);
-    QWidget::setTabOrder(m_command1, m_command2);
-    QWidget::setTabOrder(m_command2, m_text1);
+    m_codeBox->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_codeBox));
+    m_codeBox->installEventFilter(this);
+    m_insertButton = new QPushButton(QStringLiteral("&Insert ASCII Code in Ticket"), this);
+    m_insertButton->setObjectName(QStringLiteral("InsertButton"));
+    m_insertButton->setGeometry(PickerGeometry::rect(1560, 3900, 2175, 495));
+    m_insertButton->setDefault(true);
+    m_insertButton->setEnabled(false);
+    m_codeList->setAccessibleName(QStringLiteral("ASCII codes"));
+    m_codeBox->setAccessibleName(QStringLiteral("ASCII code"));
+    m_codeBox->setAccessibleDescription(QStringLiteral("The decimal code to insert, 0 to 999."));
+    QWidget::setTabOrder(m_codeList, m_insertButton);
+    QWidget::setTabOrder(m_insertButton, m_cancelButton);
+    QWidget::setTabOrder(m_cancelButton, m_codeBox);
     // The header's spacing was made for a narrower face; it shrinks until "Name" fits.
     CaptionFit::fitCaptions(this);
 
-    connect(m_text1, &QLineEdit::textChanged, this, &AsciiCodesList::Text1_Change);
-    connect(m_list1, &QListWidget::itemClicked, this, &AsciiCodesList::List1_Click);
-    connect(m_list1, &QListWidget::currentRowChanged, this, &AsciiCodesList::List1_Click);
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, [this] {
-        List1_Click();
-        Command1_Click();
+    connect(m_codeBox, &QLineEdit::textChanged, this, &AsciiCodesList::codeBoxChanged);
+    connect(m_codeList, &QListWidget::itemClicked, this, &AsciiCodesList::listClicked);
+    connect(m_codeList, &QListWidget::currentRowChanged, this, &AsciiCodesList::listClicked);
+    connect(m_codeList, &QListWidget::itemDoubleClicked, this, [this] {
+        listClicked();
+        insertClicked();
     });
-    connect(m_command1, &QPushButton::clicked, this, &AsciiCodesList::Command1_Click);
-    connect(m_command2, &QPushButton::clicked, this, &AsciiCodesList::Command2_Click);
+    connect(m_insertButton, &QPushButton::clicked, this, &AsciiCodesList::insertClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AsciiCodesList::cancelClicked);
 }
 
 void AsciiCodesList::Form_Load()
 {
-    setTextColour(m_text1, AsciiTokenColour);
-    setTextColour(m_list1, SeparatorColour);
+    setTextColour(m_codeBox, AsciiTokenColour);
+    setTextColour(m_codeList, SeparatorColour);
 }
 
 void AsciiCodesList::showEvent(QShowEvent* event)
 {
     // Form_Activate
     PickerDialog::showEvent(event);
-    m_text1->clear();
+    m_codeBox->clear();
     Choice.clear();
-    m_text1->setFocus(Qt::OtherFocusReason);
+    m_codeBox->setFocus(Qt::OtherFocusReason);
 }
 
-// Text1_KeyPress: a typed character other than a digit or Backspace is discarded.
+// Typing in the code box: a typed character other than a digit or Backspace is discarded.
 bool AsciiCodesList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_text1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_codeBox && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit())
             return true;
@@ -124,35 +124,35 @@ bool AsciiCodesList::eventFilter(QObject* watched, QEvent* event)
 
 void AsciiCodesList::reject()
 {
-    Command2_Click();
+    cancelClicked();
 }
 
-void AsciiCodesList::Text1_Change()
+void AsciiCodesList::codeBoxChanged()
 {
-    const QString text = m_text1->text();
+    const QString text = m_codeBox->text();
     const double value = LeadingNumber(text);
     if (value > 999) {
-        m_text1->setText(text.left(text.size() - 1));
-        m_text1->end(false);
+        m_codeBox->setText(text.left(text.size() - 1));
+        m_codeBox->end(false);
         return;
     }
-    m_command1->setEnabled(!text.trimmed().isEmpty());
+    m_insertButton->setEnabled(!text.trimmed().isEmpty());
 }
 
-void AsciiCodesList::List1_Click()
+void AsciiCodesList::listClicked()
 {
-    const QListWidgetItem* item = m_list1->currentItem();
+    const QListWidgetItem* item = m_codeList->currentItem();
     if (item)
-        m_text1->setText(item->text().left(3).remove(u' '));
+        m_codeBox->setText(item->text().left(3).remove(u' '));
 }
 
-void AsciiCodesList::Command1_Click()
+void AsciiCodesList::insertClicked()
 {
-    Choice = m_text1->text();
+    Choice = m_codeBox->text();
     done(QDialog::Accepted);
 }
 
-void AsciiCodesList::Command2_Click()
+void AsciiCodesList::cancelClicked()
 {
     Choice.clear();
     done(QDialog::Rejected);

@@ -28,14 +28,14 @@ public slots:
 private:
     void createControls();
     void Form_Load();
-    void Text1_Change();
-    void List1_Click();
-    void Command1_Click();
-    void Command2_Click();
+    void codeBoxChanged();
+    void listClicked();
+    void insertClicked();
+    void cancelClicked();
 
-    QLabel* m_label1 = nullptr;
-    QListWidget* m_list1 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
+    QLabel* m_header = nullptr;
+    QListWidget* m_codeList = nullptr;
+    QLineEdit* m_codeBox = nullptr;
+    QPushButton* m_insertButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

@@ -84,9 +84,9 @@ void CodesList::createControls(const Twin& twin)
     m_sortedCommentBox->setAccessibleNames(QStringLiteral("Comment"),
                                            QStringLiteral("Comments, sorted alphabetically"));
     // Every accepted line, ordered by code and comment; never shown, its selection is the answer.
-    m_list1 = new QListWidget(this);
-    m_list1->setObjectName(QStringLiteral("List1"));
-    m_list1->hide();
+    m_codeList = new QListWidget(this);
+    m_codeList->setObjectName(QStringLiteral("CodeList"));
+    m_codeList->hide();
     CaptionFit::fitCaptions(this);
 }
 
@@ -160,7 +160,7 @@ void CodesList::Form_Load(const DataFile& descriptionFile)
         codes.append(*code);
         comments.append(line.comment);
     }
-    m_list1->addItems(sorted(lines));
+    m_codeList->addItems(sorted(lines));
     m_codeBox->setEntries(sorted(codes));
     m_unsortedCommentBox->setEntries(comments);
     m_sortedCommentBox->setEntries(sorted(comments));
@@ -199,12 +199,12 @@ void CodesList::CodeComboBox_Change()
 void CodesList::SelectByCode()
 {
     const QString code = m_codeBox->text();
-    for (int i = 0; i < m_list1->count(); ++i) {
-        const QString entry = m_list1->item(i)->text();
+    for (int i = 0; i < m_codeList->count(); ++i) {
+        const QString entry = m_codeList->item(i)->text();
         if (entry.left(3) == code) {
             m_unsortedCommentBox->setText(entry.mid(4));
             m_sortedCommentBox->setText(entry.mid(4));
-            m_list1->setCurrentRow(i);
+            m_codeList->setCurrentRow(i);
             m_okButton->setEnabled(true);
             return;
         }
@@ -217,8 +217,8 @@ void CodesList::SelectByComment(const SimpleComboBox* box)
     if (m_choosingLine)
         return;
     const QString comment = box->text();
-    for (int i = 0; i < m_list1->count(); ++i) {
-        const QString entry = m_list1->item(i)->text();
+    for (int i = 0; i < m_codeList->count(); ++i) {
+        const QString entry = m_codeList->item(i)->text();
         if (entry.mid(4) == comment) {
             chooseLine(entry);
             return;
@@ -232,8 +232,8 @@ void CodesList::SelectByComment(const SimpleComboBox* box)
 void CodesList::chooseLine(const QString& line)
 {
     int row = -1;
-    for (int i = 0; i < m_list1->count() && row < 0; ++i)
-        if (m_list1->item(i)->text() == line)
+    for (int i = 0; i < m_codeList->count() && row < 0; ++i)
+        if (m_codeList->item(i)->text() == line)
             row = i;
     if (row < 0)
         return;
@@ -242,7 +242,7 @@ void CodesList::chooseLine(const QString& line)
     m_unsortedCommentBox->setText(line.mid(4));
     m_sortedCommentBox->setText(line.mid(4));
     m_choosingLine = false;
-    m_list1->setCurrentRow(row);
+    m_codeList->setCurrentRow(row);
     m_okButton->setEnabled(true);
 }
 
@@ -255,7 +255,7 @@ void CodesList::SortAlphabetically_Click()
 
 void CodesList::OkButton_Click()
 {
-    const QListWidgetItem* selected = m_list1->currentItem();
+    const QListWidgetItem* selected = m_codeList->currentItem();
     Choice = selected && selected->isSelected() ? selected->text() : QString();
     done(QDialog::Accepted);
 }

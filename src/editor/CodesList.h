@@ -54,7 +54,7 @@ private:
     SimpleComboBox* m_unsortedCommentBox = nullptr;
     SimpleComboBox* m_sortedCommentBox = nullptr;
     QCheckBox* m_sortAlphabetically = nullptr;
-    QListWidget* m_list1 = nullptr;
+    QListWidget* m_codeList = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     Rgb m_codeColour = PlainColour;

@@ -11,7 +11,7 @@
 
 class QSocketNotifier;
 
-// A serial port as the windows use it (MSComm1, TerminalComm): a port number and a settings
+// A serial port as the windows use it (the main port, the terminal's port): a port number and a settings
 // string that are validated when set, and open/close. Every open makes a new QSerialPort
 // session, so a transfer holding an old session can never write to a port opened since.
 class SerialLink : public QObject {

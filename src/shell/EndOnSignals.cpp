@@ -2,10 +2,10 @@
 
 #include "files/SettingsFile.h"
 #include "link/EndingSignals.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
+#include "shell/MainWindow.h"
 
-void EndOnSignals(Form1& window)
+void EndOnSignals(MainWindow& window)
 {
     auto* ending = new EndingSignals(&window);
     QObject::connect(ending, &EndingSignals::arrived, &window, [&window](int signal) {

@@ -29,11 +29,11 @@ void showError(QWidget* parent, const QString& text)
 
 void LinkController::SerialPortConfiguration()
 {
-    const QString current = QStringLiteral("%1:%2").arg(MSComm1.portNumber()).arg(MSComm1.settings());
+    const QString current = QStringLiteral("%1:%2").arg(m_mainPort.portNumber()).arg(m_mainPort.settings());
     // The ports of this computer and those named in the settings, each with the answer that
     // selects it; the answer can still be typed.
     QList<InputChoice> choices;
-    for (const PortChoice& port : PortChoices(FindSerialPorts(), MSComm1.settings()))
+    for (const PortChoice& port : PortChoices(FindSerialPorts(), m_mainPort.settings()))
         choices.append({port.answer + QStringLiteral("    ") + port.label, port.answer});
     if (choices.isEmpty())
         choices.append({NoPortsText(), QString()});
@@ -59,14 +59,14 @@ void LinkController::applyConfigurationAnswer(const QString& answer)
         showError(parent, NoColonText.arg(QStringLiteral("1:") + DefaultSerialSettings));
         break;
     case ConfigurationAnswer::Kind::PortNumber:
-        if (!MSComm1.setPortNumber(parsed.portNumber, &error))
+        if (!m_mainPort.setPortNumber(parsed.portNumber, &error))
             showError(parent, error);
         break;
     case ConfigurationAnswer::Kind::Device:
         applyDeviceAnswer(parsed.device, parsed.settings);
         return;
     }
-    if (!MSComm1.setSettings(parsed.settings, &error))
+    if (!m_mainPort.setSettings(parsed.settings, &error))
         showError(parent, error);
 }
 
@@ -81,9 +81,9 @@ void LinkController::applyDeviceAnswer(const QString& device, const QString& set
         return;
     }
     // Kept in the store at once: the terminal and quillet-cli find a port's device there.
-    SetDeviceForPort(MSComm1.portNumber(), device);
+    SetDeviceForPort(m_mainPort.portNumber(), device);
     KeepRunSettingsNow();
-    MSComm1.setSettings(settings);
+    m_mainPort.setSettings(settings);
     // The answer stands (the adapter may be plugged in later), but the user hears of it now
     // rather than at the next transfer.
     if (const QString problem = DeviceWarning(device); !problem.isEmpty())
@@ -92,7 +92,7 @@ void LinkController::applyDeviceAnswer(const QString& device, const QString& set
             QStringLiteral("%1. COM%2 names it all the same; a transfer on it cannot begin until it "
                            "names a serial device that is there.")
                 .arg(problem)
-                .arg(MSComm1.portNumber()),
+                .arg(m_mainPort.portNumber()),
             QMessageBox::Warning, QMessageBox::Ok);
 }
 
@@ -121,7 +121,7 @@ bool LinkController::eventFilter(QObject* watched, QEvent* event)
 Terminal* LinkController::ensureTerminal()
 {
     if (!m_terminal) {
-        m_terminal = new Terminal(MSComm1, m_host.dialogParent());
+        m_terminal = new Terminal(m_mainPort, m_host.dialogParent());
         connect(m_terminal, &Terminal::aboutToOpenPort, this, &LinkController::yieldLineToTerminal);
     }
     return m_terminal;

@@ -8,11 +8,11 @@
 
 LinkController::LinkController(LinkHost& host, QObject* parent)
     : QObject(parent), m_host(host), m_questions(host), m_session(m_questions, this),
-      MSComm1(m_session.port())
+      m_mainPort(m_session.port())
 {
-    Timer1.setInterval(1500);
-    connect(&Timer1, &QTimer::timeout, this, &LinkController::Timer1_Timer);
-    Timer1.start();
+    m_blinkTimer.setInterval(1500);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &LinkController::blink);
+    m_blinkTimer.start();
     connect(&m_session, &TransferSession::stateChanged, this, &LinkController::onSessionState);
     connect(&m_session, &TransferSession::messageChanged, this, &LinkController::onSessionMessage);
     connect(&m_session, &TransferSession::progressChanged, this, &LinkController::setProgress);
@@ -59,26 +59,26 @@ void LinkController::setProgress(int percent)
     emit progressChanged(percent);
 }
 
-void LinkController::Timer1_Timer()
+void LinkController::blink()
 {
     // The message blinks while it holds text; an empty one stays hidden.
     setMessageVisible(!m_message.isEmpty() && !m_messageVisible);
-    Timer1.setInterval(m_messageVisible ? 1500 : 500);
+    m_blinkTimer.setInterval(m_messageVisible ? 1500 : 500);
 }
 
 void LinkController::onSessionState(State state)
 {
     // The prompt blinks until the first batch of the block arrives.
     if (state == State::UploadWaiting)
-        Timer1.start();
+        m_blinkTimer.start();
     else if (state == State::UploadReceiving)
-        Timer1.stop();
+        m_blinkTimer.stop();
     emit stateChanged(this->state());
 }
 
 void LinkController::onSessionMessage(const QString& message)
 {
-    // Progress shows steadily; the upload prompt is left to Timer1.
+    // Progress shows steadily; the upload prompt is left to the blink timer.
     const State now = m_session.state();
     if (!message.isEmpty() && (now == State::Downloading || now == State::UploadReceiving))
         setMessageVisible(true);
@@ -109,7 +109,7 @@ void LinkController::releaseLine()
 {
     EndTransfer();
     if (m_terminal)
-        m_terminal->terminalComm().close();
+        m_terminal->port().close();
 }
 
 void LinkController::Download()

@@ -11,8 +11,8 @@
 class QKeyEvent;
 class Terminal;
 
-// The main window's link: the transfer session on the main port MSComm1, answered with
-// message boxes, and what only the window has: the blink timer Timer1 of the status message,
+// The main window's link: the transfer session on the main port, answered with
+// message boxes, and what only the window has: the blink timer of the status message,
 // Esc, the Serial Port Configuration command and the terminal window. It publishes the state
 // the window's controls follow (LinkBinding).
 class LinkController : public QObject {
@@ -23,13 +23,16 @@ public:
     explicit LinkController(LinkHost& host, QObject* parent = nullptr);
     ~LinkController() override;
 
-    // MSComm1's configuration, carried through the settings store by the main window.
-    int portNumber() const { return MSComm1.portNumber(); }
-    bool setPortNumber(int number, QString* error = nullptr) { return MSComm1.setPortNumber(number, error); }
-    QString portSettings() const { return MSComm1.settings(); }
+    // The main port's configuration, carried through the settings store by the main window.
+    int portNumber() const { return m_mainPort.portNumber(); }
+    bool setPortNumber(int number, QString* error = nullptr)
+    {
+        return m_mainPort.setPortNumber(number, error);
+    }
+    QString portSettings() const { return m_mainPort.settings(); }
     bool setPortSettings(const QString& settings, QString* error = nullptr)
     {
-        return MSComm1.setSettings(settings, error);
+        return m_mainPort.setSettings(settings, error);
     }
 
     void Download();
@@ -46,7 +49,7 @@ public:
     State state() const;
     bool isUploading() const { return m_session.isUploading(); }
     bool isTransferring() const { return state() != State::Idle; }
-    // The status message (Message) and whether it shows now; Timer1 makes it blink.
+    // The status message (Message) and whether it shows now; the blink timer makes it blink.
     QString message() const { return m_message; }
     bool messageVisible() const { return m_messageVisible; }
     // The transfer's progress in percent (0 when none runs).
@@ -54,8 +57,8 @@ public:
     // "Down load" and "Download Ticket Block to K4750" are offered exactly when this holds.
     bool canDownload() const { return !isUploading() && m_host.ticketCount() > 0; }
 
-    bool isPortOpen() const { return MSComm1.isOpen(); }
-    QTimer& timer1() { return Timer1; }
+    bool isPortOpen() const { return m_mainPort.isOpen(); }
+    QTimer& blinkTimer() { return m_blinkTimer; }
     TransferSession& session() { return m_session; }
     Terminal* terminal() const;
     // The terminal window, created on first use (OpenTerminalWindow shows it modally).
@@ -76,7 +79,7 @@ private:
     void setMessage(const QString& message);
     void setMessageVisible(bool visible);
     void setProgress(int percent);
-    void Timer1_Timer();
+    void blink();
     void onSessionState(State state);
     void onSessionMessage(const QString& message);
     void onBlockRestarted();
@@ -92,8 +95,8 @@ private:
     LinkHost& m_host;
     DialogTransferQuestions m_questions;
     TransferSession m_session;
-    SerialLink& MSComm1;
-    QTimer Timer1;
+    SerialLink& m_mainPort;
+    QTimer m_blinkTimer;
     QPointer<Terminal> m_terminal;
     const QKeyEvent* m_lastEsc = nullptr;
     bool m_abortOffered = false;

@@ -3,7 +3,7 @@
 #include "files/SettingsFile.h"
 #include "shell/AppIcon.h"
 #include "shell/EndOnSignals.h"
-#include "shell/Form1.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     // is: a name that is not UTF-8 names that file (Qt has taken its own options out of argv).
     const QString commandLine = ArgumentsFromBytes(argc, argv).join(u' ');
 
-    Form1 window;
+    MainWindow window;
     SetApplicationIcon(&window);
     window.Form_Load(commandLine);
     EndOnSignals(window);

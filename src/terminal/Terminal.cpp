@@ -28,33 +28,33 @@ const QString Caption = QStringLiteral("Terminal Window");
 } // namespace
 
 Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
-    : QDialog(parent), m_mainPort(mainPort), TerminalComm(TerminalReceiveBuffer, this),
-      Text1(new TerminalEdit(this)), Command1(new QPushButton(QStringLiteral("&Clear"), this)),
-      Command2(new QPushButton(QStringLiteral("&Exit"), this)), m_view(std::make_unique<TerminalView>(Text1)),
-      m_watch(TerminalComm)
+    : QDialog(parent), m_mainPort(mainPort), m_port(TerminalReceiveBuffer, this),
+      m_log(new TerminalEdit(this)), m_clearButton(new QPushButton(QStringLiteral("&Clear"), this)),
+      m_exitButton(new QPushButton(QStringLiteral("&Exit"), this)),
+      m_view(std::make_unique<TerminalView>(m_log)), m_watch(m_port)
 {
     setObjectName(QStringLiteral("Terminal"));
     setWindowTitle(Caption);
     setSizeGripEnabled(true);
-    TerminalComm.setBatchedReading(ReadBatchMs);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setAccessibleName(QStringLiteral("Terminal log"));
-    Text1->setFont(CourierFont());
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->installEventFilter(this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1->setAutoDefault(false);
-    Command2->setAutoDefault(false); // Esc reaches it through reject()
+    m_port.setBatchedReading(ReadBatchMs);
+    m_log->setObjectName(QStringLiteral("TerminalLog"));
+    m_log->setAccessibleName(QStringLiteral("Terminal log"));
+    m_log->setFont(CourierFont());
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->installEventFilter(this);
+    m_clearButton->setObjectName(QStringLiteral("ClearButton"));
+    m_exitButton->setObjectName(QStringLiteral("ExitButton"));
+    m_clearButton->setAutoDefault(false);
+    m_exitButton->setAutoDefault(false); // Esc reaches it through reject()
     m_sendLine = new SendLine(this);
-    connect(Command1, &QPushButton::clicked, this, &Terminal::clearLog);
-    connect(Command2, &QPushButton::clicked, this, &Terminal::CloseTerminal);
+    connect(m_clearButton, &QPushButton::clicked, this, &Terminal::clearLog);
+    connect(m_exitButton, &QPushButton::clicked, this, &Terminal::CloseTerminal);
     m_appendTimer.setSingleShot(true);
     connect(&m_appendTimer, &QTimer::timeout, this, &Terminal::appendReceived);
-    connect(&TerminalComm, &SerialLink::received, this, &Terminal::TerminalComm_OnComm);
-    connect(&TerminalComm, &SerialLink::lost, this, &Terminal::TerminalComm_Lost);
-    connect(Text1, &TerminalEdit::pasted, this, [this](const QString& text) { sendTyped(text, false); });
+    connect(&m_port, &SerialLink::received, this, &Terminal::showReceived);
+    connect(&m_port, &SerialLink::lost, this, &Terminal::portLost);
+    connect(m_log, &TerminalEdit::pasted, this, [this](const QString& text) { sendTyped(text, false); });
     m_sendLine->setSender([this](const QByteArray& bytes) {
         if (!sendBytes(bytes))
             return false;
@@ -65,21 +65,21 @@ Terminal::Terminal(const SerialLink& mainPort, QWidget* parent)
             [this](const QString& why) { m_view->appendNote(QStringLiteral("Not sent: ") + why); });
     connect(&m_watch, &ReconnectWatch::reopened, this, [this] {
         connected((m_lost ? QStringLiteral("Reconnected to %1") : QStringLiteral("Connected to %1"))
-                      .arg(TerminalComm.label()));
+                      .arg(m_port.label()));
     });
     connect(&m_logFile, &TerminalLogFile::failed, this, &Terminal::logFailed);
     // What Send File puts on the line is part of the session, as typed text is.
     connect(&m_sender, &FileSender::sent, &m_logFile, &TerminalLogFile::write);
     createTools();
     // The log first, where keys go straight to the wire, then the send line, then the buttons.
-    QWidget* order[] = {Text1,
+    QWidget* order[] = {m_log,
                         m_sendLine->modeBox(),
                         m_sendLine->textEdit(),
                         m_sendLine->lineEndBox(),
                         m_sendLine->sendButton(),
-                        Command1,
+                        m_clearButton,
                         m_tools,
-                        Command2};
+                        m_exitButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     loadToolSettings();
@@ -100,20 +100,20 @@ void Terminal::resizeToFirstSize()
                     Twips::toPixels(InitialLogWindowHeightTwips + sendLineHeight() + SendLineGapTwips)));
 }
 
-// The log file holds everything up to here; the port closes with TerminalComm.
+// The log file holds everything up to here; the port closes with the terminal.
 Terminal::~Terminal() = default;
 
 void Terminal::Form_Activate()
 {
-    if (TerminalComm.isOpen() || m_lost)
+    if (m_port.isOpen() || m_lost)
         return; // reactivated after a message box or another window
-    TerminalComm.setDevice(m_mainPort.deviceOverride());
-    TerminalComm.setPortNumber(m_mainPort.portNumber());
-    TerminalComm.setSettings(m_mainPort.settings());
+    m_port.setDevice(m_mainPort.deviceOverride());
+    m_port.setPortNumber(m_mainPort.portNumber());
+    m_port.setSettings(m_mainPort.settings());
     emit aboutToOpenPort();
     m_watch.remember();
     QString error;
-    if (TerminalComm.open(&error)) {
+    if (m_port.open(&error)) {
         connected(QString());
         return;
     }
@@ -130,7 +130,7 @@ void Terminal::reportOpenFailure(const QString& error)
         return;
     m_reportedError = error;
     // An adapter that is not plugged in is waited for; a box would only stand in the way.
-    if (watching && !QFileInfo::exists(TerminalComm.device())) {
+    if (watching && !QFileInfo::exists(m_port.device())) {
         m_view->appendNote(error.section(QLatin1Char('\n'), 0, 0) +
                            QStringLiteral(" The terminal connects when it is plugged in."));
         return;
@@ -158,14 +158,13 @@ void Terminal::connected(const QString& note)
 void Terminal::showConnected(bool connected)
 {
     // The port and its settings, so that two terminals or a wrong speed show at a glance.
-    QString title =
-        Caption + QStringLiteral(" - ") + TerminalComm.label() + QLatin1Char(' ') + TerminalComm.settings();
+    QString title = Caption + QStringLiteral(" - ") + m_port.label() + QLatin1Char(' ') + m_port.settings();
     if (!connected)
         title += QStringLiteral(" (not connected)");
     setWindowTitle(title);
 }
 
-void Terminal::TerminalComm_Lost(const QString& message)
+void Terminal::portLost(const QString& message)
 {
     m_lost = true;
     showConnected(false);
@@ -185,7 +184,7 @@ void Terminal::CloseTerminal()
 {
     m_sender.stop();
     m_watch.stop();
-    TerminalComm.close();
+    m_port.close();
     m_reportedError.clear();
     m_lost = false;
     m_refusalSaid = false;
@@ -213,9 +212,9 @@ bool Terminal::event(QEvent* event)
     return QDialog::event(event);
 }
 
-void Terminal::TerminalComm_OnComm()
+void Terminal::showReceived()
 {
-    const QByteArray bytes = TerminalComm.readAll();
+    const QByteArray bytes = m_port.readAll();
     if (bytes.isEmpty())
         return;
     // The file gets every byte at once, after what a file being sent put on the line before
@@ -268,14 +267,15 @@ void Terminal::Form_Resize()
             CloseTerminal();
         return;
     }
-    Text1->setGeometry(TwipsToPixels(layout->text1));
+    m_log->setGeometry(TwipsToPixels(layout->terminalLog));
     m_sendLine->setVisible(!layout->sendLine.isEmpty());
     m_sendLine->setGeometry(TwipsToPixels(layout->sendLine));
-    Command1->setGeometry(TwipsToPixels(layout->command1));
-    Command2->setGeometry(TwipsToPixels(layout->command2));
+    m_clearButton->setGeometry(TwipsToPixels(layout->clearButton));
+    m_exitButton->setGeometry(TwipsToPixels(layout->exitButton));
     // The tools sit in the gap between the two buttons, where the window leaves room.
-    const QRect gap(layout->command1.right() + 120, layout->command1.top(),
-                    layout->command2.left() - layout->command1.right() - 240, layout->command1.height());
+    const QRect gap(layout->clearButton.right() + 120, layout->clearButton.top(),
+                    layout->exitButton.left() - layout->clearButton.right() - 240,
+                    layout->clearButton.height());
     const QRect tools(gap.left(), gap.top(), 855, gap.height());
     m_tools->setVisible(gap.width() >= tools.width());
     m_tools->setGeometry(TwipsToPixels(tools));
@@ -292,7 +292,7 @@ void Terminal::closeEvent(QCloseEvent* event)
     // The close box discards the window, its log and its port.
     m_sender.stop();
     m_watch.stop();
-    TerminalComm.close();
+    m_port.close();
     event->accept();
     QDialog::done(QDialog::Rejected);
     deleteLater();

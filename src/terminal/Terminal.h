@@ -23,7 +23,7 @@ class QPushButton;
 class QToolButton;
 class SendLine;
 
-// The terminal window: raw traffic on a port of its own, TerminalComm, opened with the main
+// The terminal window: raw traffic on a port of its own, opened with the main
 // port's number and settings each time the window is activated. It lays out its parts and
 // connects them: the view of the log (TerminalView), the log file, the reconnect watch, the
 // file sender on the link's paced writer, and the send line.
@@ -37,15 +37,15 @@ public:
     Terminal(const SerialLink& mainPort, QWidget* parent = nullptr);
     ~Terminal() override;
 
-    // What activation does: takes over the line from the main port and opens TerminalComm.
+    // What activation does: takes over the line from the main port and opens its own.
     void Form_Activate();
-    // Exit: closes TerminalComm and hides the window; the log stays.
+    // Exit: closes its port and hides the window; the log stays.
     void CloseTerminal();
 
-    SerialLink& terminalComm() { return TerminalComm; }
-    TerminalEdit* text1() const { return Text1; }
-    QPushButton* command1() const { return Command1; }
-    QPushButton* command2() const { return Command2; }
+    SerialLink& port() { return m_port; }
+    TerminalEdit* terminalLog() const { return m_log; }
+    QPushButton* clearButton() const { return m_clearButton; }
+    QPushButton* exitButton() const { return m_exitButton; }
     QToolButton* toolsButton() const { return m_tools; }
     QProgressBar* sendProgress() const { return m_sendProgress; }
     SendLine* sendLine() const { return m_sendLine; }
@@ -91,10 +91,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void TerminalComm_OnComm();
-    void TerminalComm_Lost(const QString& message);
+    void showReceived();
+    void portLost(const QString& message);
     void appendReceived();
-    bool Text1_KeyPress(const QKeyEvent& key);
+    bool logKeyPress(const QKeyEvent& key);
     void Form_Resize();
     int sendLineHeight() const; // in twips
     void resizeToFirstSize();
@@ -130,10 +130,10 @@ private:
     void sendFinished(const QString& note);
 
     const SerialLink& m_mainPort;
-    SerialLink TerminalComm;
-    TerminalEdit* Text1;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    SerialLink m_port;
+    TerminalEdit* m_log;
+    QPushButton* m_clearButton;
+    QPushButton* m_exitButton;
     std::unique_ptr<TerminalDisplay> m_view;
     QList<TerminalDisplay::Chunk> m_pending;
     QTimer m_appendTimer;

@@ -6,10 +6,10 @@
 
 // Where the terminal's controls go for an outer window size, in twips (15 to a pixel).
 struct TerminalLayout {
-    QRect text1;    // Text1
-    QRect command1; // Command1, "&Clear"
-    QRect command2; // Command2, "&Exit"
-    QRect sendLine; // the send line between the log and the buttons; empty when there is no room
+    QRect terminalLog;
+    QRect clearButton; // "&Clear"
+    QRect exitButton;  // "&Exit"
+    QRect sendLine;    // the send line between the log and the buttons; empty when there is no room
 };
 
 inline constexpr int TwipsPerPixel = Twips::PerPixel;
@@ -36,11 +36,11 @@ inline std::optional<TerminalLayout> LayoutTerminal(int outerWidth, int outerHei
     const int row = sendLineHeight + SendLineGapTwips;
     // A window too low for a usable log beside the send line keeps the log alone.
     const bool room = logHeight - row >= sendLineHeight;
-    l.text1 = QRect(120, 60, outerWidth - 345, room ? logHeight - row : logHeight);
+    l.terminalLog = QRect(120, 60, outerWidth - 345, room ? logHeight - row : logHeight);
     if (room)
         l.sendLine = QRect(120, 60 + logHeight - sendLineHeight, outerWidth - 345, sendLineHeight);
-    l.command1 = QRect(120, outerHeight - 950, 855, 495);
-    l.command2 = QRect(outerWidth - 1100, outerHeight - 950, 855, 495);
+    l.clearButton = QRect(120, outerHeight - 950, 855, 495);
+    l.exitButton = QRect(outerWidth - 1100, outerHeight - 950, 855, 495);
     return l;
 }
 

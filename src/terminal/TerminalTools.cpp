@@ -82,8 +82,8 @@ void Terminal::createTools()
     m_sendProgress->setRange(0, 100);
     m_sendProgress->hide();
 
-    Text1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Text1, &QWidget::customContextMenuRequested, this, &Terminal::showLogMenu);
+    m_log->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_log, &QWidget::customContextMenuRequested, this, &Terminal::showLogMenu);
 
     connect(&m_sender, &FileSender::started, this, [this](qint64 total) {
         m_sendProgress->setValue(0);
@@ -119,10 +119,10 @@ void Terminal::loadToolSettings()
 
 void Terminal::showLogMenu(const QPoint& position)
 {
-    QMenu* menu = Text1->createStandardContextMenu();
+    QMenu* menu = m_log->createStandardContextMenu();
     menu->addSeparator();
     menu->addActions(m_toolsMenu->actions());
-    menu->exec(Text1->viewport()->mapToGlobal(position));
+    menu->exec(m_log->viewport()->mapToGlobal(position));
     delete menu;
 }
 
@@ -149,7 +149,7 @@ bool Terminal::hasTimestamps() const
 void Terminal::setReconnect(bool on)
 {
     m_reconnect = on;
-    if (on && isVisible() && !TerminalComm.isOpen())
+    if (on && isVisible() && !m_port.isOpen())
         m_watch.start();
     else if (!on)
         m_watch.stop();
@@ -243,7 +243,7 @@ void Terminal::SendFile()
         m_sender.stop();
         return;
     }
-    QSerialPort* port = TerminalComm.session();
+    QSerialPort* port = m_port.session();
     if (!port) {
         dialogs().ask(this, QStringLiteral("Error"),
                       QStringLiteral("The terminal is not connected; there is no line to send a file on."),
@@ -259,11 +259,11 @@ void Terminal::SendFile()
     if (!path)
         return;
     // The dialog ran its own event loop: the port may have gone meanwhile.
-    port = TerminalComm.session();
+    port = m_port.session();
     QString error;
     if (!port) {
         error = QStringLiteral("The terminal is not connected; there is no line to send a file on.");
-    } else if (m_sender.start(*path, port, TerminalComm.lineSettings().charactersPerSecond(), &error)) {
+    } else if (m_sender.start(*path, port, m_port.lineSettings().charactersPerSecond(), &error)) {
         settings.setValue(SendFolderKey, QFileInfo(*path).absolutePath());
         return;
     }

@@ -17,7 +17,7 @@ const QString NotConnectedRefusal =
 
 bool Terminal::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_log && event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         // Ctrl and a letter sends its control character (Ctrl+C is 0x03), and Ctrl+A and
         // Ctrl+C then also select and copy, as in a text box. Ctrl+Shift and the letter, as in
@@ -25,13 +25,13 @@ bool Terminal::eventFilter(QObject* watched, QEvent* event)
         if (key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
             switch (key.key()) {
             case Qt::Key_C:
-                Text1->copy();
+                m_log->copy();
                 return true;
             case Qt::Key_V:
                 pasteFrom(QClipboard::Clipboard);
                 return true;
             case Qt::Key_A:
-                Text1->selectAll();
+                m_log->selectAll();
                 return true;
             default:
                 break;
@@ -45,9 +45,9 @@ bool Terminal::eventFilter(QObject* watched, QEvent* event)
             pasteFrom(selection ? QClipboard::Selection : QClipboard::Clipboard);
             return true;
         }
-        if (Text1_KeyPress(key))
+        if (logKeyPress(key))
             return true;
-    } else if (watched == Text1 && event->type() == QEvent::InputMethod) {
+    } else if (watched == m_log && event->type() == QEvent::InputMethod) {
         // Text an input method commits is typing too.
         auto* input = static_cast<QInputMethodEvent*>(event);
         if (!input->commitString().isEmpty() && !sendTyped(input->commitString(), !m_view->hex()))
@@ -57,7 +57,7 @@ bool Terminal::eventFilter(QObject* watched, QEvent* event)
 }
 
 // True when the key is refused and must not take its ordinary effect.
-bool Terminal::Text1_KeyPress(const QKeyEvent& key)
+bool Terminal::logKeyPress(const QKeyEvent& key)
 {
     QString text;
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
@@ -108,7 +108,7 @@ bool Terminal::sendTyped(const QString& text, bool shownByControl)
 
 bool Terminal::sendBytes(const QByteArray& bytes)
 {
-    QSerialPort* port = TerminalComm.session();
+    QSerialPort* port = m_port.session();
     if (!port) {
         if (!std::exchange(m_refusalSaid, true))
             refuseTyping(NotConnectedRefusal);
@@ -150,8 +150,8 @@ bool Terminal::writeToPort(QSerialPort* port, const QByteArray& bytes)
     }
     const QString message = QStringLiteral("The connection to %1 was lost (%2). The device may have been "
                                            "unplugged or switched off.")
-                                .arg(TerminalComm.label(), port->errorString());
-    TerminalComm.close();
-    TerminalComm_Lost(message);
+                                .arg(m_port.label(), port->errorString());
+    m_port.close();
+    portLost(message);
     return false;
 }

@@ -480,7 +480,7 @@ void TestPickers::everyControlHasAName()
     QCOMPARE(c.code->lineEdit()->accessibleName(), QString("Control code"));
     QCOMPARE(p.code->listWidget()->accessibleName(), QString("Print codes"));
     QCOMPARE(c.sorted->listWidget()->accessibleName(), QString("Comments, sorted alphabetically"));
-    QCOMPARE(ascii.findChild<QListWidget*>("List1")->accessibleName(), QString("ASCII codes"));
+    QCOMPARE(ascii.findChild<QListWidget*>("CodeList")->accessibleName(), QString("ASCII codes"));
 }
 
 // The user must see whether the printer's own list or a sample is in use: hovering over the
@@ -546,7 +546,7 @@ void TestPickers::asciiTableRows()
     QCOMPARE(fromRows.join(' '), names);
     AsciiCodesList dialog;
     QCOMPARE(dialog.windowTitle(), QString("ASCII Codes"));
-    QCOMPARE(dialog.findChild<QLabel*>("Label1")->text(),
+    QCOMPARE(dialog.findChild<QLabel*>("CodeTableHeader")->text(),
              QString("   ASCII     Hex           Binary           Ctrl    Name"));
 }
 
@@ -576,12 +576,12 @@ void TestPickers::asciiTyping()
     QFETCH(bool, okEnabled);
     AsciiCodesList dialog;
     open(dialog);
-    auto* text1 = dialog.findChild<QLineEdit*>("Text1");
-    QCOMPARE(QApplication::focusWidget(), text1);
-    QTest::keyClicks(text1, keys);
-    QCOMPARE(text1->text(), text);
-    QCOMPARE(dialog.findChild<QPushButton*>("Command1")->isEnabled(), okEnabled);
-    QTest::keyClick(text1, Qt::Key_Return);
+    auto* codeBox = dialog.findChild<QLineEdit*>("CodeBox");
+    QCOMPARE(QApplication::focusWidget(), codeBox);
+    QTest::keyClicks(codeBox, keys);
+    QCOMPARE(codeBox->text(), text);
+    QCOMPARE(dialog.findChild<QPushButton*>("InsertButton")->isEnabled(), okEnabled);
+    QTest::keyClick(codeBox, Qt::Key_Return);
     QCOMPARE(dialog.isVisible(), !okEnabled);
     QCOMPARE(dialog.Choice, okEnabled ? text : QString());
 }
@@ -590,22 +590,22 @@ void TestPickers::asciiRowClicks()
 {
     AsciiCodesList dialog;
     open(dialog);
-    auto* list = dialog.findChild<QListWidget*>("List1");
-    auto* text1 = dialog.findChild<QLineEdit*>("Text1");
-    auto* ok = dialog.findChild<QPushButton*>("Command1");
+    auto* list = dialog.findChild<QListWidget*>("CodeList");
+    auto* codeBox = dialog.findChild<QLineEdit*>("CodeBox");
+    auto* ok = dialog.findChild<QPushButton*>("InsertButton");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(9)).center());
-    QCOMPARE(text1->text(), QString("9"));
+    QCOMPARE(codeBox->text(), QString("9"));
     QVERIFY(ok->isEnabled());
     list->scrollToItem(list->item(30));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(30)).center());
-    QCOMPARE(text1->text(), QString("30"));
+    QCOMPARE(codeBox->text(), QString("30"));
     // Deleting the digits disables OK; Enter then does nothing.
-    text1->setFocus();
-    text1->end(false);
-    QTest::keyClick(text1, Qt::Key_Backspace);
-    QTest::keyClick(text1, Qt::Key_Backspace);
+    codeBox->setFocus();
+    codeBox->end(false);
+    QTest::keyClick(codeBox, Qt::Key_Backspace);
+    QTest::keyClick(codeBox, Qt::Key_Backspace);
     QVERIFY(!ok->isEnabled());
-    QTest::keyClick(text1, Qt::Key_Return);
+    QTest::keyClick(codeBox, Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     list->scrollToItem(list->item(9));
     const QPoint row9 = list->visualItemRect(list->item(9)).center();
@@ -615,7 +615,7 @@ void TestPickers::asciiRowClicks()
     QVERIFY(!dialog.isVisible());
     // The next opening starts empty with OK disabled.
     open(dialog);
-    QCOMPARE(text1->text(), QString());
+    QCOMPARE(codeBox->text(), QString());
     QVERIFY(!ok->isEnabled());
 }
 
@@ -623,17 +623,17 @@ void TestPickers::asciiCancelAlwaysGivesNothing()
 {
     AsciiCodesList dialog;
     open(dialog);
-    auto* text1 = dialog.findChild<QLineEdit*>("Text1");
-    QTest::keyClicks(text1, "65");
-    QTest::keyClick(text1, Qt::Key_Escape);
+    auto* codeBox = dialog.findChild<QLineEdit*>("CodeBox");
+    QTest::keyClicks(codeBox, "65");
+    QTest::keyClick(codeBox, Qt::Key_Escape);
     QCOMPARE(dialog.Choice, QString());
     QVERIFY(!dialog.isVisible());
     open(dialog);
-    QTest::keyClicks(text1, "66");
-    QTest::mouseClick(dialog.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QTest::keyClicks(codeBox, "66");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     QCOMPARE(dialog.Choice, QString());
     open(dialog);
-    QTest::keyClicks(text1, "67");
+    QTest::keyClicks(codeBox, "67");
     dialog.close();
     QCOMPARE(dialog.Choice, QString());
     QVERIFY(dialog.isDiscarded());

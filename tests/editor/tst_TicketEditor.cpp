@@ -30,9 +30,9 @@ namespace {
 void answerAscii(const QString& code)
 {
     whenModalShows([code](QDialog* dialog) {
-        auto* text1 = dialog->findChild<QLineEdit*>("Text1");
-        QTest::keyClicks(text1, code);
-        QTest::keyClick(text1, Qt::Key_Return);
+        auto* codeBox = dialog->findChild<QLineEdit*>("CodeBox");
+        QTest::keyClicks(codeBox, code);
+        QTest::keyClick(codeBox, Qt::Key_Return);
     });
 }
 
@@ -1197,7 +1197,7 @@ void TestTicketEditor::darkThemeKeepsThePageLight()
     AsciiCodesList ascii;
     ascii.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ascii));
-    auto* list = ascii.findChild<QListWidget*>("List1");
+    auto* list = ascii.findChild<QListWidget*>("CodeList");
     const QImage listShot = list->viewport()->grab().toImage();
     QVERIFY(lightness(listShot.pixel(listShot.width() - 5, listShot.height() - 5)) > 200);
     QVERIFY(lightness(ascii.grab().toImage().pixel(2, 2)) < 100);

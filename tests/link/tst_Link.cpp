@@ -67,8 +67,8 @@ class TestLink : public QObject {
 private slots:
     void initTestCase() { useTemporarySettings(m_settingsDir); }
 
-    void startsIdleWithTimer1Running();
-    void timer1BlinksANonEmptyMessage();
+    void startsIdleWithBlinkTimerRunning();
+    void blinkTimerBlinksANonEmptyMessage();
     void downloadSendsTheSnapshotWithProgress();
     void cancelAtConfirmationDoesNothing();
     void downloadToBusyPortKeepsAbortUntilAbort();
@@ -98,20 +98,20 @@ private slots:
     void terminalCutsADownloadShort();
 };
 
-void TestLink::startsIdleWithTimer1Running()
+void TestLink::startsIdleWithBlinkTimerRunning()
 {
     Fixture f;
-    QVERIFY(f.controller.timer1().isActive());
-    QCOMPARE(f.controller.timer1().interval(), 1500);
+    QVERIFY(f.controller.blinkTimer().isActive());
+    QCOMPARE(f.controller.blinkTimer().interval(), 1500);
     QCOMPARE(f.controller.portNumber(), 1);
     QVERIFY(!f.controller.isTransferring());
 }
 
 // The timer is driven tick by tick: what each tick does, and how long the next one waits.
-void TestLink::timer1BlinksANonEmptyMessage()
+void TestLink::blinkTimerBlinksANonEmptyMessage()
 {
     Fixture f;
-    QTimer& timer = f.controller.timer1();
+    QTimer& timer = f.controller.blinkTimer();
     const auto tick = [&timer] { QVERIFY(QMetaObject::invokeMethod(&timer, "timeout")); };
     f.controller.Upload(); // the prompt waits for the printer, blinking
     QCOMPARE(f.host.message->text(), UploadPrompt);
@@ -286,7 +286,7 @@ void TestLink::uploadIgnoresNoiseAndRebuildsTheList()
     QVERIFY(f.pty.write("\r\nline noise"));
     QTest::qWait(100);
     QCOMPARE(f.host.image, QStringLiteral(":old block")); // noise is never added to the block
-    QVERIFY(f.controller.timer1().isActive());
+    QVERIFY(f.controller.blinkTimer().isActive());
     QCOMPARE(f.host.message->text(), UploadPrompt);
 
     const QString image = sampleImage();
@@ -295,7 +295,7 @@ void TestLink::uploadIgnoresNoiseAndRebuildsTheList()
     QVERIFY(f.host.calls.contains(QStringLiteral("clearTicketList")));
     QVERIFY(f.host.calls.contains(QStringLiteral("clearEditor")));
     QVERIFY(!f.host.editButton->isEnabled());
-    QVERIFY(!f.controller.timer1().isActive());
+    QVERIFY(!f.controller.blinkTimer().isActive());
     QVERIFY(!f.host.message->isHidden());
 
     f.host.calls.clear();
@@ -338,7 +338,7 @@ void TestLink::abortWhileWaitingKeepsTheBlock()
     f.host.abort->trigger();
     QCOMPARE(f.host.image, QStringLiteral(":kept"));
     QVERIFY(!f.host.calls.contains(QStringLiteral("clearTicketList")));
-    QVERIFY(f.controller.timer1().isActive()); // keeps the emptied label hidden
+    QVERIFY(f.controller.blinkTimer().isActive()); // keeps the emptied label hidden
     QVERIFY(f.idleCommands());
     // Nothing arriving afterwards reaches the block.
     f.pty.write(":1234");
@@ -718,11 +718,11 @@ void TestLink::terminalTakesTheLineFromAnUpload()
     terminal->show();
     terminal->Form_Activate();
     QVERIFY(!f.controller.isPortOpen());
-    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(terminal->port().isOpen());
     QVERIFY(f.controller.isTransferring()); // busy until Abort
     QVERIFY(f.host.abort->isVisible());
     QVERIFY(f.pty.write(":0123"));
-    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral(":0123"));
+    QTRY_COMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral(":0123"));
     QVERIFY(!f.host.calls.contains(QStringLiteral("clearTicketList"))); // the upload received nothing
     terminal->CloseTerminal();
     f.controller.Abort();
@@ -755,7 +755,7 @@ void TestLink::terminalCutsADownloadShort()
     Terminal* terminal = controller.ensureTerminal();
     terminal->show();
     terminal->Form_Activate();
-    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(terminal->port().isOpen());
 
     // Ended as Abort ends it, and said once.
     QVERIFY(!controller.isTransferring());

@@ -4,8 +4,8 @@
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
 #include "shell/EndOnSignals.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     KeepSettingsIn(QString::fromLocal8Bit(argv[1]), QStringLiteral("window-under-signal"));
     ScriptedDialogs dialogs;
     dialogs.answers = {QMessageBox::Ok}; // the printer is ready to capture
-    Form1 window;
+    MainWindow window;
     window.Form_Load(QString::fromLocal8Bit(argv[2]));
     EndOnSignals(window);
     window.show();

@@ -5,7 +5,7 @@
 #include <QApplication>
 
 std::unique_ptr<QObject> makeTicketFilesTests();
-std::unique_ptr<QObject> makeForm1Tests();
+std::unique_ptr<QObject> makeMainWindowTests();
 
 int main(int argc, char** argv)
 {
@@ -13,6 +13,6 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     std::vector<std::unique_ptr<QObject>> all;
     all.push_back(makeTicketFilesTests());
-    all.push_back(makeForm1Tests());
+    all.push_back(makeMainWindowTests());
     return RunTestClasses(argc, argv, all);
 }

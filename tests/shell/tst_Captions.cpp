@@ -8,8 +8,8 @@
 #include "editor/CodesList.h"
 #include "files/DataFiles.h"
 #include "shell/CompareWindow.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
+#include "shell/MainWindow.h"
 #include "shell/TutorialWindow.h"
 #include "terminal/Terminal.h"
 #include "ui/WrappingButton.h"
@@ -310,7 +310,7 @@ private slots:
         ScriptedDialogs dialogs;
         if (size == QLatin1String("first-run"))
             QSettings().clear();
-        Form1 window;
+        MainWindow window;
         window.Form_Load(QString());
         if (size == QLatin1String("maximised"))
             window.showMaximized();
@@ -318,7 +318,7 @@ private slots:
             window.show();
         if (size == QLatin1String("minimum"))
             window.resize(window.minimumSize());
-        checkCaptions(&window, QStringLiteral("Form1-") + size);
+        checkCaptions(&window, QStringLiteral("MainWindow-") + size);
         // At first the whole menu bar shows, Help included, where the screen has room for it.
         if (size == QLatin1String("first-run") &&
             window.screen()->availableGeometry().width() > window.menuBar()->sizeHint().width() + 20)
@@ -331,7 +331,7 @@ private slots:
         QVERIFY(message);
         message->setText(QStringLiteral("Start TICKET BUFFER TRANSMISSION in K4750 now! (parameter 77)"));
         message->show();
-        checkCaptions(&window, QStringLiteral("Form1-prompt-") + size);
+        checkCaptions(&window, QStringLiteral("MainWindow-prompt-") + size);
         dialogs.answers = {QMessageBox::No, QMessageBox::No};
         window.close();
     }
@@ -367,7 +367,7 @@ private slots:
     void terminal()
     {
         ScriptedDialogs dialogs; // the port may not open here; that is not what is measured
-        Form1 window;
+        MainWindow window;
         window.Form_Load(QString());
         window.show();
         Terminal* terminal = window.link()->ensureTerminal();
@@ -382,7 +382,7 @@ private slots:
     {
         const QString a = SealBlockImage(QStringLiteral("08C8004110008000000000C800000000"));
         const QString b = SealBlockImage(QStringLiteral("08C8004210008000000000C800000000"));
-        Form1 window;
+        MainWindow window;
         window.Form_Load(QString());
         window.show();
         CompareWindow compare({QStringLiteral("Morning.K4B"), a}, {QStringLiteral("Evening.K4B"), b},
@@ -405,7 +405,7 @@ private slots:
     void fileDialogs()
     {
         QFETCH(int, mode);
-        Form1 window;
+        MainWindow window;
         window.Form_Load(QString());
         window.show();
         const FileDialogRequest request{m_settingsDir.path(), QStringLiteral("Untitled.K4T"),

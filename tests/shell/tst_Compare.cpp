@@ -14,8 +14,8 @@
 #include "shell/CompareCommands.h"
 #include "shell/CompareWindow.h"
 #include "shell/FileCommands.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
+#include "shell/MainWindow.h"
 #include "shell/PrintCommands.h"
 
 #include <QLabel>
@@ -87,7 +87,10 @@ class CompareWindowTest : public QObject, MainWindowHarness {
             qFatal("%s", qPrintable(error));
         return path;
     }
-    Form1& start(const QString& blockFile) { return MainWindowHarness::start(blockFile, Shown::Exposed); }
+    MainWindow& start(const QString& blockFile)
+    {
+        return MainWindowHarness::start(blockFile, Shown::Exposed);
+    }
     // Runs a File menu command as the menu does.
     void trigger(const char* name)
     {

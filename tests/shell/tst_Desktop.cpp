@@ -13,7 +13,7 @@
 #include "editor/TicketEditor.h"
 #include "shell/AppIcon.h"
 #include "shell/FileCommands.h"
-#include "shell/Form1.h"
+#include "shell/MainWindow.h"
 #include "shell/RecentFiles.h"
 
 #include <QAccessible>
@@ -87,7 +87,7 @@ class TestDesktop : public QObject, MainWindowHarness {
     std::unique_ptr<QTemporaryDir> m_filesDir;
 
     // Keys and drops go to the active window.
-    Form1& start(const QString& commandLine = QString())
+    MainWindow& start(const QString& commandLine = QString())
     {
         return MainWindowHarness::start(commandLine, Shown::Active);
     }
@@ -342,7 +342,7 @@ private slots:
         TicketEditor* editor = focusedEditor();
         if (!ascii.isEmpty())
             EditorTest::whenModalShows([ascii](QDialog* picker) {
-                auto* text1 = picker->findChild<QLineEdit*>(QStringLiteral("Text1"));
+                auto* text1 = picker->findChild<QLineEdit*>(QStringLiteral("TerminalLog"));
                 QTest::keyClicks(text1, ascii);
                 QTest::keyClick(text1, Qt::Key_Return);
             });
@@ -966,7 +966,7 @@ private slots:
                              << "Put ticket into block";
         QTest::newRow("<--") << "EditButton"
                              << "Edit ticket";
-        QTest::newRow("#") << "Label1"
+        QTest::newRow("#") << "NumberLabel"
                            << "Ticket number";
         QTest::newRow("number box") << "TicketNumber"
                                     << "Ticket number";
@@ -996,7 +996,7 @@ private slots:
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(face);
         QCOMPARE(face->text(QAccessible::Name), name);
-        if (object != QLatin1String("Label1")) {
+        if (object != QLatin1String("NumberLabel")) {
             QVERIFY(!widget->accessibleDescription().isEmpty());
             QCOMPARE(face->text(QAccessible::Description), widget->accessibleDescription());
         }

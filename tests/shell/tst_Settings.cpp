@@ -8,9 +8,9 @@
 #include "TestFiles.h"
 #include "TestSettings.h"
 #include "files/SettingsFile.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
 #include "shell/MainSettings.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +47,7 @@ class TestSettings : public QObject, MainWindowHarness {
     }
     QByteArray settingsFile() { return FileBytes(QSettings().fileName()); }
     // The window where the settings place it.
-    Form1& start() { return MainWindowHarness::start(QString(), Shown::AsStored); }
+    MainWindow& start() { return MainWindowHarness::start(QString(), Shown::AsStored); }
 
 private slots:
     void initTestCase() { keepSettings(QStringLiteral("tst_settings")); }
@@ -108,7 +108,7 @@ void TestSettings::valuesWrittenByHand()
     QFETCH(QString, settings);
     QFETCH(QString, loadList);
     writeSettingsFile(file);
-    Form1& w = start();
+    MainWindow& w = start();
     QCOMPARE(w.link()->portNumber(), port);
     QCOMPARE(w.link()->portSettings(), settings);
     QCOMPARE(w.loadListFolder(), loadList);
@@ -116,7 +116,7 @@ void TestSettings::valuesWrittenByHand()
     // What was read is written back, and reads the same once more.
     const QByteArray written = settingsFile();
     QVERIFY2(written.contains(settings.toLatin1()), written.constData());
-    Form1& again = start();
+    MainWindow& again = start();
     QCOMPARE(again.link()->portSettings(), settings);
     QCOMPARE(again.link()->portNumber(), port);
     QVERIFY(m_dialogs->asked.isEmpty());
@@ -154,7 +154,7 @@ void TestSettings::placementKeepsTheWindowOnScreen()
     QFETCH(QByteArray, file);
     QFETCH(QRect, expected);
     writeSettingsFile(file);
-    Form1& w = start();
+    MainWindow& w = start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect outer(w.pos(), w.size() + Frame);
     QVERIFY2(screen.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -203,7 +203,7 @@ void TestSettings::fitToScreens()
 
 void TestSettings::minimumSizeIsStoredAsTheMinimum()
 {
-    Form1& w = start();
+    MainWindow& w = start();
     w.resize(w.minimumSize());
     stop();
     QFile f(QSettings().fileName());
@@ -212,7 +212,7 @@ void TestSettings::minimumSizeIsStoredAsTheMinimum()
     QVERIFY2(text.contains("Width=" + QByteArray::number(MainSettings::MinimumOuterWidthTwips)) &&
                  text.contains("Height=" + QByteArray::number(MainSettings::MinimumOuterHeightTwips)),
              text.constData());
-    Form1& again = start();
+    MainWindow& again = start();
     QCOMPARE(again.size(), again.minimumSize());
 }
 
@@ -300,7 +300,7 @@ void TestSettings::settingsFileThatIsNoFile()
     const QString said = GuardSettingsFile(Name, Name, m_settingsDir.path());
     QVERIFY2(said.contains("the stored settings are ignored") && said.contains(file) && said.contains(reason),
              qPrintable(said));
-    Form1& w = start();
+    MainWindow& w = start();
     QCOMPARE(w.link()->portNumber(), 1);
     QCOMPARE(w.link()->portSettings(), DefaultSettingsText());
     w.move(w.pos() + QPoint(10, 10));
@@ -331,7 +331,7 @@ void TestSettings::settingsFileReplacedWhileRunning()
     writeSettingsFile("[Communications]\nCOM=2\n");
     const QString file = QSettings().fileName();
     QCOMPARE(GuardSettingsFile(Name, Name, m_settingsDir.path()), QString());
-    Form1& w = start();
+    MainWindow& w = start();
     QCOMPARE(w.link()->portNumber(), 2);
 
     const QString special = m_settingsDir.filePath("special");
@@ -584,7 +584,7 @@ void TestSettings::settingsKeptOnClose()
     const QStringList entriesBefore = allEntries(QFileInfo(written).path());
 
     StandardError standardError;
-    Form1& w = MainWindowHarness::start(QString(), Shown::Active);
+    MainWindow& w = MainWindowHarness::start(QString(), Shown::Active);
     if (kind != "none" && kind != "dangling link" && kind != "loop" && kind != "folder is a file" &&
         kind != "config under a file")
         QCOMPARE(w.link()->portNumber(), 2);

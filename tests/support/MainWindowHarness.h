@@ -4,7 +4,7 @@
 // questions about unsaved work. A test class derives from it beside QObject.
 #include "ScriptedDialogs.h"
 #include "TestSettings.h"
-#include "shell/Form1.h"
+#include "shell/MainWindow.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,9 +40,9 @@ protected:
     }
 
     // Starts the window as the program does, with the command line given.
-    Form1& start(const QString& commandLine = QString(), Shown shown = Shown::Plainly)
+    MainWindow& start(const QString& commandLine = QString(), Shown shown = Shown::Plainly)
     {
-        m_window = std::make_unique<Form1>();
+        m_window = std::make_unique<MainWindow>();
         m_window->Form_Load(commandLine);
         switch (shown) {
         case Shown::Plainly:
@@ -75,5 +75,5 @@ protected:
 
     QTemporaryDir m_settingsDir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };

@@ -38,7 +38,7 @@ struct Fixture {
         delete terminal;
         SetDeviceForPort(1, QString());
     }
-    QString log() const { return terminal->text1()->toPlainText(); }
+    QString log() const { return terminal->terminalLog()->toPlainText(); }
     QString textLog() const { return terminal->view().textLog(); }
 };
 

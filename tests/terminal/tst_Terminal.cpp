@@ -83,46 +83,46 @@ void TestTerminal::sendsKeysAndShowsWhatArrives()
     Fixture f(FastSettings, QString(), false);
     Terminal* terminal = f.terminal;
     QCOMPARE(terminal->windowTitle(), QStringLiteral("Terminal Window"));
-    QCOMPARE(terminal->text1()->font().pointSizeF(), 9.75);
-    QCOMPARE(terminal->command1()->text(), QStringLiteral("&Clear"));
-    QCOMPARE(terminal->command2()->text(), QStringLiteral("&Exit"));
+    QCOMPARE(terminal->terminalLog()->font().pointSizeF(), 9.75);
+    QCOMPARE(terminal->clearButton()->text(), QStringLiteral("&Clear"));
+    QCOMPARE(terminal->exitButton()->text(), QStringLiteral("&Exit"));
     terminal->show();
     terminal->Form_Activate();
-    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(terminal->port().isOpen());
     // The port and its settings are in the title.
     QCOMPARE(terminal->windowTitle(),
              QStringLiteral("Terminal Window - COM1 (%1) %2").arg(f.pty.slavePath(), FastSettings));
 
-    QTest::keyClicks(terminal->text1(), QStringLiteral("A1"));
-    QTest::keyClick(terminal->text1(), Qt::Key_Return);
-    QTest::keyClick(terminal->text1(), Qt::Key_Backspace);
+    QTest::keyClicks(terminal->terminalLog(), QStringLiteral("A1"));
+    QTest::keyClick(terminal->terminalLog(), Qt::Key_Return);
+    QTest::keyClick(terminal->terminalLog(), Qt::Key_Backspace);
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\b"));
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("A1"));
+    QCOMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral("A1"));
 
     // A key typed with the caret at the start of the log shows there; received text goes to
     // the end all the same, and the caret follows it: the next key shows at the end.
-    QTest::mouseClick(terminal->text1()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    QTest::keyClick(terminal->text1(), Qt::Key_X);
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("xA1"));
+    QTest::mouseClick(terminal->terminalLog()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QTest::keyClick(terminal->terminalLog(), Qt::Key_X);
+    QCOMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral("xA1"));
     QVERIFY(f.pty.write("hello\r\nK4750"));
-    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("xA1hello\nK4750"));
-    QTest::keyClick(terminal->text1(), Qt::Key_Exclam, Qt::NoModifier);
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("xA1hello\nK4750!"));
+    QTRY_COMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral("xA1hello\nK4750"));
+    QTest::keyClick(terminal->terminalLog(), Qt::Key_Exclam, Qt::NoModifier);
+    QCOMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral("xA1hello\nK4750!"));
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("A1\r\bx!"));
 
-    terminal->command1()->click();
-    QCOMPARE(terminal->text1()->toPlainText(), QString());
-    QVERIFY(terminal->terminalComm().isOpen());
+    terminal->clearButton()->click();
+    QCOMPARE(terminal->terminalLog()->toPlainText(), QString());
+    QVERIFY(terminal->port().isOpen());
     QVERIFY(f.pty.write("again"));
-    QTRY_COMPARE(terminal->text1()->toPlainText(), QStringLiteral("again"));
+    QTRY_COMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral("again"));
 
-    terminal->command2()->click();
+    terminal->exitButton()->click();
     QVERIFY(!terminal->isVisible());
-    QVERIFY(!terminal->terminalComm().isOpen());
+    QVERIFY(!terminal->port().isOpen());
     terminal->show();
     terminal->Form_Activate();
-    QCOMPARE(terminal->text1()->toPlainText(), QStringLiteral("again")); // the log survives Exit
-    QVERIFY(terminal->terminalComm().isOpen());
+    QCOMPARE(terminal->terminalLog()->toPlainText(), QStringLiteral("again")); // the log survives Exit
+    QVERIFY(terminal->port().isOpen());
     terminal->close(); // the close box discards it
     QTRY_VERIFY(!f.terminal);
 }
@@ -168,8 +168,8 @@ void TestTerminal::aPortThatCannotOpen()
              QStringLiteral("Terminal Window - COM1 (%1) %2 (not connected)").arg(device, FastSettings));
     // Typing is refused where it is typed, and said once.
     const QString before = f.log();
-    QTest::keyClicks(terminal->text1(), QStringLiteral("ok"));
-    QTest::keyClick(terminal->text1(), Qt::Key_Return);
+    QTest::keyClicks(terminal->terminalLog(), QStringLiteral("ok"));
+    QTest::keyClick(terminal->terminalLog(), Qt::Key_Return);
     QVERIFY2(!f.log().contains(QStringLiteral("ok")), qPrintable(f.log()));
     QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);
     QVERIFY(f.log().startsWith(before));
@@ -182,18 +182,18 @@ void TestTerminal::opensWhenTheAdapterIsPluggedInLater()
     const QString link = m_files.filePath(QStringLiteral("ttyLater"));
     QFile::remove(link);
     Fixture f(FastSettings, link);
-    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QVERIFY(!f.terminal->port().isOpen());
     QVERIFY(f.dialogs.asked.isEmpty());
     QTest::qWait(2 * ReconnectWatch::PollMs); // a poll or two while it is away
 
     PtyPair plugged;
     QVERIFY(QFile::link(plugged.slavePath(), link));
-    QTRY_VERIFY(f.terminal->terminalComm().isOpen());
+    QTRY_VERIFY(f.terminal->port().isOpen());
     QVERIFY2(f.log().contains(QStringLiteral("Connected to COM1 (%1)").arg(link)), qPrintable(f.log()));
     QCOMPARE(f.terminal->windowTitle(),
              QStringLiteral("Terminal Window - COM1 (%1) %2").arg(link, FastSettings));
     QVERIFY(!f.terminal->isWatchingForDevice());
-    QTest::keyClicks(f.terminal->text1(), QStringLiteral("hi"));
+    QTest::keyClicks(f.terminal->terminalLog(), QStringLiteral("hi"));
     QTRY_COMPARE((plugged.read(), plugged.received()), QByteArray("hi"));
     QVERIFY(plugged.write("there"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("hithere")));
@@ -236,7 +236,7 @@ void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort()
 
     f.terminal->show();
     f.terminal->Form_Activate();
-    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QVERIFY(!f.terminal->port().isOpen());
     QCOMPARE(f.dialogs.titles(), QStringList{QStringLiteral("Error")});
     const QString said = f.dialogs.asked[0].text;
     QVERIFY2(said.contains(QStringLiteral("the port is in use by another program")), qPrintable(said));
@@ -245,7 +245,7 @@ void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort()
              qPrintable(said));
     QVERIFY(f.terminal->isWatchingForDevice());
     QTest::qWait(3 * ReconnectWatch::PollMs); // a few polls while it is held: still held, nothing sent
-    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QVERIFY(!f.terminal->port().isOpen());
     QCOMPARE(f.pty.read(), QByteArray());
 
     // The holder lets go, as a terminal program does when the user quits it.
@@ -258,11 +258,11 @@ void TestTerminal::connectsOnceAnotherProgramLetsGoOfThePort()
         other.kill(); // its lock file is stale from now on
         QVERIFY(other.waitForFinished(10000));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(f.terminal->terminalComm().isOpen(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal->port().isOpen(), 20000);
     QVERIFY2(f.log().contains(QStringLiteral("Connected to COM1 (%1)").arg(device)), qPrintable(f.log()));
     QCOMPARE(f.terminal->windowTitle(),
              QStringLiteral("Terminal Window - COM1 (%1) %2").arg(device, FastSettings));
-    QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Z);
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
     QVERIFY(f.pty.write("back"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("zback")));
@@ -275,14 +275,14 @@ void TestTerminal::tooSmallCloses()
     Fixture f;
     Terminal* terminal = f.terminal;
     // Twips round to the nearest pixel, as everywhere in the program.
-    QCOMPARE(terminal->text1()->geometry(),
+    QCOMPARE(terminal->terminalLog()->geometry(),
              QRect(8, 4, Twips::toPixels(320 * 15 + 120 - 345), Twips::toPixels(374 * 15 + 405 - 1140)));
     terminal->resize(300, 300);
-    QCOMPARE(terminal->command2()->geometry().left(), Twips::toPixels(300 * 15 + 120 - 1100));
+    QCOMPARE(terminal->exitButton()->geometry().left(), Twips::toPixels(300 * 15 + 120 - 1100));
     QVERIFY(terminal->isVisible());
     terminal->resize(10, 300);
     QVERIFY(!terminal->isVisible());
-    QVERIFY(!terminal->terminalComm().isOpen());
+    QVERIFY(!terminal->port().isOpen());
     QVERIFY(terminal->width() > 10); // shown again in its normal size
 }
 
@@ -291,7 +291,7 @@ void TestTerminal::losingItsPortSaysSoOnceWithoutTheWatch()
     QSettings().setValue(QStringLiteral("Terminal/Reconnect"), false);
     Fixture f;
     Terminal* terminal = f.terminal;
-    QVERIFY(terminal->terminalComm().isOpen());
+    QVERIFY(terminal->port().isOpen());
     f.pty.closeMaster();
     QTRY_COMPARE(f.dialogs.asked.size(), 1);
     QVERIFY2(f.dialogs.asked[0].text.contains(QStringLiteral("lost")), qPrintable(f.dialogs.asked[0].text));
@@ -315,7 +315,7 @@ void TestTerminal::endlessLineIsCutIntoBlocks()
     for (const QString& line : lines)
         QVERIFY2(line.size() <= 1024, qPrintable(QString::number(line.size()))); // never one endless line
     // Typing still goes out and shows at the caret, at the end of the log.
-    QTest::keyClick(f.terminal->text1(), Qt::Key_Z);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Z);
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("z"));
     QVERIFY(f.log().endsWith(QLatin1Char('z')));
 }
@@ -337,7 +337,7 @@ void TestTerminal::scrollbackDropsTheOldestAndSaysSoOnce()
     QVERIFY(f.pty.write(sent)); // keeps dropping, and does not say so again
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("\nline 599\n")) && !f.log().contains(note));
     // Clear starts a new log that will say it again.
-    f.terminal->command1()->click();
+    f.terminal->clearButton()->click();
     QCOMPARE(f.log(), QString());
 }
 
@@ -348,7 +348,7 @@ void TestTerminal::hexViewShowsWhatCameBeforeAndAfter()
     QTRY_VERIFY(f.log().startsWith(QStringLiteral("AB\n")));
     f.terminal->hexViewAction()->trigger();
     QVERIFY(f.terminal->view().hex());
-    QVERIFY(f.terminal->text1()->isReadOnly());
+    QVERIFY(f.terminal->terminalLog()->isReadOnly());
     QCOMPARE(f.log(), QStringLiteral("41 42 0D 0A 00 01 7F FF") + QString(8 * 3 + 2, QLatin1Char(' ')) +
                           QStringLiteral("AB......"));
 
@@ -358,11 +358,11 @@ void TestTerminal::hexViewShowsWhatCameBeforeAndAfter()
                                          "38 39") +
                               QString(14 * 3 + 2, QLatin1Char(' ')) + QStringLiteral("89"));
     // A key still goes out one by one and lands in the text log.
-    QTest::keyClick(f.terminal->text1(), 'K');
+    QTest::keyClick(f.terminal->terminalLog(), 'K');
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("K"));
 
     f.terminal->hexViewAction()->trigger();
-    QVERIFY(!f.terminal->text1()->isReadOnly());
+    QVERIFY(!f.terminal->terminalLog()->isReadOnly());
     QCOMPARE(f.log(), QStringLiteral("AB\n") + QChar(0) + QChar(1) + QChar(0x7F) + QChar(0xFF) +
                           QStringLiteral("0123456789K"));
     // Switching again rebuilds the same hex view from what was kept.
@@ -515,7 +515,7 @@ void TestTerminal::logFileHoldsEveryByte()
     QByteArray expected = everyByte() + endlessLine(30000) + "\r";
     writeInPieces(f.pty, expected);
     QTRY_COMPARE(FileBytes(path), expected);
-    QTest::keyClick(f.terminal->text1(), Qt::Key_Q); // the user's typing is part of the session
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Q); // the user's typing is part of the session
     expected += "q";
     QVERIFY(f.pty.write("\n"));
     expected += "\n";
@@ -654,7 +654,7 @@ void TestTerminal::logFileIsAskedForAndChecked()
     }
 
     // The terminal goes on as before, and the file holds the session, or what it held.
-    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.terminal->port().isOpen());
     QVERIFY(f.pty.write("line"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("line")));
     if (!afterwards.isEmpty())
@@ -692,12 +692,12 @@ void TestTerminal::aLogFileThatIsNoFileIsNotResumed()
     writeSettingsText(QStringLiteral("[Terminal]\nLogToFile=true\nLogFile=%1\n").arg(target.path));
     Fixture f;
     QVERIFY(f.terminal->isVisible());
-    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.terminal->port().isOpen());
     QVERIFY(!f.terminal->isLogging());
     QVERIFY(!f.terminal->logToFileAction()->isChecked());
     QVERIFY2(f.log().contains(QStringLiteral("Cannot go on logging to %1: %2").arg(target.path, refusal)),
              qPrintable(f.log()));
-    QTest::keyClick(f.terminal->text1(), Qt::Key_K);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_K);
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("k"));
     if (target.fifo)
         QVERIFY(!target.fifo->fired());
@@ -720,13 +720,13 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     QVERIFY(QFile::link(first->slavePath(), link));
     Fixture f(FastSettings, link);
     f.terminal->reconnectAction()->setChecked(reconnect);
-    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.terminal->port().isOpen());
     QVERIFY(first->write("before the replug\r\n"));
     QTRY_VERIFY(f.log().contains(QStringLiteral("before the replug")));
 
     QVERIFY(QFile::remove(link));
     first.reset(); // the device is gone
-    QTRY_VERIFY(!f.terminal->terminalComm().isOpen());
+    QTRY_VERIFY(!f.terminal->port().isOpen());
     QTRY_VERIFY(f.log().contains(QStringLiteral("was lost")));
     QVERIFY(f.terminal->windowTitle().endsWith(QStringLiteral("(not connected)")));
     // While the terminal watches for the device, no box stands in the way; without the watch
@@ -735,7 +735,7 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     QTest::qWait(700); // while it stays away nothing more is said
     QCOMPARE(f.log().count(QStringLiteral("was lost")), 1);
     // Keys typed meanwhile are refused where they are typed, not shown as if sent.
-    QTest::keyClicks(f.terminal->text1(), QStringLiteral("meanwhile"));
+    QTest::keyClicks(f.terminal->terminalLog(), QStringLiteral("meanwhile"));
     QVERIFY2(!f.log().contains(QStringLiteral("meanwhile")), qPrintable(f.log()));
     QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);
 
@@ -743,17 +743,17 @@ void TestTerminal::reconnectsWhenTheDeviceComesBack()
     QVERIFY(QFile::link(second.slavePath(), link));
     if (!reconnect) {
         QTest::qWait(1500);
-        QVERIFY(!f.terminal->terminalComm().isOpen());
+        QVERIFY(!f.terminal->port().isOpen());
         return;
     }
-    QTRY_VERIFY(f.terminal->terminalComm().isOpen());
+    QTRY_VERIFY(f.terminal->port().isOpen());
     QVERIFY2(f.log().contains(QStringLiteral("Reconnected to COM1 (%1)").arg(link)), qPrintable(f.log()));
     QCOMPARE(f.terminal->windowTitle(),
              QStringLiteral("Terminal Window - COM1 (%1) %2").arg(link, FastSettings));
     QVERIFY(f.log().startsWith(QStringLiteral("before the replug\n"))); // the log is kept
     QVERIFY(second.write("after"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("after")));
-    QTest::keyClick(f.terminal->text1(), Qt::Key_Y);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Y);
     QTRY_COMPARE((second.read(), second.received()), QByteArray("y")); // nothing typed meanwhile
     QVERIFY(f.log().endsWith(QStringLiteral("aftery")));
     QVERIFY(f.dialogs.asked.isEmpty());
@@ -796,10 +796,10 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     f.terminal->sendFileAction()->trigger();
     QTRY_VERIFY(!(f.pty.read(), f.pty.received()).isEmpty());
     QTest::qWait(300);
-    QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Escape);
     QVERIFY(!f.terminal->isSending());
     QVERIFY(f.terminal->isVisible()); // the first Esc stops the sending, not the window
-    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.terminal->port().isOpen());
     QVERIFY(f.log().contains(QStringLiteral("Sending stopped after")));
     QTest::qWait(300);
     f.pty.read();
@@ -808,7 +808,7 @@ void TestTerminal::escStopsSendingAndLeavesTheWindowOpen()
     QVERIFY(content.startsWith(sent));
     QTest::qWait(200);
     QCOMPARE(f.pty.read(), QByteArray()); // nothing more goes out
-    QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Escape);
     QVERIFY(!f.terminal->isVisible()); // and the next is Exit
 }
 
@@ -841,13 +841,13 @@ void TestTerminal::whatSendFileSendsIsLogged()
     QTRY_COMPARE(FileBytes(logPath), QByteArray("ready\r\n"));
     // A key typed just before is on the line before the file, and is no byte of the file: the
     // sending still ends.
-    QTest::keyClick(f.terminal->text1(), Qt::Key_A);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_A);
     f.dialogs.files << path;
     f.terminal->sendFileAction()->trigger();
     QVERIFY(f.terminal->isSending());
     if (stopped) {
         QTRY_VERIFY((f.pty.read(), f.pty.received()).size() > 100);
-        QTest::keyClick(f.terminal->text1(), Qt::Key_Escape);
+        QTest::keyClick(f.terminal->terminalLog(), Qt::Key_Escape);
         QVERIFY(!f.terminal->isSending());
         // What the far end got, and not a byte more.
         QTRY_COMPARE(FileBytes(logPath), "ready\r\n" + (f.pty.read(), f.pty.received()));
@@ -857,7 +857,7 @@ void TestTerminal::whatSendFileSendsIsLogged()
         QTRY_VERIFY(!f.terminal->isSending());
     }
     const QByteArray sent = f.pty.received();
-    QTest::keyClick(f.terminal->text1(), Qt::Key_B);
+    QTest::keyClick(f.terminal->terminalLog(), Qt::Key_B);
     QVERIFY(f.pty.write("done"));
     QTRY_COMPARE(FileBytes(logPath), "ready\r\n" + sent + "bdone");
     QVERIFY(sent.startsWith("a" + content.left(100)));
@@ -887,7 +887,7 @@ void TestTerminal::aFileThatShrinksWhileSentStopsAndSaysSo()
     QTest::qWait(200);
     f.pty.read();
     QVERIFY(content.startsWith(f.pty.received()));
-    QVERIFY(f.terminal->terminalComm().isOpen());
+    QVERIFY(f.terminal->port().isOpen());
 }
 
 void TestTerminal::onlyARegularFileIsSent()
@@ -947,7 +947,7 @@ static int runLogHelper(int argc, char** argv)
     Terminal terminal(mainPort);
     terminal.show();
     terminal.Form_Activate();
-    if (!terminal.isLogging() || !terminal.terminalComm().isOpen())
+    if (!terminal.isLogging() || !terminal.port().isOpen())
         return 1;
     std::printf("open\n");
     std::fflush(stdout);

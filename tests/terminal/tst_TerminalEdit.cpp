@@ -147,7 +147,7 @@ private slots:
 void TestTerminalEdit::showsTheNewestLinesOnScreen()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QCOMPARE(log->font().pointSizeF(), 9.75);
     // A line that arrives in pieces is drawn whole, on a page that has not moved.
     QVERIFY(f.pty.write("AT+VER"));
@@ -184,7 +184,7 @@ void TestTerminalEdit::showsTheNewestLinesOnScreen()
 void TestTerminalEdit::scrolledBackItShowsOlderLinesAndNewTextBringsTheEnd()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     writeInPieces(f.pty, numberedLines(0, 300));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("line 0299 of the log\n")));
     shown(log);
@@ -229,7 +229,7 @@ void TestTerminalEdit::scrolledBackItShowsOlderLinesAndNewTextBringsTheEnd()
 void TestTerminalEdit::anEndlessLineShowsItsNewestCharacters()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     const QByteArray stream = endlessLine(3000);
     writeInPieces(f.pty, stream);
     QTRY_COMPARE(f.log().size() - f.log().count(QLatin1Char('\n')), stream.size());
@@ -249,7 +249,7 @@ void TestTerminalEdit::anEndlessLineShowsItsNewestCharacters()
 void TestTerminalEdit::selectingWithTheMouseAndCopying()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write("alpha beta gamma\r\ndelta epsilon\r\nzeta"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("zeta")));
     QGuiApplication::clipboard()->clear();
@@ -278,7 +278,7 @@ void TestTerminalEdit::selectingWithTheMouseAndCopying()
 void TestTerminalEdit::aSelectionOutlastsWhatArrivesAfterIt()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write("OK 4750\r\n"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("OK 4750\n")));
     drag(log->viewport(), before(log, 0, 3), before(log, 0, 7));
@@ -296,7 +296,7 @@ void TestTerminalEdit::aSelectionOutlastsWhatArrivesAfterIt()
 void TestTerminalEdit::doubleClickSelectsAWordAndTheMenuCopiesIt()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write("ERR 17: paper_out at 12:00\r\n"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("12:00\n")));
     QTest::mouseDClick(log->viewport(), Qt::LeftButton, Qt::NoModifier, cell(log, 0, 10));
@@ -325,7 +325,7 @@ void TestTerminalEdit::doubleClickSelectsAWordAndTheMenuCopiesIt()
 void TestTerminalEdit::keysMoveTheCaretAndSelect()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write("first\r\nsecond"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("second")));
     // Up and Home: the key typed shows at the start of the first line, and goes out.
@@ -351,7 +351,7 @@ void TestTerminalEdit::keysMoveTheCaretAndSelect()
 void TestTerminalEdit::theHexViewIsDrawnAndTypingLeavesIt()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write(QByteArray("AB\r\n\x01\xff", 6)));
     QTRY_VERIFY(f.log().startsWith(QStringLiteral("AB\n")));
     f.terminal->hexViewAction()->trigger();
@@ -369,7 +369,7 @@ void TestTerminalEdit::theHexViewIsDrawnAndTypingLeavesIt()
 void TestTerminalEdit::aScreenReaderReadsTheLog()
 {
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write("hello\r\nK4750 ready"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("ready")));
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(log);

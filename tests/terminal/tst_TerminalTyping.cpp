@@ -98,7 +98,7 @@ void TestTerminalTyping::whatIsTypedGoesOutAtOnce()
     QFETCH(QString, way);
     QFETCH(QByteArray, bytes);
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     if (way == QLatin1String("key")) {
         QTest::keyClick(log, Qt::Key_K);
     } else if (way == QLatin1String("Enter")) {
@@ -150,7 +150,7 @@ void TestTerminalTyping::controlKeysInTheLog()
     QFETCH(QByteArray, sent);
     QFETCH(QString, effect);
     Fixture f;
-    TerminalEdit* log = f.terminal->text1();
+    TerminalEdit* log = f.terminal->terminalLog();
     QVERIFY(f.pty.write("hello world\r\nOK"));
     QTRY_VERIFY(f.log().endsWith(QStringLiteral("OK")));
     log->select({0, 6}, {0, 11}); // "world"
@@ -190,7 +190,7 @@ void TestTerminalTyping::pastingNothingDoesNothing()
     QFETCH(bool, connected);
     QFETCH(bool, hex);
     Fixture f(FastSettings, connected ? QString() : QStringLiteral("/nonexistent/ttyQ2"));
-    QCOMPARE(f.terminal->terminalComm().isOpen(), connected);
+    QCOMPARE(f.terminal->port().isOpen(), connected);
     if (connected) {
         QVERIFY(f.pty.write("line\r\nhalf"));
         QTRY_VERIFY(f.textLog().endsWith(QStringLiteral("half")));
@@ -201,7 +201,7 @@ void TestTerminalTyping::pastingNothingDoesNothing()
     const QString textBefore = f.textLog();
     for (const QString& way : PasteWays) {
         setClipboard(clipboard);
-        pasteBy(way, f.terminal->text1());
+        pasteBy(way, f.terminal->terminalLog());
         QCOMPARE(f.log(), before);
         QCOMPARE(f.textLog(), textBefore);
     }
@@ -225,19 +225,19 @@ void TestTerminalTyping::pastedTextGoesOutAsTyped()
     QFETCH(QString, way);
     QFETCH(bool, hex);
     Fixture f;
-    QTest::keyClicks(f.terminal->text1(), QStringLiteral("ab"));
+    QTest::keyClicks(f.terminal->terminalLog(), QStringLiteral("ab"));
     if (hex)
         f.terminal->hexViewAction()->trigger();
     // Line ends of any kind go out as Enter does; every character as its key would.
     setClipboard(QStringLiteral("AT\r\nZ\nq\xe9"));
-    pasteBy(way, f.terminal->text1());
+    pasteBy(way, f.terminal->terminalLog());
     QTRY_COMPARE((f.pty.read(), f.pty.received()), QByteArray("abAT\rZ\rq\xe9"));
     QCOMPARE(f.textLog(), QStringLiteral("abAT\nZ\nq\xe9"));
     if (hex)
         QCOMPARE(f.log(), QString()); // the hex view shows what arrives
     // Text the line cannot carry is refused, and said; nothing of it goes out.
     setClipboard(QStringLiteral("x\u2192y"));
-    pasteBy(way, f.terminal->text1());
+    pasteBy(way, f.terminal->terminalLog());
     QVERIFY2(f.textLog().contains(QStringLiteral("Not sent: \"\u2192\" has no code")),
              qPrintable(f.textLog()));
     QTest::qWait(50);
@@ -248,10 +248,10 @@ void TestTerminalTyping::pastedTextGoesOutAsTyped()
 void TestTerminalTyping::pastingWhileNotConnectedIsRefused()
 {
     Fixture f(FastSettings, QStringLiteral("/nonexistent/ttyQ3"));
-    QVERIFY(!f.terminal->terminalComm().isOpen());
+    QVERIFY(!f.terminal->port().isOpen());
     for (const QString& way : PasteWays) {
         setClipboard(QStringLiteral("hello"));
-        pasteBy(way, f.terminal->text1());
+        pasteBy(way, f.terminal->terminalLog());
     }
     QVERIFY2(!f.log().contains(QStringLiteral("hello")), qPrintable(f.log()));
     QCOMPARE(f.log().count(QStringLiteral("Not connected: what you type is not sent")), 1);

@@ -12,9 +12,9 @@
 #include "block/BlockImage.h"
 #include "codec/CodeWords.h"
 #include "editor/TicketEditor.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
 #include "shell/MainSettings.h"
+#include "shell/MainWindow.h"
 #include "terminal/Terminal.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -52,7 +52,7 @@ int startWordsOf(const QString& image, const QString& word)
 }
 } // namespace
 
-class TestForm1 : public QObject, MainWindowHarness {
+class TestMainWindow : public QObject, MainWindowHarness {
     Q_OBJECT
 
     QTemporaryDir m_files;
@@ -141,7 +141,7 @@ private slots:
 
     void firstRunDefaults()
     {
-        Form1& w = start();
+        MainWindow& w = start();
         QCOMPARE(w.windowTitle(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                                       QStringLiteral(" 1.0.2"));
         QCOMPARE(w.loadTicketFolder(), QString());
@@ -177,7 +177,7 @@ private slots:
         QString error;
         QVERIFY(WriteBlockFile(path(name), exampleImage(), &error));
         const QString argument = quoted ? u'"' + path(name) + u'"' : path(name);
-        Form1& w = start(argument);
+        MainWindow& w = start(argument);
         QCOMPARE(w.ticketCount(), tickets);
         if (tickets) {
             QCOMPARE(entries(), QStringList{QStringLiteral("200 S")});
@@ -195,7 +195,7 @@ private slots:
         const QByteArray text(600000, 'a');
         WriteFile(path("long.K4T"),
                   "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Courier New;}}" + text + "}");
-        m_window = std::make_unique<Form1>();
+        m_window = std::make_unique<MainWindow>();
         m_window->Form_Load(path("long.K4T"));
         TicketEditor* editor = m_window->editor();
         QCOMPARE(editor->TextLength(), int(text.size()));
@@ -231,7 +231,7 @@ private slots:
             s.setValue(QStringLiteral("WindowSize/Top"), QStringLiteral("30"));
             s.setValue(QStringLiteral("WindowSize/Left"), QStringLiteral("45"));
         }
-        Form1& w = start();
+        MainWindow& w = start();
         QCOMPARE(w.loadListFolder(), QStringLiteral("/tmp/blocks/"));
         QCOMPARE(w.link()->portNumber(), 2);
         QCOMPARE(w.link()->portSettings(), SettingsNotTheDefault(QStringLiteral("e,7,1")));
@@ -249,7 +249,7 @@ private slots:
     void minimisedStateComesBack()
     {
         QSettings().setValue(QStringLiteral("WindowSize/State"), QStringLiteral("1"));
-        Form1& w = start();
+        MainWindow& w = start();
         w.showAsStored();
         QVERIFY(w.isMinimized());
         stop();
@@ -886,7 +886,7 @@ private slots:
         QVERIFY(WriteBlockFile(path("down.K4B"), image, &error));
         SimulatorRun sim;
         startSimulator(sim, {"--capture", path("captured.K4B")});
-        Form1& w = start(path("down.K4B"));
+        MainWindow& w = start(path("down.K4B"));
         QCOMPARE(w.link()->portSettings(), QStringLiteral("115200,n,8,1"));
         m_dialogs->answers = {QMessageBox::Ok};
         chooseFromMenu("Transmit");
@@ -958,7 +958,7 @@ private slots:
         QVERIFY(printer.ok());
         QSettings().setValue(QStringLiteral("Ports/COM1"), printer.slavePath());
         QSettings().setValue(QStringLiteral("Communications/Settings"), FastSettings);
-        Form1& w = start();
+        MainWindow& w = start();
         chooseFromMenu("Retrieve");
         QVERIFY(w.link()->isUploading());
         // Line noise changed a digit: the check word no longer matches.
@@ -1025,7 +1025,7 @@ private slots:
         QSettings s;
         s.setValue(QStringLiteral("Ports/COM1"), printer.slavePath());
         s.setValue(QStringLiteral("Communications/Settings"), QStringLiteral("115200,n,8,1"));
-        Form1& w = start(path("damaged.K4B"));
+        MainWindow& w = start(path("damaged.K4B"));
         QCOMPARE(entries(), QStringList{"200 S"});
         m_dialogs->asked.clear();
         m_dialogs->answers = {agreed ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok};
@@ -1062,7 +1062,7 @@ private slots:
         QVERIFY(WriteBlockFile(path("sent.K4B"), image, &error));
         SimulatorRun sim;
         startSimulator(sim, {"--transmit", path("sent.K4B")});
-        Form1& w = start();
+        MainWindow& w = start();
         chooseFromMenu("Retrieve");
         QVERIFY(w.link()->isUploading());
         QVERIFY(!child<QPushButton>("UploadButton")->isEnabled());
@@ -1113,7 +1113,7 @@ private slots:
                           "9600,n,8,1"));
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(link).symLinkTarget(), run.device, 5000);
         QSettings().setValue(QStringLiteral("Ports/COM1"), link);
-        Form1& w = start(path("Morning.K4B"));
+        MainWindow& w = start(path("Morning.K4B"));
         auto* listName = child<QLabel>("ListName");
         QCOMPARE(listName->text(), QStringLiteral("Morning"));
         m_dialogs->answers << QMessageBox::Ok; // the list will be lost
@@ -1155,8 +1155,8 @@ private slots:
     }
 };
 
-std::unique_ptr<QObject> makeForm1Tests()
+std::unique_ptr<QObject> makeMainWindowTests()
 {
-    return std::make_unique<TestForm1>();
+    return std::make_unique<TestMainWindow>();
 }
-#include "tst_Form1.moc"
+#include "tst_MainWindow.moc"

@@ -1,5 +1,5 @@
 // The main window's life: construction and wiring, start-up and shutdown.
-#include "shell/Form1.h"
+#include "shell/MainWindow.h"
 #include "editor/TicketEditor.h"
 #include "files/SettingsFile.h"
 #include "shell/AboutBox.h"
@@ -27,9 +27,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     createMenus();
     createControls();
     connectLogic();
@@ -39,7 +39,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
 }
 
 // Compare and print: their commands and their place in the File menu.
-void Form1::connectReports()
+void MainWindow::connectReports()
 {
     m_compare = new CompareCommands(m_block, *m_files, this, this);
     m_print = new PrintCommands(m_block, *m_files, *m_richText, *m_ticketNumber, this, this);
@@ -49,7 +49,7 @@ void Form1::connectReports()
     connect(m_printTicketBlock, &QAction::triggered, m_print, &PrintCommands::PrintTicketBlock);
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     // A window that goes without closing still keeps what its run changed.
     keepSettings();
@@ -58,7 +58,7 @@ Form1::~Form1()
     delete m_link;
 }
 
-void Form1::connectLogic()
+void MainWindow::connectLogic()
 {
     m_document = new TicketDocument(*m_richText, this);
     m_files = new FileCommands(*m_document, m_block, this, this);
@@ -94,7 +94,7 @@ void Form1::connectLogic()
         connect(model, signal, m_linkBinding, &LinkBinding::refresh);
     connect(model, &QAbstractItemModel::modelReset, m_linkBinding, &LinkBinding::refresh);
 
-    connect(m_fileMenu, &QMenu::aboutToShow, this, &Form1::FileMenu_Click);
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &MainWindow::FileMenu_Click);
     connect(m_loadTicket, &QAction::triggered, m_files, &FileCommands::LoadTicket);
     connect(m_saveTicket, &QAction::triggered, m_files, &FileCommands::SaveTicket);
     connect(m_saveTicketAs, &QAction::triggered, m_files, &FileCommands::SaveTicketAs);
@@ -112,64 +112,64 @@ void Form1::connectLogic()
     connect(m_about, &QAction::triggered, this, [this] { ShowAbout(this); });
 }
 
-void Form1::Put()
+void MainWindow::Put()
 {
     m_panel->Put();
 }
-void Form1::Edit()
+void MainWindow::Edit()
 {
     m_panel->Edit();
 }
-void Form1::Delete()
+void MainWindow::Delete()
 {
     m_panel->Delete();
 }
-void Form1::KeyAssignment_Click(int k)
+void MainWindow::KeyAssignment_Click(int k)
 {
     m_panel->KeyAssignment_Click(k);
 }
-void Form1::LoadTicket()
+void MainWindow::LoadTicket()
 {
     m_files->LoadTicket();
 }
-void Form1::SaveTicket()
+void MainWindow::SaveTicket()
 {
     m_files->SaveTicket();
 }
-void Form1::SaveTicketAs()
+void MainWindow::SaveTicketAs()
 {
     m_files->SaveTicketAs();
 }
-void Form1::LoadList()
+void MainWindow::LoadList()
 {
     m_files->LoadList();
 }
-void Form1::SaveList()
+void MainWindow::SaveList()
 {
     m_files->SaveList();
 }
-bool Form1::ticketChanged() const
+bool MainWindow::ticketChanged() const
 {
     return m_document->changed();
 }
-QString Form1::loadTicketFolder() const
+QString MainWindow::loadTicketFolder() const
 {
     return m_files->folders().loadTicket;
 }
-QString Form1::saveTicketFolder() const
+QString MainWindow::saveTicketFolder() const
 {
     return m_files->folders().saveTicket;
 }
-QString Form1::loadListFolder() const
+QString MainWindow::loadListFolder() const
 {
     return m_files->folders().loadList;
 }
-QString Form1::saveListFolder() const
+QString MainWindow::saveListFolder() const
 {
     return m_files->folders().saveList;
 }
 
-void Form1::Form_Load(const QString& commandLine)
+void MainWindow::Form_Load(const QString& commandLine)
 {
     // The run's settings live in a private copy until the close keeps them.
     if (!m_settingsBegun) {
@@ -202,7 +202,7 @@ void Form1::Form_Load(const QString& commandLine)
     m_document->setChanged(false);
 }
 
-void Form1::applyStoredPlacement()
+void MainWindow::applyStoredPlacement()
 {
     const MainSettings::Placement stored = MainSettings::readPlacement();
     const QSize frame(Twips::toPixels(MainSettings::FrameWidthTwips),
@@ -231,7 +231,7 @@ void Form1::applyStoredPlacement()
     m_storedState = stored.state;
 }
 
-void Form1::showAsStored()
+void MainWindow::showAsStored()
 {
     if (m_storedState == Qt::WindowMinimized)
         showMinimized();
@@ -241,7 +241,7 @@ void Form1::showAsStored()
         show();
 }
 
-void Form1::Form_Unload()
+void MainWindow::Form_Unload()
 {
     if (m_unloaded)
         return;
@@ -254,7 +254,7 @@ void Form1::Form_Unload()
     keepSettings();
 }
 
-void Form1::keepSettings()
+void MainWindow::keepSettings()
 {
     if (m_settingsBegun) {
         m_settingsBegun = false;
@@ -262,7 +262,7 @@ void Form1::keepSettings()
     }
 }
 
-void Form1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     event->accept();
@@ -270,13 +270,13 @@ void Form1::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void Form1::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     applyLayout();
 }
 
-void Form1::FileMenu_Click()
+void MainWindow::FileMenu_Click()
 {
     const bool listed = m_block.list()->count() > 0;
     m_saveList->setEnabled(listed);

@@ -1,7 +1,7 @@
 // Building the main window: menus, controls and their places in twips.
 #include "editor/TicketEditor.h"
-#include "shell/Form1.h"
 #include "shell/MainSettings.h"
+#include "shell/MainWindow.h"
 #include "ui/CaptionFit.h"
 #include "ui/Twips.h"
 #include "ui/WrappingButton.h"
@@ -38,7 +38,7 @@ QAction* addBarCommand(QMenuBar* bar, const char* name, const QString& caption)
 }
 } // namespace
 
-void Form1::createMenus()
+void MainWindow::createMenus()
 {
     QMenuBar* bar = menuBar();
     // All seven entries fit the bar of a window at its minimum width.
@@ -76,7 +76,7 @@ void Form1::createMenus()
     m_about = addItem(help, "about", QStringLiteral("&About"));
 }
 
-void Form1::createReportMenuItems()
+void MainWindow::createReportMenuItems()
 {
     // Their mnemonics are letters no other item of the File menu uses.
     m_compareWithFile = new QAction(QStringLiteral("&Compare Ticket Block with File ..."), m_fileMenu);
@@ -93,14 +93,14 @@ void Form1::createReportMenuItems()
     m_fileMenu->insertSeparator(m_exit)->setObjectName(QStringLiteral("divider4"));
 }
 
-void Form1::createControls()
+void MainWindow::createControls()
 {
     m_central = new QWidget(this);
-    m_central->setObjectName(QStringLiteral("Form1Client"));
+    m_central->setObjectName(QStringLiteral("CentralArea"));
     setCentralWidget(m_central);
 
-    m_picture1 = place(new QWidget(m_central), "Picture1", 0, 0, 7605, 315);
-    m_message = place(new QLabel(m_picture1), "Message", 120, 60, 6315, 255);
+    m_messageStrip = place(new QWidget(m_central), "MessageStrip", 0, 0, 7605, 315);
+    m_message = place(new QLabel(m_messageStrip), "Message", 120, 60, 6315, 255);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setAutoFillBackground(true);
     QPalette palette = m_message->palette();
@@ -116,29 +116,31 @@ void Form1::createControls()
     m_ticketName = place(new QLabel(m_central), "TicketName", 180, 360, 1245, 195);
     m_richText = place(new TicketEditor(m_central), "RichText", 120, 600, 4395, 4275);
 
-    m_frame1 = place(new QFrame(m_central), "Frame1", 4560, 600, 795, 1035);
-    m_frame1->setFrameShape(QFrame::NoFrame);
-    m_label1 = place(new QLabel(QStringLiteral("#"), m_frame1), "Label1", 60, 60, 195, 195);
-    m_ticketNumber = place(new QLineEdit(m_frame1), "TicketNumber", 240, 0, 495, 285);
+    m_putFrame = place(new QFrame(m_central), "PutFrame", 4560, 600, 795, 1035);
+    m_putFrame->setFrameShape(QFrame::NoFrame);
+    m_numberLabel = place(new QLabel(QStringLiteral("#"), m_putFrame), "NumberLabel", 60, 60, 195, 195);
+    m_ticketNumber = place(new QLineEdit(m_putFrame), "TicketNumber", 240, 0, 495, 285);
     m_ticketNumber->setMaxLength(3);
     // Only digits: a typed letter or sign leaves the text as it was.
     m_ticketNumber->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ticketNumber));
-    m_putButton = place(new WrappingButton(QStringLiteral("-->"), m_frame1), "PutButton", 60, 360, 675, 555);
+    m_putButton =
+        place(new WrappingButton(QStringLiteral("-->"), m_putFrame), "PutButton", 60, 360, 675, 555);
     m_putButton->setEnabled(false);
 
-    m_frame2 = place(new QFrame(m_central), "Frame2", 4560, 1680, 795, 2355);
-    m_frame2->setFrameShape(QFrame::NoFrame);
-    m_editButton = place(new WrappingButton(QStringLiteral("<--"), m_frame2), "EditButton", 60, 60, 675, 555);
+    m_entryFrame = place(new QFrame(m_central), "EntryFrame", 4560, 1680, 795, 2355);
+    m_entryFrame->setFrameShape(QFrame::NoFrame);
+    m_editButton =
+        place(new WrappingButton(QStringLiteral("<--"), m_entryFrame), "EditButton", 60, 60, 675, 555);
     const char* names[KeyCount] = {"KeyAssignment0", "KeyAssignment1", "KeyAssignment2", "KeyAssignment3"};
     for (int k = 0; k < KeyCount; ++k) {
         // Each box reaches to the frame's right edge, free space that its caption needs.
-        m_keyAssignment[k] =
-            place(new QCheckBox(QLatin1String(KeyNames[k]), m_frame2), names[k], 60, 720 + 240 * k, 735, 195);
+        m_keyAssignment[k] = place(new QCheckBox(QLatin1String(KeyNames[k]), m_entryFrame), names[k], 60,
+                                   720 + 240 * k, 735, 195);
         m_keyAssignment[k]->setEnabled(false);
     }
     m_deleteButton =
-        place(new WrappingButton(QStringLiteral("Delete"), m_frame2), "DeleteButton", 60, 1740, 675, 555);
+        place(new WrappingButton(QStringLiteral("Delete"), m_entryFrame), "DeleteButton", 60, 1740, 675, 555);
     m_editButton->setEnabled(false);
     m_deleteButton->setEnabled(false);
 
@@ -174,7 +176,7 @@ void Form1::createControls()
 }
 
 // The resize rules, with W and H the window's outer size in twips.
-void Form1::applyLayout()
+void MainWindow::applyLayout()
 {
     if (isMinimized() || !m_central)
         return;
@@ -190,7 +192,7 @@ void Form1::applyLayout()
         w->resize(w->width(), Twips::toPixels(std::max(height, 0)));
     };
 
-    m_picture1->resize(m_central->width(), m_picture1->height());
+    m_messageStrip->resize(m_central->width(), m_messageStrip->height());
     setW(m_message, W - 405);
     const int richTextWidth = W - 2295;
     setW(m_richText, richTextWidth);
@@ -209,6 +211,6 @@ void Form1::applyLayout()
     const int listRight = m_ticketList->x() + m_ticketList->width();
     const int nameLeft = Twips::toPixels(W - 2130);
     m_listName->setGeometry(nameLeft, m_listName->y(), listRight - nameLeft, m_listName->height());
-    setX(m_frame1, W - 2130);
-    setX(m_frame2, W - 2130);
+    setX(m_putFrame, W - 2130);
+    setX(m_entryFrame, W - 2130);
 }

@@ -3,8 +3,8 @@
 #include "block/BlockCommands.h"
 #include "editor/TicketEditor.h"
 #include "shell/FileCommands.h"
-#include "shell/Form1.h"
 #include "shell/LinkController.h"
+#include "shell/MainWindow.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/WindowConventions.h"
 
@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-void Form1::connectDesktop()
+void MainWindow::connectDesktop()
 {
     m_loadTicket->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_saveTicket->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -35,8 +35,8 @@ void Form1::connectDesktop()
     m_editButton->setAccessibleName(QStringLiteral("Edit ticket"));
     m_editButton->setAccessibleDescription(
         QStringLiteral("Moves the ticket selected in the list into the editor."));
-    m_label1->setAccessibleName(QStringLiteral("Ticket number"));
-    m_label1->setBuddy(m_ticketNumber);
+    m_numberLabel->setAccessibleName(QStringLiteral("Ticket number"));
+    m_numberLabel->setBuddy(m_ticketNumber);
     m_ticketNumber->setAccessibleName(QStringLiteral("Ticket number"));
     m_ticketNumber->setAccessibleDescription(
         QStringLiteral("The number, %1 to %2, under which the ticket is put.")
@@ -71,7 +71,7 @@ void Form1::connectDesktop()
 
 // What the editor refused and why shows in the status line for a while; then the line shows
 // the link's own message again, which also takes the line back as soon as it changes.
-void Form1::showEditorNotices()
+void MainWindow::showEditorNotices()
 {
     auto* noticeShown = new QTimer(this);
     noticeShown->setSingleShot(true);
@@ -87,7 +87,7 @@ void Form1::showEditorNotices()
     });
 }
 
-const RecentFiles& Form1::recentFiles() const
+const RecentFiles& MainWindow::recentFiles() const
 {
     return m_recentMenu->recentFiles();
 }

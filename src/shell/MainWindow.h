@@ -30,11 +30,11 @@ class TicketListPanel;
 // The main window: the ticket editor on the left, the ticket list with its buttons and key
 // boxes on the right, the status strip at the top. It builds the controls and connects them to
 // the logic objects: the block, the ticket document, the file and list commands, the link.
-class Form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Form1(QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Start-up: settings, caption, the file named on the command line (all arguments as one
     // text). Runs once, before the window is first shown.
@@ -76,14 +76,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Building the window (Form1Layout.cpp).
+    // Building the window (MainWindowLayout.cpp).
     void createMenus();
     void createControls();
     void applyLayout();
     void connectLogic();
     void connectDesktop();
     void showEditorNotices();
-    // Compare and print, below the recent files (Form1Layout.cpp).
+    // Compare and print, below the recent files (MainWindowLayout.cpp).
     void createReportMenuItems();
     void connectReports();
 
@@ -107,14 +107,14 @@ private:
 
     // Controls.
     QWidget* m_central = nullptr;
-    QWidget* m_picture1 = nullptr;
+    QWidget* m_messageStrip = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_ticketName = nullptr;
     QLabel* m_listName = nullptr;
     TicketEditor* m_richText = nullptr;
-    QFrame* m_frame1 = nullptr;
-    QFrame* m_frame2 = nullptr;
-    QLabel* m_label1 = nullptr;
+    QFrame* m_putFrame = nullptr;
+    QFrame* m_entryFrame = nullptr;
+    QLabel* m_numberLabel = nullptr;
     QLineEdit* m_ticketNumber = nullptr;
     QPushButton* m_putButton = nullptr;
     QPushButton* m_editButton = nullptr;
