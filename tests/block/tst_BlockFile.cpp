@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -358,8 +359,8 @@ void BlockFileTest::specialFilesAreRefused_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("device") << "/dev/null"
-                            << "it is a device, not a file";
+    // A node of the test's own, like /dev/null: the machine's /dev is no place for a test's writes.
+    QTest::newRow("device") << m_dir.filePath("null.K4B") << "it is a device, not a file";
     QTest::newRow("folder") << m_dir.path() << "it is a folder";
     QTest::newRow("FIFO") << m_dir.filePath("pipe.K4B") << "it is a FIFO (named pipe), not a file";
     QTest::newRow("socket") << m_dir.filePath("socket.K4B") << "it is a socket, not a file";
@@ -376,6 +377,10 @@ void BlockFileTest::specialFilesAreRefused()
     if (path.endsWith("pipe.K4B")) {
         fifo.emplace(path);
         QVERIFY(fifo->ok());
+    } else if (path.endsWith("null.K4B")) {
+        QFile::remove(path);
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
     } else if (path.endsWith("socket.K4B")) {
         socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};

@@ -1,13 +1,11 @@
 #include "BlockTestSupport.h"
+#include "FaultyWorld.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 // Runs the built quillet-cli on copies of the fixtures.
 class BlockVerbsTest : public QObject {
@@ -334,8 +332,7 @@ void BlockVerbsTest::summaryThatCannotBeWrittenIsAWarning()
     QFETCH(QStringList, args);
     QFETCH(QString, listed);
     const QString full = m_dir.filePath("full");
-    QFile::remove(full);
-    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    if (!faulty::MakeFullDevice(full))
         QSKIP("making a device node needs root");
     const QString block = copyOf("one-ticket.K4B");
     args.insert(1, block);

@@ -461,7 +461,8 @@ void CliConventionsTest::exportToStandardOutputWritesNoFile()
     QVERIFY(!QFile::exists(m_dir.filePath("-")));
 }
 
-// Standard output on a full disk (/dev/full refuses every write with ENOSPC): whatever the verb
+// Standard output on a full disk (a device like /dev/full, made in the test's folder, refuses
+// every write with ENOSPC): whatever the verb
 // prints, a refused write is a failure with the system's reason, never a success.
 void CliConventionsTest::outputThatCannotBeWrittenFails_data()
 {
@@ -494,7 +495,10 @@ void CliConventionsTest::outputThatCannotBeWrittenFails()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
     QFETCH(int, status);
-    const Run run = cli(m_dir.path(), args, input, QStringLiteral("/dev/full"));
+    const QString full = m_dir.filePath(QStringLiteral("full"));
+    if (!faulty::MakeFullDevice(full))
+        QSKIP("making a device node needs root");
+    const Run run = cli(m_dir.path(), args, input, full);
     QVERIFY2(run.status == status, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     const QString said =
         QStringLiteral("quillet-cli: Cannot write standard output: No space left on device\n");

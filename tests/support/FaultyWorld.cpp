@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -186,6 +187,12 @@ FifoWithWatchdog::~FifoWithWatchdog()
 bool FifoWithWatchdog::fired() const
 {
     return m_state->fired;
+}
+
+bool MakeFullDevice(const QString& path)
+{
+    QFile::remove(path);
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }
 
 } // namespace faulty

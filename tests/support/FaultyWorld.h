@@ -43,6 +43,10 @@ bool BecomeUser(const OrdinaryUser& user);
 // not ignore the signal dies of it.
 bool LimitFileSizeAsAShellDoes(rlim_t limitBytes);
 
+// A device like /dev/full (every write fails with ENOSPC), made at path in the test's own folder
+// so that no test writes to the machine's /dev. False where device nodes cannot be made (no root).
+bool MakeFullDevice(const QString& path);
+
 // Which end of a FIFO the code under test would open.
 enum class FifoEnd { Read, Write };
 
