@@ -115,6 +115,7 @@ int verbList(const QCommandLineParser&, const QStringList& args)
     Cli::warnIfDamaged(Cli::inputName(args[0]), block.image());
     return 0;
 }
+[[maybe_unused]] const bool listRegistered = Cli::RegisterVerbBody("list", verbList);
 
 int verbVerify(const QCommandLineParser&, const QStringList& args)
 {
@@ -134,6 +135,7 @@ int verbVerify(const QCommandLineParser&, const QStringList& args)
     Cli::out() << "ok\n";
     return 0;
 }
+[[maybe_unused]] const bool verifyRegistered = Cli::RegisterVerbBody("verify", verbVerify);
 
 namespace {
 // The block commands' questions on the command line: a ticket of the same number is replaced
@@ -233,6 +235,7 @@ int verbPut(const QCommandLineParser& options, const QStringList& args)
                            .arg(number) +
                        clearedKeys(keysBefore, block.keyTickets()));
 }
+[[maybe_unused]] const bool putRegistered = Cli::RegisterVerbBody("put", verbPut);
 
 int verbDelete(const QCommandLineParser& options, const QStringList& args)
 {
@@ -259,6 +262,7 @@ int verbDelete(const QCommandLineParser& options, const QStringList& args)
     return summarise(args[0], QStringLiteral("Deleted ticket %1.\n").arg(number) +
                                   clearedKeys(keysBefore, block.keyTickets()));
 }
+[[maybe_unused]] const bool deleteRegistered = Cli::RegisterVerbBody("delete", verbDelete);
 
 int verbKey(const QCommandLineParser& options, const QStringList& args)
 {
@@ -312,3 +316,4 @@ int verbKey(const QCommandLineParser& options, const QStringList& args)
     return summarise(args[0], QStringLiteral("Ticket %1 is on the %2 key.\n").arg(number).arg(keyName) +
                                   clearedKeys(keysBefore, block.keyTickets()));
 }
+[[maybe_unused]] const bool keyRegistered = Cli::RegisterVerbBody("key", verbKey);

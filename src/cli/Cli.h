@@ -54,18 +54,27 @@ struct Option {
 // page layout (Report), so that quillet-cli itself loads neither, nor QtGui and D-Bus with them.
 enum class Helper { None, Link, Report };
 
-// A verb: one entry in main.cpp's table. run gets the parsed options and the arguments that
-// are not options; --help and unknown options are answered before it runs. A verb with a
-// helper runs there (only when one of the options of helperWhen is given, if it names any).
+// A verb: one entry in main.cpp's table, which every one of the three programs has, for --help
+// and for the usage of every verb. A verb with a helper runs there (only when one of the
+// options of helperWhen is given, if it names any).
 struct Verb {
     QString name;
     QString synopsis; // after "quillet-cli "
     QString summary;
     QList<Option> options;
-    int (*run)(const QCommandLineParser& options, const QStringList& args);
     Helper helper = Helper::None;
     QStringList helperWhen = {};
 };
+
+// What a verb does: it gets the parsed options and the arguments that are not options (--help
+// and unknown options are answered before it runs) and returns the exit status. A verb's body
+// makes itself known beside its own code, under the verb's name:
+//     [[maybe_unused]] const bool crcRegistered = Cli::RegisterVerbBody("crc", verbCrc);
+// so that a verb is its table entry and its body. A program has the bodies of the files it is
+// built from; the others run in the helper the table names.
+using VerbBody = int (*)(const QCommandLineParser& options, const QStringList& args);
+bool RegisterVerbBody(const char* name, VerbBody body);
+VerbBody FindVerbBody(const QString& name);
 
 // main()'s arguments as given, before the application takes any, for a helper.
 void keepArguments(int argc, char** argv);
@@ -113,20 +122,3 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv);
 // the exit status to give.
 int RenderTicketOfBlock(const QString& blockPath, const QString& numberText, const QString& codesFolder,
                         RunList* runs);
-
-// The verbs. Each returns the exit status.
-int verbCrc(const QCommandLineParser& options, const QStringList& args);
-int verbShow(const QCommandLineParser& options, const QStringList& args);
-int verbExport(const QCommandLineParser& options, const QStringList& args);
-int verbCompile(const QCommandLineParser& options, const QStringList& args);
-int verbList(const QCommandLineParser& options, const QStringList& args);
-int verbVerify(const QCommandLineParser& options, const QStringList& args);
-int verbCodes(const QCommandLineParser& options, const QStringList& args);
-int verbPut(const QCommandLineParser& options, const QStringList& args);
-int verbDelete(const QCommandLineParser& options, const QStringList& args);
-int verbKey(const QCommandLineParser& options, const QStringList& args);
-int verbPorts(const QCommandLineParser& options, const QStringList& args);
-int verbDownload(const QCommandLineParser& options, const QStringList& args);
-int verbUpload(const QCommandLineParser& options, const QStringList& args);
-int verbDiff(const QCommandLineParser& options, const QStringList& args);
-int verbReport(const QCommandLineParser& options, const QStringList& args);

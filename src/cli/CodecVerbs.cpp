@@ -119,6 +119,7 @@ int verbCrc(const QCommandLineParser&, const QStringList& args)
     Cli::out() << Crc16OfHex(text) << '\n';
     return 0;
 }
+[[maybe_unused]] const bool crcRegistered = Cli::RegisterVerbBody("crc", verbCrc);
 
 int verbShow(const QCommandLineParser& options, const QStringList& args)
 {
@@ -139,6 +140,7 @@ int verbShow(const QCommandLineParser& options, const QStringList& args)
         printText(runs, wantColour(colourChoice));
     return 0;
 }
+[[maybe_unused]] const bool showRegistered = Cli::RegisterVerbBody("show", verbShow);
 
 // Shared with the verbs that print editor text (diff).
 void Cli::printEditorText(const RunList& runs, bool colour)

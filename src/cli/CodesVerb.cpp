@@ -28,3 +28,4 @@ int verbCodes(const QCommandLineParser& options, const QStringList& args)
         Cli::out() << line.line << '\n';
     return 0;
 }
+[[maybe_unused]] const bool codesRegistered = Cli::RegisterVerbBody("codes", verbCodes);

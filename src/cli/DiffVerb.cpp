@@ -189,3 +189,4 @@ int verbDiff(const QCommandLineParser& options, const QStringList& args)
     // Images that differ where one is damaged are not the same block, whatever its tickets say.
     return comparison.same() && !(comparison.imagesDiffer && comparison.damaged()) ? 0 : 1;
 }
+[[maybe_unused]] const bool diffRegistered = Cli::RegisterVerbBody("diff", verbDiff);

@@ -351,6 +351,7 @@ int verbPorts(const QCommandLineParser&, const QStringList& args)
     Cli::out() << "A COM number without an entry in the Ports section of the settings is /dev/ttyS<n-1>.\n";
     return 0;
 }
+[[maybe_unused]] const bool portsRegistered = Cli::RegisterVerbBody("ports", verbPorts);
 
 int verbDownload(const QCommandLineParser& options, const QStringList& args)
 {
@@ -407,6 +408,7 @@ int verbDownload(const QCommandLineParser& options, const QStringList& args)
     endIfSignalled(); // it came as the last character went
     return 0;
 }
+[[maybe_unused]] const bool downloadRegistered = Cli::RegisterVerbBody("download", verbDownload);
 
 namespace {
 // Where a damaged block is kept: beside the file it was meant for, with "damaged" in its name,
@@ -584,3 +586,4 @@ int verbUpload(const QCommandLineParser& options, const QStringList& args)
     endIfSignalled(); // it came as the block was complete: the block is kept all the same
     return status;
 }
+[[maybe_unused]] const bool uploadRegistered = Cli::RegisterVerbBody("upload", verbUpload);

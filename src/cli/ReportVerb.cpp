@@ -110,3 +110,4 @@ int verbReport(const QCommandLineParser& options, const QStringList& args)
     summary.flush();
     return 0;
 }
+[[maybe_unused]] const bool reportRegistered = Cli::RegisterVerbBody("report", verbReport);

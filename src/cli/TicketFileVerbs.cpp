@@ -27,6 +27,7 @@ int verbExport(const QCommandLineParser& options, const QStringList& args)
         return Cli::fail(error);
     return 0;
 }
+[[maybe_unused]] const bool exportRegistered = Cli::RegisterVerbBody("export", verbExport);
 
 int verbCompile(const QCommandLineParser&, const QStringList& args)
 {
@@ -52,3 +53,4 @@ int verbCompile(const QCommandLineParser&, const QStringList& args)
     Cli::out() << compiled.hex << '\n';
     return 0;
 }
+[[maybe_unused]] const bool compileRegistered = Cli::RegisterVerbBody("compile", verbCompile);

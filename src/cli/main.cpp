@@ -27,12 +27,13 @@ const Cli::Option RepairOption{
     {},
     QStringLiteral("change a damaged block all the same; it gets a new check word")};
 
-// The verbs, in the order --help lists them. A new verb is one entry here; one that needs the
-// serial port or page layout names the helper that links them.
+// The verbs, in the order --help lists them. A new verb is one entry here and its body, which
+// registers itself (Cli::RegisterVerbBody); one that needs the serial port or page layout names
+// the helper that links them, and its body goes into that helper's files.
 const QList<Cli::Verb>& verbs()
 {
     static const QList<Cli::Verb> table{
-        {"crc", "crc TEXT", "print the check word of a hex text", {}, verbCrc},
+        {"crc", "crc TEXT", "print the check word of a hex text", {}},
         {"show",
          "show [--codes DIR] [--runs] [--color=auto|always|never] BLOCK.K4B NUMBER",
          "print a ticket of a block as the editor shows it",
@@ -41,58 +42,43 @@ const QList<Cli::Verb>& verbs()
           {{"color"},
            "WHEN",
            "colour the text: auto (on a terminal), always (also --color alone) or never",
-           "auto"}},
-         verbShow},
+           "auto"}}},
         {"export",
          "export [--codes DIR] BLOCK.K4B NUMBER OUT.K4T",
          "write a ticket of a block as a ticket file",
-         {CodesOption},
-         verbExport},
+         {CodesOption}},
         {"compile",
          "compile TICKET.K4T NUMBER",
          "print the hex text of a ticket file compiled under a number",
-         {},
-         verbCompile},
-        {"list", "list BLOCK.K4B", "print the ticket list of a block file", {}, verbList},
-        {"verify", "verify BLOCK.K4B", "check a block file's form and check word", {}, verbVerify},
+         {}},
+        {"list", "list BLOCK.K4B", "print the ticket list of a block file", {}},
+        {"verify", "verify BLOCK.K4B", "check a block file's form and check word", {}},
         {"codes",
          "codes [--print] [--codes DIR]",
          "list the control (or print) codes of the description file in use, its path first",
-         {{{"print"}, "", "list the print codes instead of the control codes"}, CodesOption},
-         verbCodes},
+         {{{"print"}, "", "list the print codes instead of the control codes"}, CodesOption}},
         {"put",
          "put [--repair] BLOCK.K4B NUMBER TICKET.K4T",
          "store a ticket file in a block under a number",
-         {RepairOption},
-         verbPut},
-        {"delete",
-         "delete [--repair] BLOCK.K4B NUMBER",
-         "remove a ticket from a block",
-         {RepairOption},
-         verbDelete},
+         {RepairOption}},
+        {"delete", "delete [--repair] BLOCK.K4B NUMBER", "remove a ticket from a block", {RepairOption}},
         {"key",
          "key [--repair] BLOCK.K4B print|start|in|out NUMBER",
          "put a ticket on a key (0 clears the key)",
-         {RepairOption},
-         verbKey},
-        {"ports",
-         "ports",
-         "list the serial ports and the COM numbers that name them",
-         {},
-         verbPorts,
-         Cli::Helper::Link},
+         {RepairOption}},
+        {"ports", "ports", "list the serial ports and the COM numbers that name them", {}, Cli::Helper::Link},
         {"download",
          "download [--port N[,N...] | --device PATH...] [--settings S] [-q | -v] [--force] BLOCK.K4B",
          "send a block to the printer, or to several at once",
          Cli::linkOptions() +
              QList<Cli::Option>{
                  {{"force"}, "", "send a damaged block all the same (the printer rejects it)"}},
-         verbDownload, Cli::Helper::Link},
+         Cli::Helper::Link},
         {"upload", "upload [--port N | --device PATH] [--settings S] [--timeout SECONDS] [-q | -v] OUT.K4B",
          "receive a block from the printer and save it",
          Cli::linkOptions() +
              QList<Cli::Option>{{{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
-         verbUpload, Cli::Helper::Link},
+         Cli::Helper::Link},
         {"diff",
          "diff [--codes DIR] [--color=auto|always|never] A.K4B B.K4B | A.K4B --port N|--device PATH "
          "[--settings S] [--timeout SECONDS]",
@@ -107,7 +93,6 @@ const QList<Cli::Verb>& verbs()
           {{"device"}, "PATH", "upload B from the serial device PATH"},
           {{"settings"}, "S", "line settings such as " QUILLET_DEFAULT_LINE_SETTINGS},
           {{"timeout"}, "SECONDS", "give up when no whole block has come in SECONDS"}},
-         verbDiff,
          Cli::Helper::Link,
          {"port", "device"}},
         {"report",
@@ -117,7 +102,6 @@ const QList<Cli::Verb>& verbs()
           {{"format"},
            "FORMAT",
            "pdf or html; without it, the one OUT's name ends in (.pdf, .html, .htm), pdf for '-'"}},
-         verbReport,
          Cli::Helper::Report},
     };
     return table;
@@ -324,10 +308,13 @@ int runVerb(const Cli::Verb& verb, QStringList args)
     // Usage and help are answered here; the helper parses the same arguments again.
     if (runsElsewhere(verb, parser))
         return Cli::runHelper(verb.helper);
+    const Cli::VerbBody body = Cli::FindVerbBody(verb.name);
+    if (!body)
+        return Cli::fail(QStringLiteral("%1 is not built into this program").arg(verb.name));
     // The link verbs read the window's settings. Guarded by the program that runs the verb, so
     // that a helper's run says it once.
     GuardSettingsFile(InstalledWindowName, InstalledWindowName);
-    return verb.run(parser, parser.positionalArguments());
+    return body(parser, parser.positionalArguments());
 }
 } // namespace
 

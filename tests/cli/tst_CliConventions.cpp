@@ -24,6 +24,8 @@ private slots:
     void manualSaysTheDefaultLineSettings();
     void everyVerbHasHelp_data();
     void everyVerbHasHelp();
+    void tooManyArgumentsAreWrongUsage_data();
+    void tooManyArgumentsAreWrongUsage();
     void unknownOptionsAreNamed_data();
     void unknownOptionsAreNamed();
     void sameFailureSameStatus_data();
@@ -360,6 +362,25 @@ void CliConventionsTest::everyVerbHasHelp()
     QVERIFY2(out.startsWith(QStringLiteral("usage: quillet-cli %1").arg(verb)), qPrintable(out));
     QVERIFY2(out.contains(QLatin1String("-h, --help")), qPrintable(out));
     QCOMPARE(QDir(m_dir.path()).entryList({"a", "b", "c", "d"}), QStringList());
+}
+
+// Every verb of the table, a new one too, refuses arguments beyond its synopsis as wrong usage,
+// with its synopsis, and touches nothing.
+void CliConventionsTest::tooManyArgumentsAreWrongUsage_data()
+{
+    QTest::addColumn<QString>("verb");
+    for (const QString& verb : verbs())
+        QTest::newRow(qPrintable(verb)) << verb;
+}
+
+void CliConventionsTest::tooManyArgumentsAreWrongUsage()
+{
+    QFETCH(QString, verb);
+    const Run run = cli(m_dir.path(), {verb, "a.K4B", "b.K4B", "300", "c.K4T", "d.K4T", "e"});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(QStringLiteral("usage: quillet-cli %1").arg(verb)), qPrintable(run.err));
+    QCOMPARE(QDir(m_dir.path()).entryList({"a.K4B", "b.K4B", "c.K4T", "d.K4T", "e"}), QStringList());
 }
 
 void CliConventionsTest::unknownOptionsAreNamed_data()
