@@ -51,9 +51,10 @@ QList<std::pair<int, int>> ReportPages::ticketPages() const
     return m_ticketPages;
 }
 
-// Cuts the long sheet into pages where Qt's own paged layout would, except that a ticket that
-// would cross the foot of a page and fits on one begins a new page. Each ticket's height is known
-// from the one layout before its page is chosen, so nothing is laid out again.
+// Cuts the long sheet into pages where Qt's own paged layout would, except that a paragraph is
+// kept on one page, and a ticket that would cross the foot of a page and fits on one begins a new
+// page. Each ticket's height is known from the one layout before its page is chosen, so nothing
+// is laid out again, and a ticket that fits a page is never split.
 void ReportPages::breakPages()
 {
     const QAbstractTextDocumentLayout* layout = m_document.documentLayout();
