@@ -1,20 +1,24 @@
 // How the verbs that look at every ticket of a block grow with the tickets: diff (and the
-// compare window), report (and the print preview) and listing the block, in-process, on blocks
-// of 200, 400 and 800 tickets of the same mix (FullBlock.h). Work linear in the tickets doubles
+// compare window), report as HTML and as PDF (whose page layout is the print preview's) and
+// listing the block, in-process, on blocks of 200, 400 and 800 tickets of the same mix
+// (FullBlock.h). Work linear in the tickets doubles
 // from one size to the next; a verb that looks for each ticket from the start of the image
 // again grows 4x.
 //
 //   bench-block-growth [--repeat N]      (default 21; medians)
 //
 // Exits 1 when a result is wrong (a comparison that misses a changed ticket, a report without
-// every ticket); the goal (at most 2x per doubling) is printed, not enforced.
+// every ticket, as HTML or on pages); the goal (at most 2x per doubling) is printed, not enforced.
 #include "FullBlock.h"
 #include "block/BlockComparison.h"
 #include "block/BlockReport.h"
 #include "block/TicketBlock.h"
+#include "report/ReportPages.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +46,7 @@ double medianMicroseconds(int repeat, const std::function<void()>& work)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // the PDF report lays out text
     const QStringList args = app.arguments();
     int repeat = 21;
     if (args.size() == 3 && args[1] == QLatin1String("--repeat") && args[2].toInt() > 0) {
@@ -52,8 +56,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const CodeDescriptionFiles codes = CodeDescriptionFiles::standard();
-    const char* verbs[] = {"diff", "report", "list"};
-    std::vector<std::vector<double>> times(3);
+    const char* verbs[] = {"diff", "report", "report (PDF)", "list"};
+    std::vector<std::vector<double>> times(std::size(verbs));
     for (int tickets : Sizes) {
         const QString a = BenchBlockImage(tickets), b = BenchBlockImage(tickets, 1);
         TicketBlock listed;
@@ -62,8 +66,14 @@ int main(int argc, char** argv)
         // Every ticket with content differs; the report holds every ticket.
         const qsizetype changed = CompareBlocks(a, b, codes).tickets.size();
         const BlockReport report = MakeBlockReport(QStringLiteral("Full"), a, rows, codes, QDate(2027, 1, 4));
+        const QString html = ReportHtml(report, ReportFixedFamilies());
+        QBuffer probe;
+        probe.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&probe);
+        const qsizetype laidOut = ReportPages(html, &writer).ticketPages().size();
         if (rows.size() != tickets || changed != BenchBlockChangedTickets(tickets) ||
-            report.tickets.size() != tickets) {
+            report.tickets.size() != tickets || laidOut != tickets ||
+            !ReportPdf(html, report.title).startsWith("%PDF-")) {
             std::fprintf(stderr, "bench-block-growth: wrong result at %d tickets (%lld rows, %lld changed)\n",
                          tickets, qlonglong(rows.size()), qlonglong(changed));
             return 1;
@@ -76,6 +86,11 @@ int main(int argc, char** argv)
                 ReportHtml(MakeBlockReport(QStringLiteral("Full"), a, rows, codes, QDate(2027, 1, 4))).size();
         }));
         times[2].push_back(medianMicroseconds(repeat, [&] {
+            const BlockReport made =
+                MakeBlockReport(QStringLiteral("Full"), a, rows, codes, QDate(2027, 1, 4));
+            sink += ReportPdf(ReportHtml(made, ReportFixedFamilies()), made.title).size();
+        }));
+        times[3].push_back(medianMicroseconds(repeat, [&] {
             TicketBlock block;
             block.setImage(a);
             sink += block.list()->entries().size();
@@ -88,7 +103,7 @@ int main(int argc, char** argv)
                 repeat, Goal);
     std::printf("| verb | 200 tickets | 400 tickets | 800 tickets | 200 to 400 | 400 to 800 | goal |\n"
                 "|---|---|---|---|---|---|---|\n");
-    for (int v = 0; v < 3; ++v) {
+    for (size_t v = 0; v < times.size(); ++v) {
         const double first = times[v][1] / times[v][0], second = times[v][2] / times[v][1];
         std::printf("| %s | %.0f us | %.0f us | %.0f us | %.2fx | %.2fx | %s |\n", verbs[v], times[v][0],
                     times[v][1], times[v][2], first, second,

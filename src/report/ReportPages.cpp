@@ -19,117 +19,178 @@ ReportPages::ReportPages(const QString& html, QPagedPaintDevice* device) : m_dev
     QTextOption option = m_document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
+    // One long sheet of the page's width: laid out once, then cut into pages (breakPages).
+    m_document.setPageSize(QSizeF(device->width(), -1));
     m_document.setHtml(html);
     // The bands for a page's head and foot: a ticket's heading as the document sets it, and the
     // page number in the body's face.
     m_footFont = m_document.defaultFont();
     m_headFont = m_footFont;
-    if (const QList<TicketBlocks> found = tickets(); !found.isEmpty())
-        m_headFont = QTextCursor(found.first().first).charFormat().font();
+    for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() == 2) {
+            m_headFont = QTextCursor(b).charFormat().font();
+            break;
+        }
+    }
     m_headFont.setBold(true);
     m_headHeight = std::ceil(QFontMetricsF(m_headFont, device).height() * 1.5);
     m_footHeight = std::ceil(QFontMetricsF(m_footFont, device).height() * 1.5);
-    m_document.setPageSize(
-        QSizeF(device->width(), std::max(1.0, device->height() - m_headHeight - m_footHeight)));
-    keepTicketsWhole();
+    m_textHeight = std::max(1.0, device->height() - m_headHeight - m_footHeight);
+    breakPages();
 }
 
 ReportPages::~ReportPages() = default;
 
 int ReportPages::pageCount() const
 {
-    return m_document.pageCount();
-}
-
-QList<ReportPages::TicketBlocks> ReportPages::tickets() const
-{
-    QList<TicketBlocks> found;
-    for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next()) {
-        if (b.blockFormat().headingLevel() == 2)
-            found.append({b, b});
-        else if (!found.isEmpty() && b.blockFormat().headingLevel() == 0)
-            found.last().last = b;
-        else if (!found.isEmpty())
-            break; // another heading ends the tickets
-    }
-    return found;
-}
-
-std::pair<int, int> ReportPages::pagesOf(const TicketBlocks& t) const
-{
-    const QAbstractTextDocumentLayout* layout = m_document.documentLayout();
-    const double pageHeight = m_document.pageSize().height();
-    // The first line of the heading, not its top margin, begins the ticket.
-    const QTextLayout* head = t.first.layout();
-    const double top =
-        layout->blockBoundingRect(t.first).top() + (head && head->lineCount() ? head->lineAt(0).y() : 0.0);
-    const double bottom = layout->blockBoundingRect(t.last).bottom();
-    return {int(std::floor(top / pageHeight)), int(std::floor((bottom - 1) / pageHeight))};
-}
-
-void ReportPages::keepTicketsWhole()
-{
-    const double pageHeight = m_document.pageSize().height();
-    const QAbstractTextDocumentLayout* layout = m_document.documentLayout();
-    for (const TicketBlocks& t : tickets()) {
-        const auto [first, last] = pagesOf(t);
-        const double height =
-            layout->blockBoundingRect(t.last).bottom() - layout->blockBoundingRect(t.first).top();
-        if (first == last || height > pageHeight)
-            continue;
-        QTextBlockFormat format;
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(t.first).mergeBlockFormat(format);
-        // The layout then reuses the old places of the blocks after this one, some with no lines
-        // at all: lay out everything from here afresh.
-        const int from = t.first.position();
-        m_document.markContentsDirty(from, m_document.characterCount() - from);
-    }
+    return int(m_pageTops.size());
 }
 
 QList<std::pair<int, int>> ReportPages::ticketPages() const
 {
-    QList<std::pair<int, int>> pages;
-    for (const TicketBlocks& t : tickets())
-        pages.append(pagesOf(t));
-    return pages;
+    return m_ticketPages;
 }
 
-QStringList ReportPages::continuedHeadings() const
+// Cuts the long sheet into pages where Qt's own paged layout would, except that a paragraph is
+// kept on one page, and a ticket that would cross the foot of a page and fits on one begins a new
+// page. Each ticket's height is known from the one layout before its page is chosen, so nothing
+// is laid out again, and a ticket that fits a page is never split.
+void ReportPages::breakPages()
 {
-    QStringList heads(pageCount());
-    for (const TicketBlocks& t : tickets()) {
-        const auto [first, last] = pagesOf(t);
-        for (int page = first + 1; page <= last && page < heads.size(); ++page)
-            heads[page] = QStringLiteral("%1 (continued)").arg(t.first.text());
+    const QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    const double pageHeight = m_textHeight;
+
+    // The sheet as a list of pieces that go on one page: a paragraph (or, one taller than a page,
+    // each of its lines) or a table. Qt's paged layout would break a paragraph between its lines,
+    // but a page then draws the whole paragraph, the other page's lines clipped away yet still in
+    // the PDF's text. The tickets are runs of pieces: a level-2 heading and the paragraphs after
+    // it, up to the next heading or table.
+    struct Piece {
+        double top, height;
+    };
+    struct Ticket {
+        qsizetype first, last; // pieces
+        double above;          // where the sheet ends before the heading's top margin
+        double bottom;
+        QString heading;
+    };
+    QList<Piece> pieces;
+    QList<Ticket> tickets;
+    double end = 0;          // the foot of the sheet so far
+    double blockBottom = -1; // the foot of the paragraph just before, or -1 after a table
+    bool inTicket = false, ticketsOver = false;
+    for (QTextFrame::iterator it = m_document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            const QRectF r = layout->frameBoundingRect(frame);
+            pieces.append({r.top(), r.height()});
+            end = std::max(end, r.bottom());
+            blockBottom = -1;
+            ticketsOver = ticketsOver || inTicket;
+            inTicket = false;
+            continue;
+        }
+        const QTextBlock b = it.currentBlock();
+        const QTextLayout* tl = b.layout();
+        if (!b.isVisible() || !tl || tl->lineCount() == 0)
+            continue;
+        const double origin = layout->blockBoundingRect(b).top() - tl->boundingRect().top();
+        const QTextLine firstLine = tl->lineAt(0), lastLine = tl->lineAt(tl->lineCount() - 1);
+        const double top = origin + firstLine.y(), bottom = origin + lastLine.y() + lastLine.height();
+        const int level = b.blockFormat().headingLevel();
+        if (level == 2 && !ticketsOver) {
+            // The margin above a paragraph is laid out only after another paragraph.
+            tickets.append({pieces.size(), pieces.size(), blockBottom < 0 ? top : std::min(blockBottom, top),
+                            0, b.text()});
+            inTicket = true;
+        } else if (level != 0) {
+            ticketsOver = ticketsOver || inTicket; // another heading ends the tickets
+            inTicket = false;
+        }
+        if (bottom - top <= pageHeight) {
+            pieces.append({top, bottom - top});
+        } else {
+            for (int i = 0; i < tl->lineCount(); ++i)
+                pieces.append({origin + tl->lineAt(i).y(), tl->lineAt(i).height()});
+        }
+        end = std::max(end, bottom);
+        blockBottom = bottom;
+        if (inTicket) {
+            tickets.last().last = pieces.size() - 1;
+            tickets.last().bottom = end;
+        }
     }
-    return heads;
+
+    m_pageTops = {0.0};
+    m_ticketPages.clear();
+    double pageTop = 0;
+    const auto newPage = [&](double top) {
+        if (top > pageTop) {
+            pageTop = top;
+            m_pageTops.append(top);
+        }
+    };
+    qsizetype next = 0; // the next ticket to begin
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        if (next < tickets.size() && tickets[next].first == i) {
+            const Ticket& t = tickets[next];
+            const double top = piece.top, bottom = t.bottom;
+            if (bottom - top <= pageHeight && bottom > pageTop + pageHeight) {
+                // Where the paged layout would move the heading anyway, the page begins with
+                // it; otherwise with the heading's top margin, as a page break before it would.
+                double from = top + piece.height > pageTop + pageHeight ? std::min(top, pageTop + pageHeight)
+                                                                        : std::min(t.above, top);
+                if (bottom > from + pageHeight)
+                    from = std::min(t.above, top);
+                if (bottom > from + pageHeight)
+                    from = top; // not even the margin fits above it
+                newPage(from);
+            }
+        }
+        // As the paged layout does with a line: a piece that would cross the foot of the page
+        // goes to the next one (beginning there, or as far down as its top margin reaches), unless
+        // it is taller than a page.
+        while (piece.height <= pageHeight && piece.top + piece.height > pageTop + pageHeight)
+            newPage(std::min(piece.top, pageTop + pageHeight));
+        if (next < tickets.size() && tickets[next].first == i)
+            m_ticketPages.append({pageCount() - 1, pageCount() - 1});
+        if (next < tickets.size() && tickets[next].last == i)
+            m_ticketPages[next++].second = pageCount() - 1;
+    }
+    while (end > pageTop + pageHeight) // what is taller than a page runs on over the next
+        newPage(pageTop + pageHeight);
+
+    m_continued = QStringList(pageCount());
+    for (qsizetype t = 0; t < m_ticketPages.size(); ++t) {
+        const auto [first, last] = m_ticketPages[t];
+        for (int page = first + 1; page <= last; ++page)
+            m_continued[page] = QStringLiteral("%1 (continued)").arg(tickets[t].heading);
+    }
 }
 
 void ReportPages::print()
 {
     QPainter painter(m_device);
-    const QSizeF page = m_document.pageSize();
-    const QStringList heads = continuedHeadings();
+    const double width = m_document.pageSize().width();
     const int pages = pageCount();
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             m_device->newPage();
-        if (!heads[i].isEmpty()) {
+        if (!m_continued[i].isEmpty()) {
             painter.setFont(m_headFont);
-            painter.drawText(QRectF(0, 0, page.width(), m_headHeight), Qt::AlignLeft | Qt::AlignTop,
-                             heads[i]);
+            painter.drawText(QRectF(0, 0, width, m_headHeight), Qt::AlignLeft | Qt::AlignTop, m_continued[i]);
         }
         painter.setFont(m_footFont);
-        painter.drawText(QRectF(0, m_headHeight + page.height(), page.width(), m_footHeight),
+        painter.drawText(QRectF(0, m_headHeight + m_textHeight, width, m_footHeight),
                          Qt::AlignHCenter | Qt::AlignBottom,
                          QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages));
+        const double top = m_pageTops[i];
+        const double bottom = i + 1 < pages ? m_pageTops[i + 1] : top + m_textHeight;
         painter.save();
-        painter.translate(0, m_headHeight - i * page.height());
+        painter.translate(0, m_headHeight - top);
         // A line that begins where the page ends belongs to the next page; a clip that touches
         // it would draw it here too (hidden, but its text still in the PDF).
-        m_document.drawContents(&painter,
-                                QRectF(0, i * page.height() + 0.5, page.width(), page.height() - 1));
+        m_document.drawContents(&painter, QRectF(0, top + 0.5, width, bottom - top - 1));
         painter.restore();
     }
 }

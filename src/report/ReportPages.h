@@ -30,19 +30,19 @@ public:
     QTextDocument& document() { return m_document; }
 
 private:
-    struct TicketBlocks {
-        QTextBlock first, last;
-    };
-    QList<TicketBlocks> tickets() const;
-    std::pair<int, int> pagesOf(const TicketBlocks& t) const;
-    void keepTicketsWhole();
-    // What the head of each page says: the heading of the ticket it goes on with, or nothing.
-    QStringList continuedHeadings() const;
+    void breakPages();
 
     QPagedPaintDevice* m_device;
     QTextDocument m_document;
     QFont m_headFont, m_footFont;
     double m_headHeight = 0, m_footHeight = 0; // the bands above and below the text, in device units
+    double m_textHeight = 0;                   // the text's height on a page
+    // The document is laid out once as one long sheet; a page shows it from its own top down to
+    // the next page's top.
+    QList<double> m_pageTops;
+    QList<std::pair<int, int>> m_ticketPages;
+    // What the head of each page says: the heading of the ticket it goes on with, or nothing.
+    QStringList m_continued;
 };
 
 // The report as a PDF document on A4 pages; the caller saves it (safely) where it belongs.

@@ -4,11 +4,14 @@
 #include "codec/CodeWords.h"
 #include "report/ReportPages.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 // A ticket of `lines` short lines ("7¬").
@@ -43,6 +46,82 @@ Fixture unevenTickets()
     return f;
 }
 
+// Many tickets of one to four lines, every sixth one empty: the pages fill with whole tickets.
+Fixture shortTickets()
+{
+    Fixture f;
+    QString tickets;
+    for (int i = 0; i < 120; ++i) {
+        const int lines = i % 6 == 5 ? 0 : 1 + i % 4;
+        tickets += ticketOfLines(200 + i, lines);
+        f.lines += lines;
+        f.rows.append({200 + i, i % 7 == 0 ? 2 : -1, false});
+    }
+    f.image = SealBlockImage(tickets + QStringLiteral("8000") + QString(16, u'0'));
+    return f;
+}
+
+void setUpPage(QPdfWriter& writer, QPageSize::PageSizeId size, int dpi)
+{
+    writer.setPageSize(QPageSize(size));
+    writer.setResolution(dpi);
+    writer.setPageMargins(QMarginsF(ReportMarginMillimetres, ReportMarginMillimetres, ReportMarginMillimetres,
+                                    ReportMarginMillimetres),
+                          QPageLayout::Millimeter);
+}
+
+// Qt's own paged layout of the report, with a page break put before each ticket that would
+// cross the foot of a page and fits on one, a ticket at a time, each laying out the rest of the
+// document again: slow, but the layout the pages must match.
+std::pair<int, QList<std::pair<int, int>>> qtPagedLayout(const QString& html, QPagedPaintDevice* device)
+{
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(device);
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(html);
+    QList<std::pair<QTextBlock, QTextBlock>> tickets;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() == 2)
+            tickets.append({b, b});
+        else if (!tickets.isEmpty())
+            tickets.last().second = b;
+    }
+    // The same bands for the head and foot as the pages keep.
+    QFont head =
+        tickets.isEmpty() ? doc.defaultFont() : QTextCursor(tickets.first().first).charFormat().font();
+    head.setBold(true);
+    const double bands = std::ceil(QFontMetricsF(head, device).height() * 1.5) +
+                         std::ceil(QFontMetricsF(doc.defaultFont(), device).height() * 1.5);
+    const double height = device->height() - bands;
+    doc.setPageSize(QSizeF(device->width(), height));
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const auto pagesOf = [&](const std::pair<QTextBlock, QTextBlock>& t) {
+        // The first line of the heading, not its top margin, begins the ticket.
+        const QTextLayout* line = t.first.layout();
+        const double top =
+            layout->blockBoundingRect(t.first).top() + (line->lineCount() ? line->lineAt(0).y() : 0.0);
+        const double bottom = layout->blockBoundingRect(t.second).bottom();
+        return std::pair{int(std::floor(top / height)), int(std::floor((bottom - 1) / height))};
+    };
+    for (const auto& t : tickets) {
+        const auto [first, last] = pagesOf(t);
+        if (first == last ||
+            layout->blockBoundingRect(t.second).bottom() - layout->blockBoundingRect(t.first).top() > height)
+            continue;
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(t.first).mergeBlockFormat(format);
+        doc.markContentsDirty(t.first.position(), doc.characterCount() - t.first.position());
+    }
+    QList<std::pair<int, int>> pages;
+    for (const auto& t : tickets)
+        pages.append(pagesOf(t));
+    return {doc.pageCount(), pages};
+}
+
 QString pageText(const QString& pdf, int page)
 {
     QProcess p;
@@ -62,6 +141,9 @@ class ReportPagesTest : public QObject {
 private slots:
     void ticketsStayWhole();
     void pagesAreNumberedAndContinuationsNamed();
+    void breaksMatchQtsPagedLayout_data();
+    void breaksMatchQtsPagedLayout();
+    void longTicketBreaksBetweenParagraphs();
 };
 
 void ReportPagesTest::ticketsStayWhole()
@@ -148,6 +230,88 @@ void ReportPagesTest::pagesAreNumberedAndContinuationsNamed()
             QVERIFY2(head.startsWith(heading) && head.endsWith(QLatin1String(" words (continued)")),
                      qPrintable(head));
         }
+    }
+}
+
+// The pages are cut from one layout by measured heights; where nothing wraps, they fall exactly
+// as Qt's own paged layout puts them with a page break before each ticket moved.
+void ReportPagesTest::breaksMatchQtsPagedLayout_data()
+{
+    QTest::addColumn<bool>("uneven");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("uneven, A4") << true << int(QPageSize::A4) << 1200;
+    QTest::newRow("uneven, A5 at 300 dpi") << true << int(QPageSize::A5) << 300;
+    QTest::newRow("short, A4") << false << int(QPageSize::A4) << 1200;
+    QTest::newRow("short, Letter at 600 dpi") << false << int(QPageSize::Letter) << 600;
+    QTest::newRow("short, A6 at 300 dpi") << false << int(QPageSize::A6) << 300;
+}
+
+void ReportPagesTest::breaksMatchQtsPagedLayout()
+{
+    QFETCH(bool, uneven);
+    QFETCH(int, size);
+    QFETCH(int, dpi);
+    const Fixture f = uneven ? unevenTickets() : shortTickets();
+    QVERIFY(IsWellFormedImage(f.image));
+    const QString html = ReportHtml(
+        MakeBlockReport(QStringLiteral("Mixed"), f.image, f.rows, CodeDescriptionFiles(), QDate(2024, 5, 1)),
+        ReportFixedFamilies());
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
+    setUpPage(writer, QPageSize::PageSizeId(size), dpi);
+    const ReportPages pages(html, &writer);
+    const auto [count, where] = qtPagedLayout(html, &writer);
+    QVERIFY(count > 2);
+    QCOMPARE(pages.pageCount(), count);
+    QCOMPARE(pages.ticketPages(), where);
+}
+
+// A ticket longer than a page goes on over the next pages, broken between its paragraphs: a
+// page that drew a paragraph begun on the page before would carry its other lines clipped away
+// but still in the PDF's text, found twice by a search.
+void ReportPagesTest::longTicketBreaksBetweenParagraphs()
+{
+    RunList runs;
+    const int lines = 70;
+    qsizetype filler = 0;
+    for (int i = 0; i < lines; ++i) { // on the page: three, one, two and one lines, over again
+        TextRun line;
+        const int length = QList{170, 10, 90, 10}[i % 4];
+        line.text = QStringLiteral("L%1:").arg(i, 3, 10, QChar(u'0')) + QString(length, u'X') +
+                    (i + 1 < lines ? QStringLiteral("\u00AC\r\n") : QStringLiteral("\u00AC"));
+        appendRun(runs, line);
+        filler += length;
+    }
+    const BlockReport report = MakeTicketReport(QStringLiteral("Long"), runs, 512, QDate(2024, 5, 1));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ReportPdf(ReportHtml(report, ReportFixedFamilies()), report.title));
+    file.close();
+
+    const QString all = pageText(pdf, 0);
+    const int count = int(all.count(u'\f'));
+    QVERIFY2(count >= 3, qPrintable(QString::number(count)));
+    // Every line of the page once: the tag that begins a paragraph, the filler that wraps and the
+    // sign that ends it.
+    QCOMPARE(all.count(QChar(0x00AC)), lines);
+    QCOMPARE(all.count(u'X'), filler);
+    for (int i = 0; i < lines; ++i) {
+        const QString tag = QStringLiteral("L%1:").arg(i, 3, 10, QChar(u'0'));
+        QVERIFY2(all.count(tag) == 1, qPrintable(QStringLiteral("%1 %2 times").arg(tag).arg(all.count(tag))));
+    }
+    for (int page = 1; page <= count; ++page) {
+        const QString text = pageText(pdf, page);
+        QVERIFY(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(count)));
+        const QString head = text.trimmed().section(u'\n', 0, 0);
+        if (page > 1)
+            QVERIFY2(head.startsWith(QStringLiteral("Ticket 512 \u2014 ")) &&
+                         head.endsWith(QLatin1String(" (continued)")),
+                     qPrintable(head));
+        else
+            QVERIFY(!text.contains(QLatin1String("(continued)")));
     }
 }
 
