@@ -8,7 +8,7 @@
 //   bench-block-growth [--repeat N]      (default 21; medians)
 //
 // Exits 1 when a result is wrong (a comparison that misses a changed ticket, a report without
-// every ticket, as HTML or on pages); the goal (at most 2x per doubling) is printed, not enforced.
+// every ticket, as HTML or on pages); the goal (at most 2.2x per doubling) is printed, not enforced.
 #include "FullBlock.h"
 #include "block/BlockComparison.h"
 #include "block/BlockReport.h"
