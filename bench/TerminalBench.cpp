@@ -279,7 +279,13 @@ public:
             return 0;
         return ::cpuSeconds(clock);
     }
-    int keysLost() const { return int(m_posted.size()); }
+    int keysLost()
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_posted.size());
+    }
+    // No more keys; the stream goes on while the last ones are on their way.
+    void stopTyping() { m_typing = false; }
     double keptUp() const { return m_due > 0 ? double(m_sent) / double(m_due) : 1.0; }
 
 private:
@@ -345,7 +351,7 @@ private:
                     break;
                 m_sent += w;
             }
-            if (now >= nextKey && m_type) {
+            if (now >= nextKey && m_type && m_typing) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_posted.push_back(Clock::now());
@@ -373,6 +379,7 @@ private:
     std::atomic<qint64> m_sent{0};
     std::atomic<qint64> m_due{0};
     std::atomic<bool> m_flood{false};
+    std::atomic<bool> m_typing{true};
     std::atomic<double> m_seconds{0};
 };
 
@@ -567,6 +574,10 @@ Result measure(bool terminal, Stream stream, int seconds, const QString& setting
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     r.cpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - peer.cpuSeconds() - cpuBefore) / wall * 100.0;
     r.rssEnd = residentMegabytes();
+    // A key typed just now is still on its way, not lost: the window takes it meanwhile.
+    peer.stopTyping();
+    for (int i = 0; i < 40 && peer.keysLost() > 0; ++i)
+        runFor(50);
     peer.stop();
     r.keptUp = peer.keptUp() * 100.0;
     const std::vector<double> delays = peer.keyDelaysMs();
@@ -822,6 +833,9 @@ Result measurePicocom(bool inXterm, Stream stream, int seconds, const QString& s
     r.cpu = (total(processCpuSeconds) - cpuBefore) / wall * 100.0;
     r.rssEnd = total(processMegabytes);
     r.peak = total(peakMegabytes);
+    peer.stopTyping(); // a key typed just now is still on its way, not lost
+    for (int i = 0; i < 40 && peer.keysLost() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.stop();
     r.megabytesPerSecond = peer.megabytesPerSecond();
     r.keptUp = peer.keptUp() * 100.0;
@@ -869,26 +883,17 @@ public:
                        .arg(xvfb.isEmpty() ? QStringLiteral("Xvfb") : QStringLiteral("openbox"));
             return false;
         }
-        for (int n = 140; n < 240 && m_name.isEmpty(); ++n) {
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(socket))
-                continue;
-            m_server.setProcessChannelMode(QProcess::MergedChannels);
-            m_server.setStandardOutputFile(QProcess::nullDevice());
-            m_server.start(xvfb,
-                           {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-            if (!m_server.waitForStarted(5000))
-                break;
-            for (int i = 0; i < 100 && !QFile::exists(socket) && m_server.state() == QProcess::Running; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (QFile::exists(socket))
-                m_name = QStringLiteral(":%1").arg(n);
-            else {
-                m_server.kill();
-                m_server.waitForFinished(3000);
-            }
-        }
+        // Xvfb takes a free display itself and writes its number on its standard output
+        // (-displayfd 1): no race with another run choosing the same.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24")});
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         if (m_name.isEmpty()) {
             *why = QStringLiteral("Xvfb did not start");
             return false;
