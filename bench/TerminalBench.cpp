@@ -455,7 +455,7 @@ struct Result {
     QString skipped; // why the case could not be measured here, if it could not
 };
 
-// The most the process has had resident (VmHWM), in MB.
+// The most the process has had resident (VmHWM, which the kernel updates now and then), in MB.
 double peakMegabytes(pid_t pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -586,7 +586,8 @@ Result measure(bool terminal, Stream stream, int seconds, const QString& setting
     r.median = percentile(delays, 0.5);
     r.p99 = percentile(delays, 0.99);
     r.slowest = percentile(delays, 1.0);
-    r.peak = peakMegabytes(::getpid());
+    // The kernel brings its high-water mark up to date only now and then.
+    r.peak = std::max({peakMegabytes(::getpid()), r.rssStart, r.rssEnd});
     r.megabytesPerSecond = peer.megabytesPerSecond();
     r.logCharacters = logCharacters();
     window.reset();
@@ -832,7 +833,7 @@ Result measurePicocom(bool inXterm, Stream stream, int seconds, const QString& s
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     r.cpu = (total(processCpuSeconds) - cpuBefore) / wall * 100.0;
     r.rssEnd = total(processMegabytes);
-    r.peak = total(peakMegabytes);
+    r.peak = std::max({total(peakMegabytes), r.rssStart, r.rssEnd});
     peer.stopTyping(); // a key typed just now is still on its way, not lost
     for (int i = 0; i < 40 && peer.keysLost() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
