@@ -5,8 +5,16 @@
 // each it reports the CPU share of a core (for the terminal the whole process but the peer; for
 // picocom inside xterm both processes), the delay from a key to its byte on the line (median,
 // p99), the resident memory at the start and the end, and how much of the line's data was taken
-// in time; then the terminal's figures as ratios to the peer's. picocom's keys are typed on a
-// terminal of its own (no X in between), as the terminal's are posted to it.
+// in time; then the terminal's figures as ratios to the peer's. In these rows picocom's keys are
+// typed on a terminal of its own and the terminal's are posted to it: neither goes through X.
+//
+// Then the same again with keys typed as a user's are, through X: an Xvfb of the run's own with
+// a window manager (openbox), the terminal drawing on it (xcb), XTEST key events into the window
+// that has the focus (the terminal's log, or xterm with picocom), timed from the event sent to
+// the server to its byte on the line; and a flood, the peer writing as fast as the
+// pseudo-terminal takes bytes. These rows add the slowest key, the peak resident memory
+// (VmHWM) and the rate the peer got rid of its bytes at. bench/setup.sh installs openbox and
+// libXtst; without them these rows say "not measured".
 //
 // The terminal's scroll-back is filled (three times over) before its timed run, so the run
 // shows the steady state of a full log. The peer is a thread of its own; its time is not counted.
@@ -18,7 +26,8 @@
 //   the terminal was once built on)
 //
 // Exits 1 when a run failed (it gave no figures, or no key came through); whether the goals
-// were met is printed, not the exit status, so a short run on a busy machine still passes.
+// were met is printed, not the exit status, so a short run on a busy machine still passes. The
+// flood's goal: every key on the line within 100 ms through X, peak memory at most 120 MB.
 #include "codec/Cp1252.h"
 #include "link/SerialLink.h"
 #include "terminal/Terminal.h"
@@ -49,6 +58,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -60,6 +70,7 @@
 #include <termios.h>
 #include <thread>
 #include <time.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -125,6 +136,85 @@ public:
     std::optional<QString> saveFile(QWidget*, const FileDialogRequest&) override { return {}; }
 };
 
+// Keys typed as a user's are: XTEST key events into the X server, which sends them to the
+// window that has the focus. libX11 and libXtst are loaded at run time, so that the bench
+// builds without their headers; without them the rows through X are not measured.
+class XKeys {
+public:
+    XKeys() = default;
+    ~XKeys()
+    {
+        if (m_display)
+            m_close(m_display);
+        for (void* library : {m_tst, m_x11})
+            if (library)
+                ::dlclose(library);
+    }
+    XKeys(const XKeys&) = delete;
+    XKeys& operator=(const XKeys&) = delete;
+
+    bool open(const QByteArray& display, QString* why)
+    {
+        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+        m_tst = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_tst) {
+            *why = QStringLiteral("libX11 or libXtst is not installed (bench/setup.sh installs them)");
+            return false;
+        }
+        const auto find = [](void* library, const char* name, auto& function) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            return function != nullptr;
+        };
+        if (!find(m_x11, "XOpenDisplay", m_openDisplay) || !find(m_x11, "XCloseDisplay", m_close) ||
+            !find(m_x11, "XKeysymToKeycode", m_keycode) || !find(m_x11, "XFlush", m_flush) ||
+            !find(m_x11, "XGetInputFocus", m_getFocus) || !find(m_tst, "XTestFakeKeyEvent", m_fakeKey)) {
+            *why = QStringLiteral("libXtst lacks XTestFakeKeyEvent");
+            return false;
+        }
+        m_display = m_openDisplay(display.constData());
+        if (!m_display) {
+            *why = QStringLiteral("cannot open the display %1").arg(QString::fromLocal8Bit(display));
+            return false;
+        }
+        return true;
+    }
+    // Whether a window has the focus (not none, not the window under the pointer), waiting up
+    // to `ms` for the window manager to give it.
+    bool waitForFocus(int ms)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            unsigned long window = 0;
+            int revert = 0;
+            m_getFocus(m_display, &window, &revert);
+            if (window > 1) // None is 0, PointerRoot 1
+                return true;
+            if (Clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // A press and a release of the letter key, sent to the server at once. One thread only.
+    void type(char letter)
+    {
+        const unsigned keycode = m_keycode(m_display, static_cast<unsigned long>(letter)); // Latin-1 keysyms
+        m_fakeKey(m_display, keycode, 1, 0);
+        m_fakeKey(m_display, keycode, 0, 0);
+        m_flush(m_display);
+    }
+
+private:
+    void* m_x11 = nullptr;
+    void* m_tst = nullptr;
+    void* m_display = nullptr;
+    void* (*m_openDisplay)(const char*) = nullptr;
+    int (*m_close)(void*) = nullptr;
+    unsigned char (*m_keycode)(void*, unsigned long) = nullptr;
+    int (*m_flush)(void*) = nullptr;
+    int (*m_fakeKey)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*m_getFocus)(void*, unsigned long*, int*) = nullptr;
+};
+
 // The far end: sends the stream at the line rate, types a key every 100 ms and notes when
 // each key's byte arrives.
 class Peer {
@@ -144,18 +234,24 @@ public:
     }
     ~Peer() { stop(); }
 
-    // Sends bytes as fast as the window takes them, to fill its scroll-back.
+    // Sends bytes at about 1 MB a second, less than the window's view takes, to fill its
+    // scroll-back: a faster stream would be counted and left out of the view.
     void fill(qint64 bytes)
     {
+        const auto start = Clock::now();
         qint64 sent = 0;
         while (sent < bytes) {
-            const qint64 n = std::min<qint64>(bytes - sent, m_period);
+            const qint64 n = std::min<qint64>({bytes - sent, m_period, 32 * 1024});
             if (!writeAll(m_pattern.constData() + (sent % m_period), n))
                 return;
             sent += n;
             drain();
+            std::this_thread::sleep_until(start + std::chrono::microseconds(sent));
         }
     }
+    // From start(): as fast as the pseudo-terminal takes the bytes, instead of the line rate.
+    void setFlood(bool on) { m_flood = on; }
+    double megabytesPerSecond() const { return m_seconds > 0 ? double(m_sent) / m_seconds / 1e6 : 0; }
 
     // Types a key every 100 ms with `type` (given the key's number) while it streams.
     void start(std::function<void(int)> type)
@@ -183,7 +279,13 @@ public:
             return 0;
         return ::cpuSeconds(clock);
     }
-    int keysLost() const { return int(m_posted.size()); }
+    int keysLost()
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_posted.size());
+    }
+    // No more keys; the stream goes on while the last ones are on their way.
+    void stopTyping() { m_typing = false; }
     double keptUp() const { return m_due > 0 ? double(m_sent) / double(m_due) : 1.0; }
 
 private:
@@ -226,7 +328,20 @@ private:
         int key = 0;
         while (!m_stop) {
             const auto now = Clock::now();
-            m_due = qint64(std::chrono::duration<double>(now - start).count() * m_perSecond);
+            m_seconds = std::chrono::duration<double>(now - start).count();
+            if (m_flood) {
+                while (!m_stop) {
+                    const qint64 at = m_sent % m_period;
+                    const ssize_t w = ::write(m_master, m_pattern.constData() + at, size_t(m_period - at));
+                    if (w <= 0)
+                        break;
+                    m_sent += w;
+                    if (Clock::now() >= nextKey)
+                        break;
+                }
+                m_due = m_sent.load(); // whatever the pseudo-terminal takes is in time
+            } else
+                m_due = qint64(m_seconds * m_perSecond);
             // A real line does not wait for a slow reader: what the pty cannot take now is late.
             while (m_sent < m_due) {
                 const qint64 at = m_sent % m_period;
@@ -236,7 +351,7 @@ private:
                     break;
                 m_sent += w;
             }
-            if (now >= nextKey && m_type) {
+            if (now >= nextKey && m_type && m_typing) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_posted.push_back(Clock::now());
@@ -245,7 +360,7 @@ private:
                 ++key;
                 nextKey += std::chrono::milliseconds(100);
             }
-            pollfd p{m_master, POLLIN, 0};
+            pollfd p{m_master, short(POLLIN | (m_flood ? POLLOUT : 0)), 0};
             ::poll(&p, 1, 2);
             drain();
         }
@@ -261,8 +376,11 @@ private:
     std::mutex m_mutex;
     std::deque<Clock::time_point> m_posted;
     std::vector<double> m_delays;
-    qint64 m_sent = 0;
+    std::atomic<qint64> m_sent{0};
     std::atomic<qint64> m_due{0};
+    std::atomic<bool> m_flood{false};
+    std::atomic<bool> m_typing{true};
+    std::atomic<double> m_seconds{0};
 };
 
 // The baseline: a bare QPlainTextEdit fed as the terminal used to be, the whole batch
@@ -320,13 +438,34 @@ private:
     QTimer m_timer;
 };
 
+// What a case streams and how its keys are typed.
+struct Stream {
+    bool lineBreaks = false;
+    bool flood = false; // as fast as the pseudo-terminal takes bytes (CR LF every 80)
+    bool xKeys = false; // XTEST key events through the X server, else posted to the window or
+                        // written to picocom's own terminal
+};
+
 struct Result {
     QString view, stream;
     double cpu = 0, median = 0, p99 = 0, rssEmpty = 0, rssStart = 0, rssEnd = 0, keptUp = 0;
+    double slowest = 0, peak = 0, megabytesPerSecond = 0;
     int keys = 0, keysLost = 0;
     qint64 logCharacters = 0;
     QString skipped; // why the case could not be measured here, if it could not
 };
+
+// The most the process has had resident (VmHWM, which the kernel updates now and then), in MB.
+double peakMegabytes(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -343,11 +482,13 @@ void runFor(int ms)
     QCoreApplication::exec();
 }
 
-Result measure(bool terminal, bool lineBreaks, int seconds, const QString& settingsText)
+Result measure(bool terminal, Stream stream, int seconds, const QString& settingsText)
 {
     Result r;
     r.view = terminal ? QStringLiteral("terminal") : QStringLiteral("bare QPlainTextEdit");
-    r.stream = lineBreaks ? QStringLiteral("CR LF every 80") : QStringLiteral("no line breaks");
+    XKeys xKeys;
+    if (stream.xKeys && !xKeys.open(qgetenv("DISPLAY"), &r.skipped))
+        return r;
     QByteArray name;
     const int master = openRawPty(&name);
     if (master < 0)
@@ -358,7 +499,7 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     mainPort.setDevice(device);
     mainPort.setSettings(settingsText);
     const SerialSettings line = mainPort.lineSettings();
-    Peer peer(master, line.charactersPerSecond(), lineBreaks);
+    Peer peer(master, line.charactersPerSecond(), stream.lineBreaks);
 
     std::unique_ptr<Terminal> window;
     std::unique_ptr<BareTerminal> bare;
@@ -383,6 +524,19 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
             runFor(100);
         filler.join();
         runFor(1000);
+        if (stream.xKeys) {
+            // The keys go where the window manager has put the focus: the log must have it.
+            window->activateWindow();
+            window->terminalLog()->setFocus();
+            for (int i = 0; i < 100 && !(window->isActiveWindow() && window->terminalLog()->hasFocus()); ++i)
+                runFor(100);
+            if (!window->isActiveWindow() || !window->terminalLog()->hasFocus()) {
+                r.skipped = QStringLiteral("the terminal did not get the focus");
+                window.reset();
+                ::close(master);
+                return r;
+            }
+        }
     } else {
         bare = std::make_unique<BareTerminal>(device, line);
         keyTarget = bare->edit();
@@ -391,11 +545,15 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     }
 
     // A few seconds of the stream first, so that the figures are those of the steady state.
-    peer.start([keyTarget](int key) {
-        QCoreApplication::postEvent(keyTarget,
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A + key % 26, Qt::NoModifier,
-                                                  QString(QChar(char('a' + key % 26)))));
-    });
+    peer.setFlood(stream.flood);
+    if (stream.xKeys)
+        peer.start([&xKeys](int key) { xKeys.type(char('a' + key % 26)); });
+    else
+        peer.start([keyTarget](int key) {
+            QCoreApplication::postEvent(keyTarget,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_A + key % 26, Qt::NoModifier,
+                                                      QString(QChar(char('a' + key % 26)))));
+        });
     runFor(std::min(WarmUpSeconds, seconds) * 1000); // a short run (a smoke test) warms up as long
     r.rssStart = residentMegabytes();
     peer.forgetKeyDelays();
@@ -416,6 +574,10 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     r.cpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - peer.cpuSeconds() - cpuBefore) / wall * 100.0;
     r.rssEnd = residentMegabytes();
+    // A key typed just now is still on its way, not lost: the window takes it meanwhile.
+    peer.stopTyping();
+    for (int i = 0; i < 40 && peer.keysLost() > 0; ++i)
+        runFor(50);
     peer.stop();
     r.keptUp = peer.keptUp() * 100.0;
     const std::vector<double> delays = peer.keyDelaysMs();
@@ -423,6 +585,10 @@ Result measure(bool terminal, bool lineBreaks, int seconds, const QString& setti
     r.keysLost = peer.keysLost();
     r.median = percentile(delays, 0.5);
     r.p99 = percentile(delays, 0.99);
+    r.slowest = percentile(delays, 1.0);
+    // The kernel brings its high-water mark up to date only now and then.
+    r.peak = std::max({peakMegabytes(::getpid()), r.rssStart, r.rssEnd});
+    r.megabytesPerSecond = peer.megabytesPerSecond();
     r.logCharacters = logCharacters();
     window.reset();
     bare.reset();
@@ -553,7 +719,7 @@ private:
 
 // picocom on the same stream: inside xterm (CPU of both, no keys: they would need X), or on a
 // pseudo-terminal of its own whose keys the peer types, its output read and dropped.
-Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString& settingsText)
+Result measurePicocom(bool inXterm, Stream stream, int seconds, const QString& settingsText)
 {
     Result r;
     const QString picocom = program("picocom"), xterm = program("xterm");
@@ -572,7 +738,9 @@ Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString&
         return r;
     }
     const QByteArray baud = QByteArray::number(line.baudRate);
-    Peer peer(master, line.charactersPerSecond(), lineBreaks);
+    Peer peer(master, line.charactersPerSecond(), stream.lineBreaks);
+    peer.setFlood(stream.flood);
+    XKeys xKeys;
 
     std::vector<pid_t> measured;
     XDisplay display;
@@ -608,7 +776,19 @@ Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString&
             return r;
         }
         measured = {pid_t(term.processId()), inner};
-        peer.start({});
+        if (stream.xKeys) {
+            // The window manager gives the new xterm the focus, where the keys go.
+            if (!xKeys.open(display.name().toLocal8Bit(), &r.skipped) || !xKeys.waitForFocus(10000)) {
+                if (r.skipped.isEmpty())
+                    r.skipped = QStringLiteral("xterm did not get the focus");
+                term.kill();
+                term.waitForFinished(3000);
+                ::close(master);
+                return r;
+            }
+            peer.start([&xKeys](int key) { xKeys.type(char('a' + key % 26)); });
+        } else
+            peer.start({});
     } else {
         own = ::forkpty(&keyboard, nullptr, nullptr, nullptr);
         if (own == 0) {
@@ -653,13 +833,19 @@ Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString&
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     r.cpu = (total(processCpuSeconds) - cpuBefore) / wall * 100.0;
     r.rssEnd = total(processMegabytes);
+    r.peak = std::max({total(peakMegabytes), r.rssStart, r.rssEnd});
+    peer.stopTyping(); // a key typed just now is still on its way, not lost
+    for (int i = 0; i < 40 && peer.keysLost() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.stop();
+    r.megabytesPerSecond = peer.megabytesPerSecond();
     r.keptUp = peer.keptUp() * 100.0;
     const std::vector<double> delays = peer.keyDelaysMs();
     r.keys = int(delays.size());
     r.keysLost = peer.keysLost();
     r.median = percentile(delays, 0.5);
     r.p99 = percentile(delays, 0.99);
+    r.slowest = percentile(delays, 1.0);
     if (inXterm) {
         term.terminate();
         if (!term.waitForFinished(3000))
@@ -676,22 +862,160 @@ Result measurePicocom(bool inXterm, bool lineBreaks, int seconds, const QString&
 }
 } // namespace
 
+// The X server that the rows through X share: an Xvfb of the run's own with a window manager
+// (openbox), which gives each new window the focus as a desktop does.
+class XSession {
+public:
+    ~XSession()
+    {
+        for (QProcess* process : {&m_manager, &m_server})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(3000))
+                    process->kill();
+                process->waitForFinished(3000);
+            }
+    }
+    bool start(QString* why)
+    {
+        const QString xvfb = program("Xvfb"), openbox = program("openbox");
+        if (xvfb.isEmpty() || openbox.isEmpty()) {
+            *why = QStringLiteral("%1 is not installed (bench/setup.sh installs it)")
+                       .arg(xvfb.isEmpty() ? QStringLiteral("Xvfb") : QStringLiteral("openbox"));
+            return false;
+        }
+        // Xvfb takes a free display itself and writes its number on its standard output
+        // (-displayfd 1): no race with another run choosing the same.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24")});
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        if (m_name.isEmpty()) {
+            *why = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        m_manager.setProcessEnvironment(env);
+        m_manager.setProcessChannelMode(QProcess::MergedChannels);
+        m_manager.setStandardOutputFile(QProcess::nullDevice());
+        m_manager.start(openbox, {});
+        // Until it has taken the screen (it then keeps running); a window mapped before is
+        // taken over too, so this only keeps the first row from starting without one.
+        if (!m_manager.waitForStarted(5000) || m_manager.waitForFinished(1000)) {
+            *why = QStringLiteral("openbox did not start");
+            return false;
+        }
+        return true;
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server, m_manager;
+    QString m_name;
+};
+
 // One case in a process of its own, so that each starts from the same memory.
-int runCase(const QString& view, const QString& stream, int seconds, const QString& settings)
+int runCase(const QString& view, const QString& streamName, bool xKeys, int seconds, const QString& settings)
 {
     QPointingDevice::primaryPointingDevice();
     QInputDevice::primaryKeyboard(); // made here: the peer's key events must not create it in its thread
-    const bool crlf = stream == QLatin1String("crlf");
+    Stream stream;
+    stream.lineBreaks = streamName != QLatin1String("nobreak");
+    stream.flood = streamName == QLatin1String("flood");
+    stream.xKeys = xKeys;
     const Result r = view.startsWith(QLatin1String("picocom"))
-                         ? measurePicocom(view == QLatin1String("picocom-xterm"), crlf, seconds, settings)
-                         : measure(view == QLatin1String("terminal"), crlf, seconds, settings);
+                         ? measurePicocom(view == QLatin1String("picocom-xterm"), stream, seconds, settings)
+                         : measure(view == QLatin1String("terminal"), stream, seconds, settings);
     if (!r.skipped.isEmpty()) {
         std::printf("SKIPPED %s\n", qPrintable(r.skipped));
         return 0;
     }
-    std::printf("RESULT %f %f %f %f %f %f %f %d %d %lld\n", r.cpu, r.median, r.p99, r.rssEmpty, r.rssStart,
-                r.rssEnd, r.keptUp, r.keys, r.keysLost, qlonglong(r.logCharacters));
+    std::printf("RESULT %f %f %f %f %f %f %f %d %d %lld %f %f %f\n", r.cpu, r.median, r.p99, r.rssEmpty,
+                r.rssStart, r.rssEnd, r.keptUp, r.keys, r.keysLost, qlonglong(r.logCharacters), r.slowest,
+                r.peak, r.megabytesPerSecond);
     return 0;
+}
+
+struct Case {
+    QString view, stream;
+    bool xKeys = false;
+};
+
+QString titleOf(const Case& c)
+{
+    QString title = c.view == QLatin1String("terminal")        ? QStringLiteral("terminal")
+                    : c.view == QLatin1String("picocom-xterm") ? QStringLiteral("picocom inside xterm")
+                    : c.view == QLatin1String("picocom")       ? QStringLiteral("picocom (keys)")
+                                                               : QStringLiteral("bare QPlainTextEdit");
+    return title;
+}
+
+QString streamTitle(const QString& stream)
+{
+    return stream == QLatin1String("crlf")    ? QStringLiteral("CR LF every 80")
+           : stream == QLatin1String("flood") ? QStringLiteral("flood, CR LF")
+                                              : QStringLiteral("no line breaks");
+}
+
+// Runs a case in a child process and reads its figures; false when it failed.
+bool runChild(const Case& c, int seconds, const QString& settings, qint64 scrollback, const QString& display,
+              Result* r)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (c.xKeys) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+    }
+    QStringList args = {QStringLiteral("--seconds"),
+                        QString::number(seconds),
+                        QStringLiteral("--settings"),
+                        settings,
+                        QStringLiteral("--scrollback"),
+                        QString::number(scrollback),
+                        QStringLiteral("--case"),
+                        c.view,
+                        c.stream};
+    if (c.xKeys)
+        args << QStringLiteral("--x-keys");
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    r->view = titleOf(c);
+    r->stream = streamTitle(c.stream);
+    bool ok = false;
+    for (const QByteArray& l : child.readAllStandardOutput().split('\n')) {
+        if (l.startsWith("SKIPPED "))
+            r->skipped = QString::fromLocal8Bit(l.mid(8));
+        if (!l.startsWith("RESULT "))
+            continue;
+        const QList<QByteArray> f = l.split(' ');
+        if (f.size() < 14)
+            continue;
+        r->cpu = f[1].toDouble();
+        r->median = f[2].toDouble();
+        r->p99 = f[3].toDouble();
+        r->rssEmpty = f[4].toDouble();
+        r->rssStart = f[5].toDouble();
+        r->rssEnd = f[6].toDouble();
+        r->keptUp = f[7].toDouble();
+        r->keys = f[8].toInt();
+        r->keysLost = f[9].toInt();
+        r->logCharacters = f[10].toLongLong();
+        r->slowest = f[11].toDouble();
+        r->peak = f[12].toDouble();
+        r->megabytesPerSecond = f[13].toDouble();
+        ok = true;
+    }
+    return !r->skipped.isEmpty() ||
+           (ok && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0);
 }
 
 int main(int argc, char** argv)
@@ -710,7 +1034,7 @@ int main(int argc, char** argv)
     int seconds = 60;
     QString settings = QStringLiteral("115200,n,8,1");
     QString caseView, caseStream;
-    bool bare = false;
+    bool bare = false, xKeys = false;
     qint64 scrollback = TerminalView::DefaultScrollback;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -723,6 +1047,8 @@ int main(int argc, char** argv)
             scrollback = args[++i].toLongLong();
         else if (args[i] == QLatin1String("--bare"))
             bare = true;
+        else if (args[i] == QLatin1String("--x-keys"))
+            xKeys = true;
         else if (args[i] == QLatin1String("--case") && i + 2 < args.size()) {
             caseView = args[++i];
             caseStream = args[++i];
@@ -740,12 +1066,13 @@ int main(int argc, char** argv)
     }
     QSettings().setValue(QStringLiteral("Terminal/Scrollback"), scrollback);
     if (!caseView.isEmpty())
-        return runCase(caseView, caseStream, seconds, settings);
+        return runCase(caseView, caseStream, xKeys, seconds, settings);
 
     std::printf(
         "bench-terminal: %d s per run at %s (%.0f characters/s), terminal scroll-back %lld characters, %s\n",
         seconds, qPrintable(settings), line.charactersPerSecond(), qlonglong(scrollback),
         qPrintable(QStringLiteral("platform ") + qEnvironmentVariable("QT_QPA_PLATFORM")));
+    std::printf("Keys posted to the window, or written to picocom's own terminal:\n");
     std::printf("%-22s %-15s %8s %10s %10s %9s %9s %9s %8s %6s\n", "view", "stream", "CPU", "key med",
                 "key p99", "RSS empty", "RSS start", "RSS end", "kept up", "keys");
     std::fflush(stdout);
@@ -753,61 +1080,20 @@ int main(int argc, char** argv)
                          QStringLiteral("picocom")};
     if (bare)
         views << QStringLiteral("bare");
-    const auto title = [](const QString& view) {
-        if (view == QLatin1String("terminal"))
-            return QStringLiteral("terminal");
-        if (view == QLatin1String("picocom-xterm"))
-            return QStringLiteral("picocom inside xterm");
-        if (view == QLatin1String("picocom"))
-            return QStringLiteral("picocom (keys)");
-        return QStringLiteral("bare QPlainTextEdit");
-    };
     bool failed = false, flat = true;
     std::map<std::pair<QString, QString>, Result> results;
     for (const QString& view : views)
         for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--settings"),
-                         settings, QStringLiteral("--scrollback"), QString::number(scrollback),
-                         QStringLiteral("--case"), view, stream});
-            child.waitForFinished(-1);
             Result r;
-            r.view = title(view);
-            r.stream = stream == QLatin1String("crlf") ? QStringLiteral("CR LF every 80")
-                                                       : QStringLiteral("no line breaks");
-            const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-            bool ok = false;
-            for (const QByteArray& l : lines) {
-                if (l.startsWith("SKIPPED "))
-                    r.skipped = QString::fromLocal8Bit(l.mid(8));
-                if (!l.startsWith("RESULT "))
-                    continue;
-                const QList<QByteArray> f = l.split(' ');
-                if (f.size() < 11)
-                    continue;
-                r.cpu = f[1].toDouble();
-                r.median = f[2].toDouble();
-                r.p99 = f[3].toDouble();
-                r.rssEmpty = f[4].toDouble();
-                r.rssStart = f[5].toDouble();
-                r.rssEnd = f[6].toDouble();
-                r.keptUp = f[7].toDouble();
-                r.keys = f[8].toInt();
-                r.keysLost = f[9].toInt();
-                r.logCharacters = f[10].toLongLong();
-                ok = true;
+            if (!runChild({view, stream, false}, seconds, settings, scrollback, QString(), &r)) {
+                std::printf("%-22s %-15s failed\n", qPrintable(r.view), qPrintable(r.stream));
+                failed = true;
+                continue;
             }
             if (!r.skipped.isEmpty()) {
                 std::printf("%-22s %-15s not measured: %s\n", qPrintable(r.view), qPrintable(r.stream),
                             qPrintable(r.skipped));
                 std::fflush(stdout);
-                continue;
-            }
-            if (!ok || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-                std::printf("%-22s %-15s failed\n", qPrintable(r.view), qPrintable(r.stream));
-                failed = true;
                 continue;
             }
             const bool typed = view != QLatin1String("picocom-xterm");
@@ -832,7 +1118,6 @@ int main(int argc, char** argv)
                 flat = flat && r.rssEnd - r.rssStart <= std::max(2.0, r.rssStart * 0.05) && r.keysLost == 0;
             results[{view, stream}] = r;
         }
-
     // The terminal against its peers, measured in this run.
     bool met = flat, compared = true;
     for (const QString& stream : {QStringLiteral("nobreak"), QStringLiteral("crlf")}) {
@@ -866,6 +1151,60 @@ int main(int argc, char** argv)
                 "<= 1 ms and p99 <= 5 ms, memory flat once the scroll-back is full): %s\n",
                 !compared ? (met ? "met where measured; picocom inside xterm not measured" : "NOT met")
                           : (met ? "met" : "NOT met"));
+
+    // Keys typed as a user's are: XTEST key events into the window that has the focus, on an X
+    // server with a window manager, the terminal drawing through it (xcb) as on a desktop; and a
+    // flood, as fast as the pseudo-terminal takes bytes.
+    XSession x;
+    QString noX;
+    const bool haveX = x.start(&noX);
+    std::printf(
+        "\nKeys through X (XTEST into the focused window, Xvfb %s with openbox), the terminal on xcb:\n",
+        qPrintable(haveX ? x.name() : QStringLiteral("-")));
+    std::printf("%-22s %-15s %8s %10s %10s %10s %9s %9s %9s %9s %6s\n", "view", "stream", "CPU", "key med",
+                "key p99", "key max", "RSS start", "RSS end", "RSS peak", "MB/s in", "keys");
+    std::fflush(stdout);
+    bool floodMet = false, floodMeasured = false;
+    for (const QString& view : {QStringLiteral("terminal"), QStringLiteral("picocom-xterm")})
+        for (const QString& stream :
+             {QStringLiteral("nobreak"), QStringLiteral("crlf"), QStringLiteral("flood")}) {
+            Result r;
+            const Case c{view, stream, true};
+            r.view = titleOf(c);
+            r.stream = streamTitle(stream);
+            if (!haveX)
+                r.skipped = noX;
+            else if (!runChild(c, seconds, settings, scrollback, x.name(), &r)) {
+                std::printf("%-22s %-15s failed\n", qPrintable(r.view), qPrintable(r.stream));
+                failed = true;
+                continue;
+            }
+            if (!r.skipped.isEmpty()) {
+                std::printf("%-22s %-15s not measured: %s\n", qPrintable(r.view), qPrintable(r.stream),
+                            qPrintable(r.skipped));
+                std::fflush(stdout);
+                continue;
+            }
+            if (r.keys == 0) {
+                std::printf("%-22s %-15s failed: no key reached the line\n", qPrintable(r.view),
+                            qPrintable(r.stream));
+                failed = true;
+            }
+            std::printf(
+                "%-22s %-15s %6.1f %% %7.1f ms %7.1f ms %7.1f ms %6.1f MB %6.1f MB %6.1f MB %9.2f %6d%s\n",
+                qPrintable(r.view), qPrintable(r.stream), r.cpu, r.median, r.p99, r.slowest, r.rssStart,
+                r.rssEnd, r.peak, r.megabytesPerSecond, r.keys,
+                r.keysLost ? qPrintable(QStringLiteral(" (%1 not arrived)").arg(r.keysLost)) : "");
+            std::fflush(stdout);
+            if (view == QLatin1String("terminal") && stream == QLatin1String("flood")) {
+                floodMeasured = true;
+                floodMet = r.keys > 0 && r.keysLost == 0 && r.slowest <= 100.0 && r.peak <= 120.0;
+            }
+        }
+    std::printf(
+        "Goal (terminal, flood: every key on the line within 100 ms through X, peak memory <= 120 MB): "
+        "%s\n",
+        floodMeasured ? (floodMet ? "met" : "NOT met") : "not measured");
     installDialogs(nullptr);
     return failed ? 1 : 0;
 }

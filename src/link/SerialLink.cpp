@@ -173,7 +173,14 @@ void SerialLink::readBatch()
     const qsizetype before = m_read.size();
     QString failure;
     char buffer[4096];
+    // A batch is bounded: a device that delivers faster than the program reads would otherwise
+    // hold the event loop (and the keys waiting in it) in this loop, and the batch in memory.
+    bool full = false;
     for (;;) {
+        if (m_read.size() - before >= MaxBatchBytes) {
+            full = true;
+            break;
+        }
         // A serial port reads 0 when nothing is waiting (Qt sets no minimum to wait for).
         const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
         if (n > 0) {
@@ -195,8 +202,10 @@ void SerialLink::readBatch()
         // first byte wakes the link again.
         if (m_readable)
             m_readable->setEnabled(!arrived);
+        // A full batch leaves bytes waiting: the next is read at the next turn of the event
+        // loop, after whatever else is waiting there, so that the device's buffer never overflows.
         if (arrived)
-            m_batchTimer.start(m_batchMs);
+            m_batchTimer.start(full ? 0 : m_batchMs);
     }
     if (arrived)
         emit received();

@@ -51,7 +51,10 @@ public:
     // after a quiet spell at once, then while bytes keep coming one read every `ms`, where
     // Qt's own reading wakes the program at every arrival. session() is then for writing, and
     // what arrives is taken with readAll(). 0 leaves the reading to Qt.
+    // A batch holds at most MaxBatchBytes; while the device has more, the next batch is read at
+    // the next turn of the event loop.
     void setBatchedReading(int ms) { m_batchMs = ms; }
+    static constexpr qsizetype MaxBatchBytes = 64 * 1024;
     // Everything received and not yet taken, in either way of reading.
     QByteArray readAll();
 

@@ -24,6 +24,12 @@ constexpr qint64 TerminalReceiveBuffer = 1024;
 // wakeup of the program); the first bytes after a pause are read at once.
 constexpr int ReadBatchMs = 20;
 constexpr int AppendBatchMs = 50;
+// What the view takes of one batch, the newest bytes: about 1.3 MB a second, far more than a
+// person can read and more than any serial line at up to 12 Mbit/s brings. A device that
+// delivers faster (a USB device can bring 40 MB a second) would otherwise keep the window busy
+// drawing text that is gone before it is seen, and hold it all in memory; what the view has
+// no room for is counted in the log, and the log file still gets every byte.
+constexpr qint64 ViewBatchBytes = 64 * 1024;
 const QString Caption = QStringLiteral("Terminal Window");
 } // namespace
 
@@ -202,6 +208,8 @@ void Terminal::reject()
 void Terminal::clearLog()
 {
     m_pending.clear();
+    m_pendingBytes = 0;
+    m_unshown = 0;
     m_view->clear();
 }
 
@@ -221,7 +229,7 @@ void Terminal::showReceived()
     // them; the view catches up in batches.
     m_sender.catchUp();
     m_logFile.write(bytes);
-    m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
+    keepForView(bytes);
     // The view takes a batch at most every AppendBatchMs. While bytes keep coming a later read
     // brings it, so that showing costs no wakeup of its own; the timer shows the last bytes of
     // a stream that stops.
@@ -231,12 +239,36 @@ void Terminal::showReceived()
         m_appendTimer.start(int(AppendBatchMs - m_sinceAppend.elapsed()) + ReadBatchMs);
 }
 
+void Terminal::keepForView(const QByteArray& bytes)
+{
+    m_pending.append({QDateTime::currentMSecsSinceEpoch(), bytes});
+    m_pendingBytes += bytes.size();
+    // The oldest bytes of the batch give way: the newest are what the user is watching for.
+    while (m_pendingBytes > ViewBatchBytes) {
+        QByteArray& oldest = m_pending.first().bytes;
+        const qint64 excess = std::min<qint64>(m_pendingBytes - ViewBatchBytes, oldest.size());
+        m_unshown += excess;
+        m_pendingBytes -= excess;
+        if (excess == oldest.size())
+            m_pending.removeFirst();
+        else
+            oldest.remove(0, excess);
+    }
+}
+
 void Terminal::appendReceived()
 {
     m_appendTimer.stop();
     if (m_pending.isEmpty())
         return;
     m_sinceAppend.start();
+    if (m_unshown > 0) {
+        // Said where the bytes are missing, so that no line reads as if it had arrived whole.
+        m_view->appendNote(QStringLiteral("%1 bytes arrived faster than the log can show them and are not "
+                                          "shown here (Log to File keeps every byte)")
+                               .arg(std::exchange(m_unshown, 0)));
+    }
+    m_pendingBytes = 0;
     const QList<TerminalDisplay::Chunk> batch = std::exchange(m_pending, {});
     m_view->appendReceived(batch);
 }

@@ -93,6 +93,7 @@ protected:
 private:
     void showReceived();
     void portLost(const QString& message);
+    void keepForView(const QByteArray& bytes);
     void appendReceived();
     bool logKeyPress(const QKeyEvent& key);
     void Form_Resize();
@@ -135,7 +136,9 @@ private:
     QPushButton* m_clearButton;
     QPushButton* m_exitButton;
     std::unique_ptr<TerminalDisplay> m_view;
-    QList<TerminalDisplay::Chunk> m_pending;
+    QList<TerminalDisplay::Chunk> m_pending; // for the view's next batch, the newest bytes only
+    qint64 m_pendingBytes = 0;
+    qint64 m_unshown = 0; // bytes the view had no room for since its last batch
     QTimer m_appendTimer;
     QElapsedTimer m_sinceAppend;
     QString m_reportedError;    // reported once per showing, not at every reactivation

@@ -359,6 +359,14 @@ void TerminalEdit::followEnd()
     restartBlink();
 }
 
+void TerminalEdit::linesInserted(qint64 before, int count)
+{
+    for (Position* p : {&m_caret, &m_anchor, &m_head})
+        if (p->line >= before)
+            p->line += count;
+    changed();
+}
+
 void TerminalEdit::setCaret(Position at)
 {
     if (!m_lines)

@@ -35,6 +35,9 @@ public:
     void changed();
     // The caret to the end of the text, scrolled into view (what received text does).
     void followEnd();
+    // `count` whole lines were put in before the line `before`: the caret and the selection
+    // stay on the text they were on.
+    void linesInserted(qint64 before, int count);
 
     Position caret() const { return m_caret; }
     // Moves the caret (clearing the selection) and scrolls it into view.

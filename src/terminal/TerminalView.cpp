@@ -295,8 +295,23 @@ void TerminalView::trim(TerminalLines& lines)
         return;
     if (!m_dropSaid) {
         m_dropSaid = true;
-        appendNote(
-            QStringLiteral("The log holds the newest %1 characters; older text is dropped from the top")
-                .arg(m_scrollback));
+        const QString note =
+            QStringLiteral(
+                "--- The log holds the newest %1 characters; older text is dropped from the top ---")
+                .arg(m_scrollback);
+        noteBeforeLastLine(m_text, note);
+        if (m_hex)
+            noteBeforeLastLine(m_hexLines, note);
+        trim(lines); // the note counts too
     }
+}
+
+void TerminalView::noteBeforeLastLine(TerminalLines& lines, const QString& line)
+{
+    // Dropping old text is no event in the stream: its note goes at the start of the line
+    // still arriving, which goes on whole (its time stamp, its hex columns) below the note.
+    const qint64 last = lines.last();
+    lines.insert({last, 0}, line + QLatin1Char('\n'));
+    if (m_edit->lines() == &lines)
+        m_edit->linesInserted(last, 1);
 }

@@ -61,6 +61,7 @@ private:
     static void appendHexLine(QString& out, const QByteArray& bytes);
     const QString& stamp(qint64 atMs); // "[12:34:56.789] "
     void insertAtEnd(TerminalLines& lines, const QString& text);
+    void noteBeforeLastLine(TerminalLines& lines, const QString& line);
     void appendText(const QList<Chunk>& chunks);
     void appendHex(const QList<Chunk>& chunks);
     void rebuildHex();

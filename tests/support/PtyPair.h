@@ -35,6 +35,7 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     bool ok() const { return m_master >= 0 && !m_path.isEmpty(); }
+    int masterFd() const { return m_master; } // for a feeder of its own, such as a thread
     QString slavePath() const { return m_path; }
 
     // Everything that has arrived since the last call.

@@ -8,7 +8,9 @@
 #include "link/SerialLink.h"
 #include "terminal/Terminal.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
@@ -49,6 +51,7 @@ inline void writeSettingsText(const QString& text)
     const QString path = settings.fileName();
     settings.clear();
     settings.sync();
+    QDir().mkpath(QFileInfo(path).path()); // not there yet when this test runs first
     WriteFile(path, text.toUtf8());
 }
 

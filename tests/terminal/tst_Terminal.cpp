@@ -27,14 +27,18 @@
 #include <ScriptedDialogs.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 class TestTerminal : public QObject {
     Q_OBJECT
@@ -55,6 +59,9 @@ private slots:
     void losingItsPortSaysSoOnceWithoutTheWatch();
     void endlessLineIsCutIntoBlocks();
     void scrollbackDropsTheOldestAndSaysSoOnce();
+    void scrollbackNoteKeepsTheArrivingLineWhole_data();
+    void scrollbackNoteKeepsTheArrivingLineWhole();
+    void aFloodIsShownInPartCountedAndLoggedWhole();
     void hexViewShowsWhatCameBeforeAndAfter();
     void timestampsMarkLinesAndBurstsAfterAPause();
     void timestampsInTheHexView();
@@ -339,6 +346,142 @@ void TestTerminal::scrollbackDropsTheOldestAndSaysSoOnce()
     // Clear starts a new log that will say it again.
     f.terminal->clearButton()->click();
     QCOMPARE(f.log(), QString());
+}
+
+void TestTerminal::scrollbackNoteKeepsTheArrivingLineWhole_data()
+{
+    QTest::addColumn<bool>("timestamps");
+    QTest::addColumn<bool>("hex");
+    QTest::newRow("text") << false << false;
+    QTest::newRow("timestamps") << true << false;
+    QTest::newRow("hex view") << false << true;
+}
+
+// The note that old text is dropped comes when a batch overfills the scroll-back, which is
+// where a line happens to be when the batch ends: the note goes above that line, which goes on
+// whole below it (its one time stamp, its 16 bytes in the hex view).
+void TestTerminal::scrollbackNoteKeepsTheArrivingLineWhole()
+{
+    QFETCH(bool, timestamps);
+    QFETCH(bool, hex);
+    writeSettingsText(QStringLiteral("[Terminal]\nScrollback=4096\n"));
+    Fixture f;
+    if (timestamps)
+        f.terminal->timestampsAction()->trigger();
+    if (hex)
+        f.terminal->hexViewAction()->trigger();
+    const QString note = QStringLiteral("older text is dropped");
+    // Just under the scroll-back: 61 full hex lines of 65 characters, or lines of text.
+    QByteArray before;
+    if (hex) {
+        before = endlessLine(61 * 16);
+        QVERIFY(f.pty.write(before));
+        QTRY_VERIFY(f.textLog().endsWith(QString::fromLatin1(before.right(20))));
+    }
+    for (int line = 0; !hex && f.textLog().size() < 3950;) {
+        QByteArray lines;
+        for (const int last = line + 5; line < last; ++line)
+            lines += QByteArray("line ") + QByteArray::number(line) + "\r\n";
+        QVERIFY(f.pty.write(lines));
+        QTRY_VERIFY(f.textLog().endsWith(QStringLiteral("line %1\n").arg(line - 1)));
+        before += lines;
+    }
+    QVERIFY(!f.log().contains(note));
+    // A line that overfills it in whatever batches it arrives, and has not ended yet.
+    const QByteArray first = hex ? QByteArray("XXXXXXXXXXXXXXXX0123") : QByteArray(200, 'h');
+    QVERIFY(f.pty.write(first));
+    QTRY_VERIFY(f.log().contains(note));
+    QStringList lines = f.log().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2 && lines[lines.size() - 2].contains(note), qPrintable(lines.join('|')));
+    const QByteArray rest = hex ? QByteArray("456789abcdef") : QByteArray("end");
+    QVERIFY(f.pty.write(rest + (hex ? "" : "\r\n")));
+    QTRY_VERIFY(f.log().endsWith(hex ? QStringLiteral("456789abcdef") : QStringLiteral("end\n")));
+    lines = f.log().split(QLatin1Char('\n'));
+    const qsizetype at = lines.indexOf(lines.filter(note).value(0));
+    QCOMPARE(lines.filter(note).size(), 1);
+    QVERIFY(at >= 0 && at + 1 < lines.size());
+    const QString whole = lines[at + 1];
+    if (hex) {
+        QCOMPARE(whole, TerminalView::hexLine("0123456789abcdef"));
+        return;
+    }
+    const QString text = QString::fromLatin1(first + rest);
+    if (timestamps)
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] ") + text + '$')
+                     .match(whole)
+                     .hasMatch(),
+                 qPrintable(whole));
+    else
+        QCOMPARE(whole, text);
+    // The lines above the note are whole too: the last of them is the last line sent before.
+    QVERIFY2(lines[at - 1].endsWith(
+                 QString::fromLatin1(before.split('\r').value(before.count('\r') - 1).trimmed())),
+             qPrintable(lines[at - 1]));
+}
+
+// A device that delivers far faster than anyone can read: the log file gets every byte, the
+// view shows what it has room for in the order it came, and says how many bytes it left out
+// where it left them out, to the byte.
+void TestTerminal::aFloodIsShownInPartCountedAndLoggedWhole()
+{
+    writeSettingsText(QStringLiteral("[Terminal]\nScrollback=9000000\n"));
+    Fixture f;
+    const QString path = m_files.filePath(QStringLiteral("flood.log"));
+    QFile::remove(path);
+    f.dialogs.files << path;
+    f.terminal->logToFileAction()->trigger();
+    QVERIFY(f.terminal->isLogging());
+    const QByteArray stream = endlessLine(4 * 1024 * 1024);
+    std::atomic<bool> written{false};
+    // As fast as the pseudo-terminal takes them, from a thread of its own as a device would.
+    std::thread feeder([&] {
+        const int fd = f.pty.masterFd();
+        for (qsizetype at = 0; at < stream.size();) {
+            const ssize_t n =
+                ::write(fd, stream.constData() + at, size_t(std::min<qsizetype>(stream.size() - at, 65536)));
+            if (n > 0) {
+                at += n;
+                continue;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        }
+        written = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(written && FileBytes(path).size() == stream.size(), 120000);
+    feeder.join();
+    QCOMPARE(FileBytes(path), stream);
+
+    // The view: runs of the stream (cut into lines of 256) between notes that count the gaps.
+    const QRegularExpression gap(QStringLiteral(
+        "^--- (\\d+) bytes arrived faster than the log can show them and are not shown here \\(Log to File "
+        "keeps every byte\\) ---$"));
+    QTRY_VERIFY(f.log().endsWith(QString::fromLatin1(stream.right(16))));
+    qint64 at = 0, shown = 0, left = 0;
+    QString run;
+    const auto checkRun = [&] {
+        QCOMPARE(run, QString::fromLatin1(stream.mid(at, run.size())));
+        at += run.size();
+        shown += run.size();
+        run.clear();
+    };
+    for (const QString& line : f.log().split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("--- Logging to ")))
+            continue;
+        const QRegularExpressionMatch m = gap.match(line);
+        if (!m.hasMatch()) {
+            QVERIFY2(line.size() <= TerminalView::CutWidth, qPrintable(line.left(80)));
+            run += line;
+            continue;
+        }
+        checkRun();
+        at += m.captured(1).toLongLong();
+        left += m.captured(1).toLongLong();
+    }
+    checkRun();
+    QCOMPARE(at, stream.size());
+    QVERIFY2(left > 0, "a flood that the view had room for is no flood");
+    QVERIFY(shown > 0);
 }
 
 void TestTerminal::hexViewShowsWhatCameBeforeAndAfter()
