@@ -455,16 +455,23 @@ struct Result {
     QString skipped; // why the case could not be measured here, if it could not
 };
 
-// The most the process has had resident (VmHWM, which the kernel updates now and then), in MB.
-double peakMegabytes(pid_t pid)
+// A figure of /proc/PID/status in MB: VmRSS, resident now, or VmHWM, the most the process has had
+// resident (which the kernel updates now and then).
+double statusMegabytes(pid_t pid, const char* field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double peakMegabytes(pid_t pid)
+{
+    return statusMegabytes(pid, "VmHWM");
 }
 
 double percentile(std::vector<double> values, double p)
@@ -619,13 +626,7 @@ double processCpuSeconds(pid_t pid)
 
 double processMegabytes(pid_t pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return statusMegabytes(pid, "VmRSS");
 }
 
 // A child of `parent` running `name`, or 0.

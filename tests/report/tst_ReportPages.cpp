@@ -122,6 +122,12 @@ std::pair<int, QList<std::pair<int, int>>> qtPagedLayout(const QString& html, QP
     return {doc.pageCount(), pages};
 }
 
+bool writePdf(const QString& path, const QByteArray& pdf)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
 QString pageText(const QString& pdf, int page)
 {
     QProcess p;
@@ -156,17 +162,11 @@ void ReportPagesTest::ticketsStayWhole()
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("uneven.pdf"));
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ReportPdf(html, report.title));
-    file.close();
+    QVERIFY(writePdf(pdf, ReportPdf(html, report.title)));
 
     // The same layout as ReportPdf's, to ask where the tickets went.
     QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(ReportMarginMillimetres, ReportMarginMillimetres, ReportMarginMillimetres,
-                                    ReportMarginMillimetres),
-                          QPageLayout::Millimeter);
+    setUpPage(writer, QPageSize::A4, writer.resolution()); // as ReportPdf lays out its pages
     const ReportPages pages(html, &writer);
     const QList<std::pair<int, int>> where = pages.ticketPages();
     QCOMPARE(where.size(), f.rows.size());
@@ -202,16 +202,10 @@ void ReportPagesTest::pagesAreNumberedAndContinuationsNamed()
     const QString html = ReportHtml(report, ReportFixedFamilies());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("uneven.pdf"));
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ReportPdf(html, report.title));
-    file.close();
+    QVERIFY(writePdf(pdf, ReportPdf(html, report.title)));
 
     QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(ReportMarginMillimetres, ReportMarginMillimetres, ReportMarginMillimetres,
-                                    ReportMarginMillimetres),
-                          QPageLayout::Millimeter);
+    setUpPage(writer, QPageSize::A4, writer.resolution()); // as ReportPdf lays out its pages
     const ReportPages pages(html, &writer);
     const int count = pages.pageCount();
     const auto [first, last] = pages.ticketPages().at(9); // ticket 209, longer than a page
