@@ -130,3 +130,5 @@ int verbDownload(const QCommandLineParser& options, const QStringList& args);
 int verbUpload(const QCommandLineParser& options, const QStringList& args);
 int verbDiff(const QCommandLineParser& options, const QStringList& args);
 int verbReport(const QCommandLineParser& options, const QStringList& args);
+int verbReplace(const QCommandLineParser& options, const QStringList& args);
+int verbMerge(const QCommandLineParser& options, const QStringList& args);
