@@ -108,8 +108,11 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
                 break;
             }
             // Text after a closing quote, or a quote inside an unquoted field, is kept as it stands.
-            field += c;
-            ++i;
+            qsizetype end = i + 1;
+            while (end < n && text[end] != separator && text[end] != u'\n' && text[end] != u'\r')
+                ++end;
+            field += QStringView(text).mid(i, end - i);
+            i = end;
         }
         records->append(record);
     }

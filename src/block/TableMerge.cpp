@@ -6,8 +6,9 @@
 #include "codec/Compile.h"
 #include "codec/Cp1252.h"
 
-#include <QHash>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 constexpr int LowestTicket = 200;
@@ -56,6 +57,10 @@ RunList joinedPlainRuns(const RunList& runs)
 // break. *bad gets the first character the printer cannot carry.
 QString valueText(const QString& value, QString* bad)
 {
+    // Most values are plain ASCII text: taken as they are, without a copy.
+    if (std::all_of(value.begin(), value.end(),
+                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        return value;
     QString text;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
@@ -85,6 +90,12 @@ int keyOf(const QString& text)
             return k;
     return -2;
 }
+
+struct TemplatePiece {
+    qsizetype run = 0;
+    QString literal;
+    int column = -1; // a field's column; -1 for literal text
+};
 
 struct RowTicket {
     int number = 0;
@@ -126,7 +137,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         else if (table.column(table.header[i]) != int(i))
             return refuse(QStringLiteral("line 1: two columns are named \"%1\"").arg(table.header[i]));
 
-    const RunList runs = joinedPlainRuns(templateRuns);
+    RunList runs = joinedPlainRuns(templateRuns);
     const QStringList fields = TemplateFields(runs);
     for (const QString& name : fields)
         if (table.column(name) < 0)
@@ -137,8 +148,27 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
             result.warnings
                 << QStringLiteral("the column \"%1\" is used nowhere in the template").arg(table.header[i]);
 
+    // The black runs as pieces, worked out once: text as it stands, or a field's column. Each
+    // row's ticket is the template with those runs filled in.
+    QList<TemplatePiece> plan;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        if (runs[r].colour != PlainColour)
+            continue;
+        const QString& text = runs[r].text;
+        qsizetype from = 0;
+        forEachField(text, [&](qsizetype at, qsizetype length, const QString& name) {
+            plan.append({r, text.mid(from, at - from), -1});
+            plan.append({r, QString(), table.column(name)});
+            from = at + length;
+        });
+        plan.append({r, text.mid(from), -1});
+    }
+    for (const TemplatePiece& piece : plan)
+        runs[piece.run].text.clear();
+
     QList<RowTicket> made;
-    QHash<int, int> lineOfNumber;
+    made.reserve(table.rows.size());
+    std::vector<int> lineOfNumber(HighestTicket + 1, 0); // by number: the line that gives it, 0 for none
     std::array<int, KeyCount> lineOfKey{};
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QStringList& row = table.rows[r];
@@ -153,12 +183,12 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
                               .arg(numberText)
                               .arg(LowestTicket)
                               .arg(HighestTicket));
-        if (lineOfNumber.contains(ticket.number))
+        if (lineOfNumber[size_t(ticket.number)])
             return refuse(QStringLiteral("line %1: ticket %2 is on line %3 already")
                               .arg(line)
                               .arg(ticket.number)
-                              .arg(lineOfNumber.value(ticket.number)));
-        lineOfNumber.insert(ticket.number, line);
+                              .arg(lineOfNumber[size_t(ticket.number)]));
+        lineOfNumber[size_t(ticket.number)] = line;
         if (keyColumn >= 0 && !row[keyColumn].trimmed().isEmpty()) {
             ticket.key = keyOf(row[keyColumn].trimmed());
             if (ticket.key < 0)
@@ -172,34 +202,22 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
                                   .arg(lineOfKey[ticket.key]));
             lineOfKey[ticket.key] = line;
         }
-        RunList filled;
+        RunList filled = runs;
         QString bad;
-        for (const TextRun& run : runs) {
-            if (run.colour != PlainColour) {
-                filled << run;
+        for (const TemplatePiece& piece : plan) {
+            QString& text = filled[piece.run].text;
+            if (piece.column < 0) {
+                text += piece.literal;
                 continue;
             }
-            TextRun text = run;
-            text.text.clear();
-            qsizetype from = 0;
-            QString problem;
-            forEachField(run.text, [&](qsizetype at, qsizetype length, const QString& name) {
-                text.text += QStringView(run.text).mid(from, at - from);
-                from = at + length;
-                const int column = table.column(name);
-                const QString value = valueText(row[column], &bad);
-                if (value.isEmpty() && !bad.isEmpty() && problem.isEmpty())
-                    problem =
-                        QStringLiteral("line %1, column \"%2\": the value holds %3, which the printer's "
-                                       "code page cannot carry")
-                            .arg(line)
-                            .arg(table.header[column], shown(bad));
-                text.text += value;
-            });
-            if (!problem.isEmpty())
-                return refuse(problem);
-            text.text += QStringView(run.text).mid(from);
-            filled << text;
+            const QString value = valueText(row[piece.column], &bad);
+            if (value.isEmpty() && !bad.isEmpty())
+                return refuse(
+                    QStringLiteral("line %1, column \"%2\": the value holds %3, which the printer's "
+                                   "code page cannot carry")
+                        .arg(line)
+                        .arg(table.header[piece.column], shown(bad)));
+            text += value;
         }
         const CompileResult compiled = CompileTicket(filled, ticket.number);
         if (!compiled.ok())
@@ -208,6 +226,9 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         made << ticket;
     }
 
+    const auto merged = [&lineOfNumber](int number) {
+        return number >= 0 && number < int(lineOfNumber.size()) && lineOfNumber[size_t(number)] != 0;
+    };
     const QString block = image.isEmpty() ? EmptyBlockImage() : image;
     const BlockRows rows = ReadBlockRows(block);
     if (!rows.hasEndMarker())
@@ -217,7 +238,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     kept.reserve(rows.marker);
     int copied = 2;
     for (const BlockRow& ticket : rows.tickets) {
-        if (!ticket.found() || !lineOfNumber.contains(ticket.number))
+        if (!ticket.found() || !merged(ticket.number))
             continue;
         kept += QStringView(block).mid(copied - 1, ticket.start - copied);
         copied = ticket.end + 1;
@@ -240,7 +261,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
 
     KeyTicketArray keys = rows.keyTickets;
     for (int& key : keys)
-        if (lineOfNumber.contains(key))
+        if (merged(key))
             key = 0; // a replaced ticket leaves its key, as with Put
     QString data;
     data.reserve(needed + kept.size() + 4 * (1 + KeyCount));
@@ -255,6 +276,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         data += WordHex(key);
     result.image = SealBlockImage(data);
 
+    result.tickets.reserve(made.size());
     for (const RowTicket& ticket : made) {
         TicketTextChange change;
         change.number = ticket.number;
@@ -265,7 +287,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         const auto content = [](QStringView words) {
             if (words.size() < 2 * DigitsPerWord)
                 return QStringView();
-            const bool ended = CodeWordKind(words.toString(), int(words.size()) - 3) == KindTicketEnd;
+            const bool ended = words.endsWith(BlockWire::TicketEndWord, Qt::CaseInsensitive);
             return words.mid(DigitsPerWord, words.size() - (ended ? 2 : 1) * DigitsPerWord);
         };
         ChangedTicketLines(content(old), content(ticket.hex), &change.oldLines, &change.newLines);

@@ -2,17 +2,49 @@
 
 #include "codec/CodeWords.h"
 
+namespace {
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return 0;
+}
+
+// The word at a 1-based position of whole words, as CodeWordKind and CodeWordValue read it.
+int wordAt(QStringView words, int position)
+{
+    int word = 0;
+    for (int i = 0; i < DigitsPerWord; ++i)
+        word = word * 16 + hexValue(words[position - 1 + i]);
+    return word;
+}
+int kindOf(QStringView words, int position)
+{
+    return (wordAt(words, position) >> 8) & 0xF8;
+}
+int valueOf(QStringView words, int position)
+{
+    return wordAt(words, position) & 0x7FF;
+}
+} // namespace
+
 QStringList ShownTicketLines(QStringView contentWords)
 {
-    const QString words = contentWords.toString();
+    const QStringView words = contentWords;
     QString text;
+    text.reserve(words.size() / DigitsPerWord + 16);
     const int length = int(words.size());
     for (int p = 1; p + 3 <= length; p += DigitsPerWord) {
-        const int kind = CodeWordKind(words, p);
-        const int value = CodeWordValue(words, p);
+        const int kind = kindOf(words, p);
+        const int value = valueOf(words, p);
         if (kind == KindCharacter) {
-            if (value == 13 && p + 7 <= length && CodeWordKind(words, p + 4) == KindCharacter &&
-                CodeWordValue(words, p + 4) == 10) {
+            if (value == 13 && p + 7 <= length && kindOf(words, p + 4) == KindCharacter &&
+                valueOf(words, p + 4) == 10) {
                 text += u'\n';
                 p += DigitsPerWord;
             } else if (value >= 32 && value <= 126) {
