@@ -162,9 +162,10 @@ CsvTable ReadCsvTable(const QByteArray& bytes)
             continue;
         if (record.fields.size() != columns) {
             CsvTable failed;
-            failed.error = QStringLiteral("line %1: %2 fields, but the first row names %3 columns")
+            failed.error = QStringLiteral("line %1: %2 field%3, but the first row names %4 columns")
                                .arg(record.line)
                                .arg(record.fields.size())
+                               .arg(record.fields.size() == 1 ? "" : "s")
                                .arg(columns);
             return failed;
         }

@@ -11,7 +11,18 @@ constexpr QChar LineEnd = u'\n'; // a CR LF pair of character words
 
 // The texts as units of printed text: a character whose Windows-1252 code is its word's
 // value, or LineEnd. *bad gets the first character that cannot be one.
-QString unitsOf(const QString& text, bool asciiOnly, QString* bad)
+// The character of a word's value when it is printed text: a blank, a visible character of
+// Windows-1252 (é as well as e: the printer prints both, though the editor shows é as its code
+// A233). Control characters and codes Windows-1252 leaves undefined are code tokens.
+QChar printedCharacter(int value)
+{
+    if (value < 32 || value == 127 || value > 255)
+        return {};
+    const QChar c = Cp1252::toUnicode(static_cast<unsigned char>(value));
+    return c.isPrint() || c == u' ' ? c : QChar();
+}
+
+QString unitsOf(const QString& text, QString* bad)
 {
     QString units;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -34,7 +45,7 @@ QString unitsOf(const QString& text, bool asciiOnly, QString* bad)
         }
         const std::optional<unsigned char> code = Cp1252::fromUnicode(c);
         const bool control = !code || *code < 32 || *code == 127 || !c.isPrint();
-        if (control || (asciiOnly && *code > 126)) {
+        if (control) {
             *bad = c.isHighSurrogate() && i + 1 < text.size() ? text.mid(i, 2) : QString(c);
             return {};
         }
@@ -104,8 +115,8 @@ Replaced replaceIn(QStringView content, const QString& find, const QString& repl
         const int value = CodeWordValue(words, p);
         int taken = DigitsPerWord;
         QChar unit;
-        if (kind == KindCharacter && value >= 32 && value <= 126)
-            unit = QChar(char16_t(value));
+        if (kind == KindCharacter && !printedCharacter(value).isNull())
+            unit = printedCharacter(value);
         else if (kind == KindCharacter && value == 13 && p + 7 <= length &&
                  CodeWordKind(words, p + 4) == KindCharacter && CodeWordValue(words, p + 4) == 10) {
             unit = LineEnd;
@@ -140,10 +151,10 @@ QString TextReplaceProblem(const TextReplaceRequest& request)
     if (request.find.isEmpty())
         return QStringLiteral("the text to find is empty");
     QString bad;
-    if (unitsOf(request.find, true, &bad).isEmpty())
-        return QStringLiteral("the text to find holds %1, which a ticket never shows as text")
+    if (unitsOf(request.find, &bad).isEmpty())
+        return QStringLiteral("the text to find holds %1, which a ticket never holds as text")
             .arg(shown(bad));
-    if (unitsOf(request.replacement, false, &bad).isEmpty() && !bad.isEmpty())
+    if (unitsOf(request.replacement, &bad).isEmpty() && !bad.isEmpty())
         return QStringLiteral("the replacement holds %1, which the printer's code page cannot carry")
             .arg(shown(bad));
     return {};
@@ -156,8 +167,8 @@ TextReplaceResult ReplaceTextInBlock(const QString& image, const TextReplaceRequ
     if (!result.ok())
         return result;
     QString bad;
-    const QString find = unitsOf(request.find, true, &bad);
-    const QString replacement = unitsOf(request.replacement, false, &bad);
+    const QString find = unitsOf(request.find, &bad);
+    const QString replacement = unitsOf(request.replacement, &bad);
     const Qt::CaseSensitivity cs = request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const BlockRows rows = ReadBlockRows(image);
     if (!rows.hasEndMarker()) {

@@ -271,6 +271,16 @@ void TextVerbsTest::replace_data()
         << blocktest::blockOf(blocktest::ticketHex(201, words("Enfant€ 5.50") + "001B" + words("5.50")) +
                                   blocktest::ticketHex(200, words("Adult 5.50\nCar park") + "2007"),
                               keys);
+    // The printer prints "é" as it prints "e", though the editor shows it as its code A233.
+    QTest::newRow("Windows-1252 text is text, in either case")
+        << blocktest::blockOf(blocktest::ticketHex(202, words("Café Nord 5.50") + "001B"))
+        << QStringList{"CAFÉ NORD", "Gare"} << 0 << "Ticket 202: replaced once.\n  - CafA233  Nord 5.50A27 \n"
+        << blocktest::blockOf(blocktest::ticketHex(202, words("Gare 5.50") + "001B"));
+    QTest::newRow("a control character is never text")
+        << block << QStringList{"5.50\t", "x"} << 2
+        << "the text to find holds a tab (0x09), which a ticket never "
+           "holds as text"
+        << QString();
     QTest::newRow("--dry-run") << block << QStringList{"--dry-run", "5.50", "6.00"} << 0
                                << "Would replace 3 times in 2 tickets;" << QString();
     QTest::newRow("a ticket the block lacks")
