@@ -90,13 +90,13 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
                 continue;
             }
             if (i >= n) {
-                record.fields << field;
+                record.fields.append(std::move(field));
                 break;
             }
             const QChar c = text[i];
             if (c == separator) {
-                record.fields << field;
-                field.clear();
+                record.fields.append(std::move(field));
+                field = QString();
                 quotedField = false;
                 ++i;
                 continue;
@@ -104,7 +104,7 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
             if (c == u'\n' || c == u'\r') {
                 i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
                 ++line;
-                record.fields << field;
+                record.fields.append(std::move(field));
                 break;
             }
             // Text after a closing quote, or a quote inside an unquoted field, is kept as it stands.
@@ -114,7 +114,7 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
             field += QStringView(text).mid(i, end - i);
             i = end;
         }
-        records->append(record);
+        records->append(std::move(record));
     }
     return true;
 }

@@ -223,7 +223,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         if (!compiled.ok())
             return refuse(QStringLiteral("line %1: %2").arg(line).arg(compiled.error));
         ticket.hex = compiled.hex;
-        made << ticket;
+        made.append(std::move(ticket));
     }
 
     const auto merged = [&lineOfNumber](int number) {
@@ -291,7 +291,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
             return words.mid(DigitsPerWord, words.size() - (ended ? 2 : 1) * DigitsPerWord);
         };
         ChangedTicketLines(content(old), content(ticket.hex), &change.oldLines, &change.newLines);
-        result.tickets << change;
+        result.tickets.append(std::move(change));
     }
     return result;
 }
