@@ -28,8 +28,13 @@ BlockTextCommands::BlockTextCommands(TicketBlock& block, TicketDocument& documen
     connect(m_actions.undo, &QAction::triggered, this, &BlockTextCommands::Undo);
     // Any other change of the block (a Put, another file, an upload) leaves nothing to undo.
     const auto follow = [this] {
+        if (m_ownChange)
+            return;
         if (!m_after.isEmpty() && m_block.image() != m_after)
             dropUndo();
+        // Saved since: the block the Undo brings back is no longer the one in the file.
+        else if (!m_after.isEmpty() && !m_block.changed())
+            m_changedBefore = true;
     };
     connect(&m_block, &TicketBlock::rowsChanged, this, follow);
     connect(&m_block, &TicketBlock::changedChanged, this, follow);
@@ -120,7 +125,9 @@ void BlockTextCommands::apply(const QString& image, const QList<int>& numbers, c
     m_changedBefore = m_block.changed();
     m_numbers = numbers;
     m_after = image;
+    m_ownChange = true;
     m_block.takeChangedImage(image, true);
+    m_ownChange = false;
     showTicket(shown);
     m_actions.undo->setText(undoCaption);
     m_actions.undo->setEnabled(true);
@@ -135,8 +142,9 @@ void BlockTextCommands::Undo()
     const int shown = editorTicket(m_after, m_numbers);
     const QString before = m_before;
     const bool changedBefore = m_changedBefore;
-    m_after.clear(); // the block's own signals must not take this for another change
+    m_ownChange = true;
     m_block.takeChangedImage(before, changedBefore);
+    m_ownChange = false;
     showTicket(shown);
     dropUndo();
 }

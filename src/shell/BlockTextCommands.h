@@ -52,4 +52,5 @@ private:
     QString m_after;
     bool m_changedBefore = false;
     QList<int> m_numbers;
+    bool m_ownChange = false; // the block's signals come from our own change
 };

@@ -145,6 +145,8 @@ void BlockTextWindowTest::replaceInAllTicketsWithUndo()
     m_window->activateWindow(); // as the window manager gives it back when a dialog closes
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     useFileMenu(Qt::Key_U);
+    // Back to the block as it was saved after the first replacement.
+    QVERIFY(!m_window->ticketBlockChanged());
     QCOMPARE(savedBlock("Undone.K4B"), fileOf(priceBlock("6.00")));
     QVERIFY(!child<QAction>("UndoBlockText")->isEnabled());
 }
@@ -187,6 +189,8 @@ void BlockTextWindowTest::mergeTableIntoBlockWithUndo()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     useFileMenu(Qt::Key_U);
     QCOMPARE(m_window->ticketCount(), 1);
+    // Saved after the merge: the block without its rows is not the file's.
+    QVERIFY(m_window->ticketBlockChanged());
     QCOMPARE(savedBlock("Unmerged.K4B"), fileOf(original));
 }
 
