@@ -20,6 +20,12 @@ void TicketBlock::setImage(const QString& image)
     adopt(image, {});
 }
 
+void TicketBlock::takeChangedImage(const QString& image, bool changed)
+{
+    adopt(image, m_list.m_rows);
+    setChanged(changed);
+}
+
 void TicketBlock::holdUnlistedImage(const QString& text)
 {
     m_image = text;

@@ -15,6 +15,9 @@ public:
     const QString& image() const { return m_image; }
     // Takes a whole block (a file, an upload) and lists its tickets afresh.
     void setImage(const QString& image);
+    // Takes the image of a change over many tickets (replace, a merged table) or its undoing:
+    // the rows keep their order and changed() becomes `changed`.
+    void takeChangedImage(const QString& image, bool changed);
     // Holds text that is not (yet) a block: a partial upload. Nothing is listed from it.
     void holdUnlistedImage(const QString& text);
     // The rows of the ticket list, in the order it shows them; rowsChanged says when they change.

@@ -3,6 +3,7 @@
 #include "editor/TicketEditor.h"
 #include "files/SettingsFile.h"
 #include "shell/AboutBox.h"
+#include "shell/BlockTextCommands.h"
 #include "shell/CompareCommands.h"
 #include "shell/FileCommands.h"
 #include "shell/LinkBinding.h"
@@ -47,6 +48,9 @@ void MainWindow::connectReports()
     connect(m_compareWithFile, &QAction::triggered, m_compare, &CompareCommands::CompareWithFile);
     connect(m_printTicket, &QAction::triggered, m_print, &PrintCommands::PrintTicket);
     connect(m_printTicketBlock, &QAction::triggered, m_print, &PrintCommands::PrintTicketBlock);
+    m_blockText = new BlockTextCommands(
+        m_block, *m_document, {m_replaceInAllTickets, m_mergeTable, m_undoBlockText},
+        [this] { return loadListFolder(); }, this, this);
 }
 
 MainWindow::~MainWindow()

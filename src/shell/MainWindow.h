@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+class BlockTextCommands;
 class CompareCommands;
 class FileCommands;
 class LinkBinding;
@@ -65,6 +66,7 @@ public:
     FileCommands* files() const { return m_files; }
     CompareCommands* comparing() const { return m_compare; }
     PrintCommands* printing() const { return m_print; }
+    BlockTextCommands* blockText() const { return m_blockText; }
     LinkController* link() const { return m_link; }
     QString loadTicketFolder() const;
     QString saveTicketFolder() const;
@@ -96,6 +98,7 @@ private:
     FileCommands* m_files = nullptr;
     CompareCommands* m_compare = nullptr;
     PrintCommands* m_print = nullptr;
+    BlockTextCommands* m_blockText = nullptr;
     TicketListPanel* m_panel = nullptr;
     std::unique_ptr<MainLinkHost> m_linkHost;
     LinkController* m_link = nullptr;
@@ -134,6 +137,9 @@ private:
     QAction* m_compareWithFile = nullptr;
     QAction* m_printTicket = nullptr;
     QAction* m_printTicketBlock = nullptr;
+    QAction* m_replaceInAllTickets = nullptr;
+    QAction* m_mergeTable = nullptr;
+    QAction* m_undoBlockText = nullptr;
     QAction* m_exit = nullptr;
     QMenu* m_k4750 = nullptr;
     QAction* m_abort = nullptr;

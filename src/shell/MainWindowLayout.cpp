@@ -91,6 +91,16 @@ void MainWindow::createReportMenuItems()
     m_printTicketBlock->setObjectName(QStringLiteral("PrintTicketBlock"));
     m_fileMenu->insertActions(m_exit, {m_compareWithFile, m_printTicket, m_printTicketBlock});
     m_fileMenu->insertSeparator(m_exit)->setObjectName(QStringLiteral("divider4"));
+    // The changes over every ticket of the block, with the Undo of the last one.
+    m_replaceInAllTickets = new QAction(QStringLiteral("&Replace in All Tickets…"), m_fileMenu);
+    m_replaceInAllTickets->setObjectName(QStringLiteral("ReplaceInAllTickets"));
+    m_replaceInAllTickets->setShortcut(QKeySequence::Replace);
+    m_mergeTable = new QAction(QStringLiteral("&Merge Table into Block…"), m_fileMenu);
+    m_mergeTable->setObjectName(QStringLiteral("MergeTable"));
+    m_undoBlockText = new QAction(m_fileMenu);
+    m_undoBlockText->setObjectName(QStringLiteral("UndoBlockText"));
+    m_fileMenu->insertActions(m_exit, {m_replaceInAllTickets, m_mergeTable, m_undoBlockText});
+    m_fileMenu->insertSeparator(m_exit)->setObjectName(QStringLiteral("divider5"));
 }
 
 void MainWindow::createControls()

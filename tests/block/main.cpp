@@ -9,6 +9,7 @@ std::unique_ptr<QObject> makeTicketBlockTests();
 std::unique_ptr<QObject> makeBlockFileTests();
 std::unique_ptr<QObject> makeBlockCommandsTests();
 std::unique_ptr<QObject> makeBlockComparisonTests();
+std::unique_ptr<QObject> makeCsvTableTests();
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     all.push_back(makeBlockFileTests());
     all.push_back(makeBlockCommandsTests());
     all.push_back(makeBlockComparisonTests());
+    all.push_back(makeCsvTableTests());
     return RunTestClasses(argc, argv, all);
 }

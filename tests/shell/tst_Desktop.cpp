@@ -658,7 +658,8 @@ private slots:
                  (QStringList{"&Open Ticket", "&Save Ticket", "Save Ticket &As ...", "-",
                               "&Open Ticket Block", "&Save Ticket Block As ...", "-", "&1 Week.K4B", "-",
                               "&Compare Ticket Block with File ...", "&Print Ticket ...",
-                              "Print Ticket &Block ...", "-", "E&xit"}));
+                              "Print Ticket &Block ...", "-", "&Replace in All Tickets…",
+                              "&Merge Table into Block…", "&Undo Change to All Tickets", "-", "E&xit"}));
         m_dialogs->files = {path("Monday.K4T")};
         m_window->LoadTicket();
         m_dialogs->files = {path("Tuesday.K4T")};

@@ -122,7 +122,10 @@ void TestDataFiles::tutorialReads()
     QVERIFY(text.size() > 5000);
     // Nothing of the file's syntax leaks into the text.
     QVERIFY(!text.contains(u'\\'));
-    QVERIFY(!text.contains(u'{'));
+    // Braces only in the merge template's fields, which the tutorial writes escaped.
+    QString withoutFields = text;
+    withoutFields.remove(QStringLiteral("{site}")).remove(QStringLiteral("{price}"));
+    QVERIFY(!withoutFields.contains(u'{') && !withoutFields.contains(u'}'));
 }
 
 void TestDataFiles::tutorialShowsNotationInEditorColours_data()
@@ -213,7 +216,10 @@ void TestDataFiles::tutorialHasHeadingsAndFacts_data()
                            "~/.local/share/quillet",
                            "$XDG_DATA_DIRS",
                            "quillet-cli codes --print",
-                           "rest the mouse on it"};
+                           "rest the mouse on it",
+                           "Replace in All Tickets…",
+                           "Merge Table into Block…",
+                           "250;North Gate;5,50;print"};
     for (const char* f : facts)
         QTest::newRow(f) << QString::fromUtf8(f) << false;
 }
