@@ -4,6 +4,7 @@
 #include "link/LineReadBack.h"
 #include "link/OpenError.h"
 #include "link/PortMap.h"
+#include "link/SerialStream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,9 +135,11 @@ bool SerialLink::open(QString* error)
     }
     m_lock.announce();
     m_openedPath = path;
-    connect(port, &QSerialPort::readyRead, this, &SerialLink::received);
+    auto* stream = new SerialStream(port, this);
+    connect(stream, &LinkStream::readyRead, this, &SerialLink::received);
     connect(port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
-    m_session = port;
+    m_serial = port;
+    m_session = stream;
     if (ownReader) {
         m_readable = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
         connect(m_readable, &QSocketNotifier::activated, this, &SerialLink::readBatch);
@@ -208,8 +211,8 @@ QByteArray SerialLink::readAll()
 {
     if (m_readFd >= 0 || !m_read.isEmpty())
         return std::exchange(m_read, {});
-    QSerialPort* port = session();
-    return port ? port->readAll() : QByteArray();
+    LinkStream* stream = session();
+    return stream ? stream->readAll() : QByteArray();
 }
 
 void SerialLink::close()
@@ -218,14 +221,18 @@ void SerialLink::close()
     m_read.clear();
     if (!m_session)
         return;
-    QSerialPort* port = m_session;
+    LinkStream* stream = m_session;
     m_session.clear();
-    port->disconnect(this);
-    if (port->isOpen()) {
-        port->clear(QSerialPort::Output); // what the OS still holds must not reach the line either
-        port->close();
+    stream->disconnect(this);
+    if (m_serial) {
+        m_serial->disconnect(this);
+        if (m_serial->isOpen()) {
+            m_serial->clear(QSerialPort::Output); // what the OS still holds must not reach the line either
+            m_serial->close();
+        }
     }
-    port->deleteLater();
+    m_serial.clear();
+    stream->deleteLater();
     m_lock.release();
 }
 
@@ -234,7 +241,7 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError)
         return;
-    lose(m_session ? m_session->errorString() : QString());
+    lose(m_serial ? m_serial->errorString() : QString());
 }
 
 void SerialLink::lose(const QString& reason)

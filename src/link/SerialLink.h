@@ -1,4 +1,5 @@
 #pragma once
+#include "link/LinkStream.h"
 #include "link/OpenError.h"
 #include "link/PortLock.h"
 #include "link/SerialSettings.h"
@@ -12,8 +13,8 @@
 class QSocketNotifier;
 
 // A serial port as the windows use it (the main port, the terminal's port): a port number and a settings
-// string that are validated when set, and open/close. Every open makes a new QSerialPort
-// session, so a transfer holding an old session can never write to a port opened since.
+// string that are validated when set, and open/close. Every open makes a new stream session,
+// so a transfer holding an old session can never write to a port opened since.
 class SerialLink : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +46,7 @@ public:
     void close();
     bool isOpen() const { return m_session && m_session->isOpen(); }
     // The open session, nullptr when closed.
-    QSerialPort* session() const { return isOpen() ? m_session.data() : nullptr; }
+    LinkStream* session() const { return isOpen() ? m_session.data() : nullptr; }
 
     // From the next open, the device is read by the link itself, in batches: the first bytes
     // after a quiet spell at once, then while bytes keep coming one read every `ms`, where
@@ -73,7 +74,8 @@ private:
     QString m_device;
     DeviceAdvice m_advice = DeviceAdvice::Window;
     QString m_openedPath; // the device as found, while open
-    QPointer<QSerialPort> m_session;
+    QPointer<LinkStream> m_session;
+    QPointer<QSerialPort> m_serial; // the local port inside the session, when it is one
     PortLock m_lock;
 
     int m_batchMs = 0;

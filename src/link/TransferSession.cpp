@@ -132,7 +132,7 @@ bool TransferSession::upload()
 
 void TransferSession::onReceived()
 {
-    QSerialPort* port = m_port.session();
+    LinkStream* port = m_port.session();
     if (!port)
         return;
     const QByteArray batch = port->readAll();
