@@ -2,10 +2,12 @@
 
 #include "link/DevicePath.h"
 #include "link/LineReadBack.h"
+#include "link/NetworkStream.h"
 #include "link/OpenError.h"
 #include "link/PortMap.h"
 #include "link/SerialStream.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -75,6 +77,8 @@ bool SerialLink::open(QString* error)
                          .arg(m_settingsText, label(), impossible);
         return false;
     }
+    if (LooksLikeNetworkAddress(device()))
+        return openNetwork(error);
     const DevicePath found = ResolveDevicePath(device());
     if (!found.exists) {
         if (error)
@@ -147,6 +151,59 @@ bool SerialLink::open(QString* error)
     return true;
 }
 
+bool SerialLink::openNetwork(QString* error)
+{
+    QString problem;
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(device(), &problem);
+    if (!address) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2.").arg(label(), problem);
+        return false;
+    }
+    auto* stream = new NetworkStream(*address, m_settings, this);
+    QString failure;
+    QEventLoop wait;
+    connect(stream, &NetworkStream::ready, &wait, &QEventLoop::quit);
+    connect(stream, &NetworkStream::failed, &wait, [&](const QString& reason) {
+        failure = reason;
+        wait.quit();
+    });
+    m_openCancelled = false;
+    m_opening = &wait;
+    emit connecting(QStringLiteral("Connecting to %1...").arg(address->text()));
+    stream->start(m_connectTimeoutMs);
+    wait.exec();
+    m_opening = nullptr;
+    stream->disconnect(&wait);
+    if (!stream->isReady() || m_openCancelled) {
+        stream->close();
+        stream->deleteLater();
+        if (error)
+            *error = m_openCancelled ? QStringLiteral("Connecting to %1 was abandoned.").arg(label())
+                                     : QStringLiteral("Cannot open %1: %2.").arg(label(), failure);
+        return false;
+    }
+    m_notice = address->kind == NetworkAddress::Kind::Socket
+                   ? QStringLiteral("%1 carries the bytes as they are: the line settings are the device "
+                                    "server's own, not %2.")
+                         .arg(label(), m_settingsText)
+                   : QString();
+    m_network = true;
+    m_openedPath = device();
+    connect(stream, &LinkStream::readyRead, this, &SerialLink::received);
+    connect(stream, &NetworkStream::failed, this, &SerialLink::lose);
+    m_session = stream;
+    return true;
+}
+
+void SerialLink::cancelOpening()
+{
+    if (!m_opening)
+        return;
+    m_openCancelled = true;
+    m_opening->quit();
+}
+
 bool SerialLink::openReader(const QString& path)
 {
     m_readFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -217,6 +274,7 @@ QByteArray SerialLink::readAll()
 
 void SerialLink::close()
 {
+    cancelOpening();
     closeReader();
     m_read.clear();
     if (!m_session)
@@ -224,6 +282,8 @@ void SerialLink::close()
     LinkStream* stream = m_session;
     m_session.clear();
     stream->disconnect(this);
+    if (auto* network = qobject_cast<NetworkStream*>(stream))
+        network->close();
     if (m_serial) {
         m_serial->disconnect(this);
         if (m_serial->isOpen()) {
@@ -233,6 +293,8 @@ void SerialLink::close()
     }
     m_serial.clear();
     stream->deleteLater();
+    if (std::exchange(m_network, false))
+        return; // a network port takes no lock
     m_lock.release();
 }
 
@@ -246,7 +308,12 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
 
 void SerialLink::lose(const QString& reason)
 {
+    const bool network = m_network;
     close();
+    if (network) {
+        emit lost(QStringLiteral("The connection to %1 was lost: %2.").arg(label(), reason));
+        return;
+    }
     // An adapter that is unplugged takes its device file with it; its last error
     // ("Inappropriate ioctl for device", "Input/output error") says nothing to the user.
     if (!QFileInfo::exists(m_openedPath)) {

@@ -10,7 +10,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
+class QEventLoop;
 class QSocketNotifier;
+class NetworkStream;
 
 // A serial port as the windows use it (the main port, the terminal's port): a port number and a settings
 // string that are validated when set, and open/close. Every open makes a new stream session,
@@ -39,6 +41,16 @@ public:
     // What an open failure advises: the window's Serial Port Configuration, or --device.
     void setAdvice(DeviceAdvice advice) { m_advice = advice; }
 
+    // A device named as rfc2217://HOST:PORT or socket://HOST:PORT is reached over the network:
+    // open() then waits for the connection and the negotiation (the event loop runs meanwhile),
+    // at most this long, and cancelOpening() ends the wait.
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    static constexpr int DefaultConnectTimeoutMs = 10000;
+    void cancelOpening();
+    bool isOpening() const { return m_opening != nullptr; }
+    // Said once for an open port whose line the program does not set (socket://); else empty.
+    QString notice() const { return m_notice; }
+
     // Opens the device only when no other program has it (its flock, its lock file, a tty's
     // exclusive mode), and takes the same locks for us.
     bool open(QString* error);
@@ -57,13 +69,15 @@ public:
     QByteArray readAll();
 
 signals:
-    void received();                   // characters are waiting: readAll() takes them
-    void lost(const QString& message); // the device went away or failed; the port is closed
+    void connecting(const QString& status); // "Connecting to 10.1.2.3:4001..."
+    void received();                        // characters are waiting: readAll() takes them
+    void lost(const QString& message);      // the device went away or failed; the port is closed
 
 private:
     void onError(QSerialPort::SerialPortError error);
     void lose(const QString& reason);
     bool openReader(const QString& path);
+    bool openNetwork(QString* error);
     void closeReader();
     void readBatch();
 
@@ -77,6 +91,12 @@ private:
     QPointer<LinkStream> m_session;
     QPointer<QSerialPort> m_serial; // the local port inside the session, when it is one
     PortLock m_lock;
+
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    QEventLoop* m_opening = nullptr;
+    bool m_openCancelled = false;
+    QString m_notice;
+    bool m_network = false; // the open session is a network port
 
     int m_batchMs = 0;
     int m_readFd = -1; // the link's own reading, opened before Qt makes the device exclusive

@@ -166,6 +166,7 @@ void TransferSession::onTimeout()
 
 void TransferSession::abort()
 {
+    m_port.cancelOpening(); // a network port still connecting
     if (isBusy())
         finish(Result::Aborted);
     m_port.close();
