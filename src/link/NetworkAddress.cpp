@@ -60,6 +60,8 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString& name, QString* 
         portText = rest.mid(close + 2);
     } else {
         const qsizetype colon = rest.indexOf(u':');
+        if (rest.count(u':') > 1)
+            return fail(QStringLiteral("an IPv6 address is written in brackets, as [::1]:4001"));
         if (colon < 0)
             return fail(QStringLiteral("it has no port (write HOST:PORT, such as 10.1.2.3:4001)"));
         address.host = rest.left(colon);

@@ -7,9 +7,13 @@
 #include "SimulatorRun.h"
 #include "TestFiles.h"
 #include "block/BlockImage.h"
+#include "link/ConfigurationAnswer.h"
+#include "link/DevicePath.h"
 #include "link/DownloadEngine.h"
+#include "link/NetworkAddress.h"
 #include "link/SerialLink.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -90,11 +94,16 @@ private slots:
         qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
         qputenv("QUILLET_LOCK_DIR", m_locks.path().toLocal8Bit());
     }
+    void addressesAreReadAsTerminalsWriteThem_data();
+    void addressesAreReadAsTerminalsWriteThem();
+    void portOfTheSettingsOnAServer();
+    void twentyNetworkPrintersAtOnce();
     void downloadSetsTheLineAndArrivesExactly_data();
     void downloadSetsTheLineAndArrivesExactly();
     void uploadOverRfc2217();
     void networkAndLocalPrintersInOneDownload();
     void everyByteBothWaysThroughTheLink();
+    void settingsTheServerCannotRun();
     void faultsSayWhatHappened_data();
     void faultsSayWhatHappened();
     void serverKilledMidTransferIsLost();
@@ -103,6 +112,141 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_locks;
 };
+
+// rfc2217:// and socket:// with host names, IPv4 and bracketed IPv6, as --device, the Ports
+// section and the configuration answer give them; anything else is refused with the reason.
+void TestNetworkPorts::addressesAreReadAsTerminalsWriteThem_data()
+{
+    QTest::addColumn<QString>("answer"); // a Serial Port Configuration answer
+    QTest::addColumn<QString>("device"); // what it names, empty when it is no port at all
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("shown"); // host and port as the messages show them, or the problem
+    QTest::newRow("rfc2217 IPv4") << "rfc2217://10.1.2.3:4001:9600,n,8,1"
+                                  << "rfc2217://10.1.2.3:4001"
+                                  << "9600,n,8,1"
+                                  << "10.1.2.3:4001";
+    QTest::newRow("socket host name") << "socket://printer-7.example.org:23:19200,e,7,1"
+                                      << "socket://printer-7.example.org:23"
+                                      << "19200,e,7,1"
+                                      << "printer-7.example.org:23";
+    QTest::newRow("IPv6 in brackets") << "RFC2217://[::1]:4001:9600,n,8,1"
+                                      << "RFC2217://[::1]:4001"
+                                      << "9600,n,8,1"
+                                      << "[::1]:4001";
+    QTest::newRow("no port") << "rfc2217://10.1.2.3:9600,n,8,1"
+                             << "rfc2217://10.1.2.3"
+                             << "9600,n,8,1"
+                             << "it has no port";
+    QTest::newRow("port 0") << "socket://host:0:9600,n,8,1"
+                            << "socket://host:0"
+                            << "9600,n,8,1"
+                            << "the port 0 is not a number from 1 to 65535";
+    QTest::newRow("port too big") << "socket://host:65536:9600,n,8,1"
+                                  << "socket://host:65536"
+                                  << "9600,n,8,1"
+                                  << "the port 65536 is not a number";
+    QTest::newRow("IPv6 bare") << "socket://::1:4001:9600,n,8,1"
+                               << "socket://::1:4001"
+                               << "9600,n,8,1"
+                               << "an IPv6 address is written in brackets";
+    QTest::newRow("IPv6 unclosed") << "socket://[::1:4001:9600,n,8,1"
+                                   << "socket://[::1:4001"
+                                   << "9600,n,8,1"
+                                   << "no closing ]";
+    QTest::newRow("not an IPv6 address") << "socket://[printer]:4001:9600,n,8,1"
+                                         << "socket://[printer]:4001"
+                                         << "9600,n,8,1"
+                                         << "printer is not an IPv6 address";
+    QTest::newRow("a slash in the host") << "socket://a/b:4001:9600,n,8,1"
+                                         << "socket://a/b:4001"
+                                         << "9600,n,8,1"
+                                         << "a/b is not a host name";
+}
+
+void TestNetworkPorts::addressesAreReadAsTerminalsWriteThem()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, device);
+    QFETCH(QString, settings);
+    QFETCH(QString, shown);
+    const ConfigurationAnswer parsed = ParseConfigurationAnswer(answer);
+    QCOMPARE(parsed.kind, ConfigurationAnswer::Kind::Device);
+    QCOMPARE(parsed.device, device);
+    QCOMPARE(parsed.settings, settings);
+    QVERIFY(LooksLikeNetworkAddress(device));
+    QString problem;
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(device, &problem);
+    if (address) {
+        QCOMPARE(address->text(), shown);
+        QCOMPARE(DeviceWarning(device), QString());
+    } else {
+        QVERIFY2(problem.contains(shown), qPrintable(problem));
+        QCOMPARE(DeviceWarning(device), problem);
+    }
+}
+
+// A COM number whose Ports entry, written in the settings file, names a port on a server.
+void TestNetworkPorts::portOfTheSettingsOnAServer()
+{
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    SimulatorRun sim;
+    QVERIFY(sim.start(QStringLiteral(K4750_SIM), {QStringLiteral("--capture"), dir.filePath("captured.K4B")},
+                      QStringLiteral("115200,n,8,1")));
+    Ser2netRun server;
+    QVERIFY(server.start(sim.device, Rfc2217));
+    const QString address = url("rfc2217", server.port());
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("quillet")));
+    WriteFile(m_home.filePath("quillet/quillet.conf"),
+              "[Communications]\nSettings=115200,n,8,1\n[Ports]\nCOM5=" + address.toUtf8() + "\n");
+    const Run ports = cli({QStringLiteral("ports")});
+    QVERIFY2(ports.out.contains(QStringLiteral("5:115200,n,8,1    COM5  %1\n").arg(address)),
+             qPrintable(ports.out));
+    const Run run = cli({QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--port"), "5"});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2((run.out + run.err).contains(QStringLiteral("to COM5 (%1): 8369 characters").arg(address)),
+             qPrintable(run.out + run.err));
+    QVERIFY(sim.process.waitForFinished(10000));
+    QCOMPARE(FileBytes(dir.filePath("captured.K4B")), image.toLatin1() + "\r\n");
+}
+
+// Twenty printers, each behind its own server, in one download: every block arrives whole and
+// the closing table has a row for each.
+void TestNetworkPorts::twentyNetworkPrintersAtOnce()
+{
+    constexpr int Count = 20;
+    QTemporaryDir dir;
+    const QString image = SealBlockImage(QStringLiteral("08C8004110008000"));
+    const QByteArray stream = DownloadEngine::streamFor(image);
+    PtyPair printers[Count];
+    Ser2netRun servers[Count];
+    QStringList args{QStringLiteral("download"), writeBlock(dir, image), QStringLiteral("--settings"),
+                     QStringLiteral("115200,n,8,1")};
+    for (int i = 0; i < Count; ++i) {
+        QVERIFY(printers[i].ok());
+        QVERIFY(servers[i].start(printers[i].slavePath(), Rfc2217));
+        args << QStringLiteral("--device") << url("rfc2217", servers[i].port());
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_CLI), args);
+    QVERIFY(p.waitForStarted(10000));
+    const auto readAll = [&] {
+        for (PtyPair& printer : printers)
+            printer.read();
+        return p.state() == QProcess::NotRunning;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(), 120000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(p.readAllStandardError()) + out));
+    const QStringList table = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(table.size(), Count + 1);
+    for (int i = 0; i < Count; ++i) {
+        QVERIFY2(table[i + 1].simplified().startsWith(url("rfc2217", servers[i].port()) + " sent 8369 "),
+                 qPrintable(out));
+        QTRY_VERIFY_WITH_TIMEOUT((printers[i].read(), printers[i].received().size() >= stream.size()), 30000);
+        QCOMPARE(printers[i].received(), stream);
+    }
+}
 
 // The block reaches the printer byte for byte; over rfc2217:// the server's line is what was
 // asked (read back on the device while the block goes), over socket:// the server's own.
@@ -224,6 +368,41 @@ void TestNetworkPorts::everyByteBothWaysThroughTheLink()
     QTRY_VERIFY_WITH_TIMEOUT((got += link.readAll(), got.size() >= sent.size()), 30000);
     QCOMPARE(got, sent);
     link.close();
+}
+
+// A server that answers it runs another line than the one asked (ser2net confirms whatever it
+// is asked, so a server is scripted here): the port is refused, as a local port that does not
+// take its settings, and nothing of the printer's is sent.
+void TestNetworkPorts::settingsTheServerCannotRun()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray heard;
+    QTcpSocket* client = nullptr;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        client = server.nextPendingConnection();
+        connect(client, &QTcpSocket::readyRead, client, [&, client] {
+            const bool first = heard.isEmpty();
+            heard += client->readAll();
+            if (!first)
+                return;
+            // DO COM-PORT-OPTION, then 9600 baud, 8 data bits, no parity, 1 stop bit.
+            client->write(QByteArray::fromHex("fffd2c"
+                                              "fffa2c6500002580fff0"
+                                              "fffa2c6608fff0"
+                                              "fffa2c6701fff0"
+                                              "fffa2c6801fff0"));
+        });
+    });
+    SerialLink link(4096);
+    link.setDevice(url("rfc2217", server.serverPort()));
+    QVERIFY(link.setSettings(QStringLiteral("19200,n,8,1")));
+    QString error;
+    QVERIFY(!link.open(&error));
+    QVERIFY2(error.contains(QStringLiteral("cannot run 19200 baud (it runs 9600)")), qPrintable(error));
+    QVERIFY(!link.isOpen());
+    QVERIFY2(heard.contains(QByteArray::fromHex("fffb2c")),
+             heard.toHex().constData()); // WILL COM-PORT-OPTION
 }
 
 // Each way the network fails is said in words, with the exit status of a local port's failure.
