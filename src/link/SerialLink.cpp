@@ -65,6 +65,7 @@ QString SerialLink::label() const
 
 bool SerialLink::open(QString* error)
 {
+    m_openCancelled = false;
     if (isOpen()) {
         if (error)
             *error =

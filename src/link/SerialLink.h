@@ -48,6 +48,8 @@ public:
     static constexpr int DefaultConnectTimeoutMs = 10000;
     void cancelOpening();
     bool isOpening() const { return m_opening != nullptr; }
+    // The last open failed because cancelOpening() ended it.
+    bool openWasAbandoned() const { return m_openCancelled; }
     // Said once for an open port whose line the program does not set (socket://); else empty.
     QString notice() const { return m_notice; }
 

@@ -75,7 +75,8 @@ bool TransferSession::openPort(TransferOutcome::Kind kind)
     // A transfer that already runs (the window lets a second one be started) goes on.
     TransferOutcome outcome;
     outcome.kind = kind;
-    outcome.result = Result::CannotOpen;
+    // Abort or Esc while a server was being reached: the user ended it, nothing failed.
+    outcome.result = m_port.openWasAbandoned() ? Result::Aborted : Result::CannotOpen;
     outcome.message = error;
     emit finished(outcome);
     return false;

@@ -22,6 +22,10 @@ LinkController::LinkController(LinkHost& host, QObject* parent)
     connect(&m_mainPort, &SerialLink::connecting, this, [this](const QString& status) {
         setMessage(status);
         setMessageVisible(true);
+        if (!m_abortOffered && m_session.state() == State::Idle) {
+            m_abortOffered = true;
+            emit stateChanged(state());
+        }
     });
     qApp->installEventFilter(this);
 }
