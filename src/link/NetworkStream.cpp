@@ -207,12 +207,8 @@ qint64 NetworkStream::queuedInSystem() const
 
 void NetworkStream::dropOutput()
 {
-    // What the socket still holds in the program is never sent; the OS's part is already on its way.
-    if (m_socket.bytesToWrite() > 0) {
-        m_socket.abort();
-        m_chunks.clear();
-        m_payloadQueued = 0;
-    }
+    // A socket cannot take back what it was given short of closing the connection, and the
+    // writers keep only a short stretch (about 50 ms of the line) ahead: that stretch still goes.
 }
 
 QByteArray NetworkStream::readAll()
