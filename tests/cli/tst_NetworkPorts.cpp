@@ -100,7 +100,8 @@ private slots:
     void twentyNetworkPrintersAtOnce();
     void downloadSetsTheLineAndArrivesExactly_data();
     void downloadSetsTheLineAndArrivesExactly();
-    void uploadOverRfc2217();
+    void blockReceivedOverTheNetwork_data();
+    void blockReceivedOverTheNetwork();
     void networkAndLocalPrintersInOneDownload();
     void everyByteBothWaysThroughTheLink();
     void settingsTheServerCannotRun();
@@ -290,21 +291,37 @@ void TestNetworkPorts::downloadSetsTheLineAndArrivesExactly()
     QCOMPARE(err.count(notice), scheme == QLatin1String("socket") ? 1 : 0);
 }
 
-void TestNetworkPorts::uploadOverRfc2217()
+// A block received from a printer behind a server, by upload and by diff, over both kinds.
+void TestNetworkPorts::blockReceivedOverTheNetwork_data()
 {
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("accepter");
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("upload rfc2217") << "upload" << Rfc2217 << "rfc2217";
+    QTest::newRow("upload socket") << "upload" << RawTcp << "socket";
+    QTest::newRow("diff rfc2217") << "diff" << Rfc2217 << "rfc2217";
+}
+
+void TestNetworkPorts::blockReceivedOverTheNetwork()
+{
+    QFETCH(QString, verb);
+    QFETCH(QString, accepter);
+    QFETCH(QString, scheme);
     QTemporaryDir dir;
     const QString image = SealBlockImage(QStringLiteral("08C9004210008000"));
+    const QString block = writeBlock(dir, image);
     SimulatorRun sim;
-    QVERIFY(sim.start(QStringLiteral(K4750_SIM), {QStringLiteral("--transmit"), writeBlock(dir, image)},
+    QVERIFY(sim.start(QStringLiteral(K4750_SIM), {QStringLiteral("--transmit"), block},
                       QStringLiteral("115200,n,8,1")));
     Ser2netRun server;
-    QVERIFY(server.start(sim.device, Rfc2217));
+    QVERIFY(server.start(sim.device, accepter, QStringLiteral("115200n81")));
     const QString out = dir.filePath(QStringLiteral("uploaded.K4B"));
-    const Run run = cli({QStringLiteral("upload"), out, QStringLiteral("--device"),
-                         url("rfc2217", server.port()), QStringLiteral("--settings"),
+    const Run run = cli({verb, verb == QLatin1String("upload") ? out : block, QStringLiteral("--device"),
+                         url(scheme, server.port()), QStringLiteral("--settings"),
                          QStringLiteral("115200,n,8,1"), QStringLiteral("--timeout"), QStringLiteral("30")});
-    QVERIFY2(run.status == 0, qPrintable(run.err));
-    QCOMPARE(FileBytes(out), image.toLatin1() + "\r\n");
+    QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
+    if (verb == QLatin1String("upload"))
+        QCOMPARE(FileBytes(out), image.toLatin1() + "\r\n");
     QVERIFY(sim.process.waitForFinished(10000));
 }
 
