@@ -280,7 +280,8 @@ void TestNetworkPorts::downloadSetsTheLineAndArrivesExactly()
     QVERIFY(p.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT((printer.read(), printer.received().size() >= 200), 30000);
     QCOMPARE(lineOf(printer.slavePath()), line);
-    QVERIFY(p.waitForFinished(60000));
+    // The printer goes on reading, as a printer does, until the download has ended.
+    QTRY_VERIFY_WITH_TIMEOUT((printer.read(), p.state() == QProcess::NotRunning), 60000);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QVERIFY2(p.exitCode() == 0, qPrintable(err));
     printer.read();
@@ -429,6 +430,8 @@ void TestNetworkPorts::faultsSayWhatHappened_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("nobody listens") << "nobody"
                                     << "was refused: nothing listens on that port";
+    QTest::newRow("nobody listens on IPv6") << "nobody6"
+                                            << "was refused: nothing listens on that port";
     QTest::newRow("accepts and says nothing") << "silent"
                                               << "did not answer the RFC 2217 negotiation";
     QTest::newRow("another client holds it") << "held"
@@ -452,6 +455,11 @@ void TestNetworkPorts::faultsSayWhatHappened()
     int status = 1;
     if (fault == QLatin1String("nobody")) {
         address = url("rfc2217", Ser2netRun::FreePort());
+    } else if (fault == QLatin1String("nobody6")) {
+        QTcpServer probe; // a port free on ::1 just now
+        QVERIFY(probe.listen(QHostAddress::LocalHostIPv6));
+        address = QStringLiteral("socket://[::1]:%1").arg(probe.serverPort());
+        probe.close();
     } else if (fault == QLatin1String("silent")) {
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         address = url("rfc2217", silent.serverPort());
