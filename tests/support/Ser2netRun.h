@@ -5,6 +5,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 // A real serial device server for tests: ser2net on 127.0.0.1, on a port picked free, in front
 // of a device (a pseudo-terminal), from a configuration file the test writes. `accepter` is
 // "telnet(rfc2217),tcp" for an RFC 2217 server or "tcp" for a raw TCP port.
@@ -36,6 +39,8 @@ public:
                        .toUtf8());
         file.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that dies (a failed QFATAL, a time-out) takes its server with it.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start(QStringLiteral("ser2net"),
                         {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"), config,
                          QStringLiteral("-P"), m_dir.filePath(QStringLiteral("ser2net.pid"))});
