@@ -4,7 +4,11 @@
 // what it received and writes the block it captured, which must be the block sent. Exits 1 when
 // any download failed or captured anything else.
 //
-//   bench-download [--runs N] [SETTINGS ...]     (default: 9600,n,8,1 115200,n,8,1)
+// With --rfc2217 the block goes through a real ser2net on 127.0.0.1 in front of the simulator,
+// over rfc2217://, the server's line set from here: the same floor holds.
+//
+//   bench-download [--runs N] [--rfc2217] [SETTINGS ...]     (default: 9600,n,8,1 115200,n,8,1)
+#include "Ser2netRun.h"
 #include "block/BlockFile.h"
 #include "block/BlockImage.h"
 #include "link/DownloadEngine.h"
@@ -42,7 +46,7 @@ struct Result {
     bool captured = false;
 };
 
-bool runOnce(const QString& settings, const QString& image, Result* result)
+bool runOnce(const QString& settings, const QString& image, bool rfc2217, Result* result)
 {
     QTemporaryDir dir;
     const QString captured = dir.filePath(QStringLiteral("captured.K4B"));
@@ -55,8 +59,13 @@ bool runOnce(const QString& settings, const QString& image, Result* result)
         return false;
     }
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    Ser2netRun server;
+    if (rfc2217 && !server.start(device, QStringLiteral("telnet(rfc2217),tcp"))) {
+        std::fprintf(stderr, "bench-download: ser2net did not start: %s\n", qPrintable(server.output()));
+        return false;
+    }
     SerialLink link(8092);
-    link.setDevice(device);
+    link.setDevice(rfc2217 ? QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()) : device);
     QString error;
     if (!link.setSettings(settings, &error) || !link.open(&error)) {
         std::fprintf(stderr, "bench-download: %s\n", qPrintable(error));
@@ -93,14 +102,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int runs = 1;
+    const bool rfc2217 = args.removeAll(QStringLiteral("--rfc2217")) > 0;
     if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size()) {
         runs = std::max(1, args[i + 1].toInt());
         args.remove(i, 2);
     }
     for (const QString& arg : args) {
         if (arg.startsWith(u'-')) {
-            std::fprintf(stderr,
-                         "usage: bench-download [--runs N] [SETTINGS ...]   (SETTINGS as in 9600,n,8,1)\n");
+            std::fprintf(stderr, "usage: bench-download [--runs N] [--rfc2217] [SETTINGS ...]   (SETTINGS as "
+                                 "in 9600,n,8,1)\n");
             return 2;
         }
     }
@@ -113,9 +123,10 @@ int main(int argc, char** argv)
     for (const QString& settings : args) {
         for (int run = 0; run < runs; ++run) {
             Result r;
-            const bool ok = runOnce(settings, image, &r);
+            const bool ok = runOnce(settings, image, rfc2217, &r);
             allOk = allOk && ok && r.captured;
-            std::printf("%-14s %9.3f %9.3f %+7.2f%% %9.4f %7.2f%%  %s\n", qPrintable(settings), r.wire,
+            std::printf("%-14s %9.3f %9.3f %+7.2f%% %9.4f %7.2f%%  %s\n",
+                        qPrintable((rfc2217 ? QStringLiteral("rfc2217 ") : QString()) + settings), r.wire,
                         r.wall, 100.0 * (r.wall / r.wire - 1), r.cpu, 100.0 * r.cpu / r.wall,
                         ok && r.captured ? "ok" : "FAILED");
             std::fflush(stdout);

@@ -13,6 +13,7 @@ packages=(
     dpkg-dev lintian man-db hicolor-icon-theme
     clang libclang-rt-14-dev clang-format   # fuzzers (libFuzzer) and the format check of CI
     xvfb xauth                              # bench-startup's run under X (xvfb-run)
+    ser2net                                 # a real serial device server for the network port tests
     "$@"
 )
 

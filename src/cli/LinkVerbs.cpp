@@ -6,6 +6,7 @@
 #include "files/SettingsFile.h"
 #include "link/DevicePath.h"
 #include "link/EndingSignals.h"
+#include "link/NetworkAddress.h"
 #include "link/PortMap.h"
 #include "link/StoredSettings.h"
 #include "link/TransferSession.h"
@@ -79,6 +80,8 @@ bool configure(SerialLink& port, const Line& line, const QString& settings, QStr
     port.setAdvice(DeviceAdvice::CommandLine);
     if (!port.setPortNumber(line.number, problem) || !port.setSettings(settings, problem))
         return false;
+    if (LooksLikeNetworkAddress(line.device) && !ParseNetworkAddress(line.device, problem))
+        return false;
     port.setDevice(line.device);
     return true;
 }
@@ -103,7 +106,10 @@ QString samePortTwice(const Sessions& sessions)
 {
     QStringList seen;
     for (const auto& session : sessions) {
-        const QString real = QFileInfo(ResolveDevicePath(session->port().device()).path).canonicalFilePath();
+        const QString device = session->port().device();
+        const std::optional<NetworkAddress> address = ParseNetworkAddress(device);
+        const QString real = address ? QStringLiteral("%1:%2").arg(address->host.toLower()).arg(address->port)
+                                     : QFileInfo(ResolveDevicePath(device).path).canonicalFilePath();
         const auto twice = std::find(seen.begin(), seen.end(), real);
         if (!real.isEmpty() && twice != seen.end())
             return QStringLiteral("%1 and %2 are the same port")
@@ -191,6 +197,8 @@ private:
 // The line the verb uses, for -v.
 void reportLine(const SerialLink& link, Cli::Progress progress)
 {
+    if (!link.notice().isEmpty() && progress != Cli::Progress::Quiet)
+        Cli::warn(link.notice());
     if (progress != Cli::Progress::Verbose)
         return;
     Cli::err() << "Using " << link.label() << " at " << link.settings() << ".\n";

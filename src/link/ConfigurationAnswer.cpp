@@ -1,11 +1,13 @@
 #include "link/ConfigurationAnswer.h"
 
 #include "codec/LeadingNumber.h"
+#include "link/NetworkAddress.h"
 
 ConfigurationAnswer ParseConfigurationAnswer(const QString& answer)
 {
     ConfigurationAnswer parsed;
-    const bool device = answer.trimmed().startsWith(u'/');
+    // A path or a network address: the settings follow the last colon.
+    const bool device = answer.trimmed().startsWith(u'/') || LooksLikeNetworkAddress(answer.trimmed());
     const qsizetype colon = device ? answer.lastIndexOf(u':') : answer.indexOf(u':');
     parsed.settings = answer.mid(colon + 1);
     if (colon < 0)

@@ -1,5 +1,7 @@
 #include "link/DevicePath.h"
 
+#include "link/NetworkAddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,11 @@ DevicePath ResolveDevicePath(const QString& name)
 
 QString DeviceWarning(const QString& name)
 {
+    if (LooksLikeNetworkAddress(name)) {
+        QString problem;
+        ParseNetworkAddress(name, &problem);
+        return problem;
+    }
     const DevicePath found = ResolveDevicePath(name);
     if (!found.exists) {
         QString text = QStringLiteral("%1 does not exist").arg(name);

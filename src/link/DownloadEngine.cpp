@@ -18,7 +18,7 @@ int DownloadEngine::percentFor(qint64 sent)
     return std::min(100, int((100.0 / ProgressScale) * double(sent)));
 }
 
-DownloadEngine::DownloadEngine(QSerialPort* port, const QString& image, double charactersPerSecond,
+DownloadEngine::DownloadEngine(LinkStream* port, const QString& image, double charactersPerSecond,
                                QObject* parent)
     : QObject(parent), m_stream(streamFor(image)), m_imageLength(image.size()),
       m_writer(port, charactersPerSecond)

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 
 // Sends one ticket block: the image as it was at the start, then "FF" 181 times, through the
 // paced writer, so that progress and the end follow what has really gone out on the line and
@@ -18,7 +17,7 @@ public:
     // The progress percentage once `sent` characters of the image have gone (fixed 8007 scale).
     static int percentFor(qint64 sent);
 
-    DownloadEngine(QSerialPort* port, const QString& image, double charactersPerSecond,
+    DownloadEngine(LinkStream* port, const QString& image, double charactersPerSecond,
                    QObject* parent = nullptr);
 
     void start();

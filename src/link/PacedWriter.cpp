@@ -1,8 +1,6 @@
 #include "link/PacedWriter.h"
 
 #include <algorithm>
-#include <sys/ioctl.h>
-#include <termios.h>
 
 namespace {
 constexpr int TickMs = 10;
@@ -10,7 +8,7 @@ constexpr double AheadSeconds = 0.05; // how far ahead of the line the queue is 
 constexpr qint64 MinimumWindow = 64;
 } // namespace
 
-PacedWriter::PacedWriter(QSerialPort* port, double charactersPerSecond, QObject* parent)
+PacedWriter::PacedWriter(LinkStream* port, double charactersPerSecond, QObject* parent)
     : QObject(parent), m_port(port), m_charactersPerSecond(charactersPerSecond),
       m_window(std::max<qint64>(MinimumWindow, qint64(charactersPerSecond * AheadSeconds)))
 {
@@ -18,7 +16,7 @@ PacedWriter::PacedWriter(QSerialPort* port, double charactersPerSecond, QObject*
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PacedWriter::tick);
     if (port)
-        connect(port, &QSerialPort::bytesWritten, this, &PacedWriter::onBytesWritten);
+        connect(port, &LinkStream::bytesWritten, this, &PacedWriter::onBytesWritten);
 }
 
 void PacedWriter::start(const QByteArray& bytes)
@@ -59,10 +57,7 @@ void PacedWriter::onBytesWritten(qint64 bytes)
 
 qint64 PacedWriter::osQueue() const
 {
-    int queued = 0;
-    if (::ioctl(int(m_port->handle()), TIOCOUTQ, &queued) != 0)
-        return 0;
-    return queued;
+    return m_port->queuedInSystem();
 }
 
 qint64 PacedWriter::deliveredBytes() const
@@ -99,7 +94,7 @@ void PacedWriter::tick()
     if (!isRunning())
         return;
     if (m_sent == m_total && m_port->bytesToWrite() == 0) {
-        ::tcdrain(int(m_port->handle())); // only the UART's own FIFO is left: a few characters
+        m_port->drain(); // only the UART's own FIFO is left: a few characters
         stop();
         emit finished();
     }

@@ -1,26 +1,27 @@
 #pragma once
+#include "link/LinkStream.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QSerialPort>
 #include <QTimer>
 
-// Writes bytes to a serial port at the line's own pace: the download's block and the
+// Writes bytes to a link stream at the line's own pace: the download's block and the
 // terminal's file both go out through it.
 //
-// QSerialPort queues without limit and the OS holds more, so "written" says little about the
+// The stream queues without limit and the OS holds more, so "written" says little about the
 // line. The writer keeps only a short stretch (about 50 ms of the line) ahead of it and counts
-// a byte as sent once it has left the OS queue (TIOCOUTQ) and the line, at its rate, can have
+// a byte as sent once it has left the OS queue and the line, at its rate, can have
 // carried it (a pseudo-terminal has no queue to ask). Progress and the end follow that count,
 // so a caller closes the port only after the last byte has gone out, and stopping leaves at
-// most that short stretch queued. Everything runs on a timer and QSerialPort's signals;
+// most that short stretch queued. Everything runs on a timer and the stream's signals;
 // nothing waits on the UI thread.
 class PacedWriter : public QObject {
     Q_OBJECT
 public:
-    PacedWriter(QSerialPort* port, double charactersPerSecond, QObject* parent = nullptr);
+    PacedWriter(LinkStream* port, double charactersPerSecond, QObject* parent = nullptr);
 
     void start(const QByteArray& bytes);
     // Reads `total` bytes from `source` as the line takes them, so a file of any size costs
@@ -50,14 +51,14 @@ private:
     qint64 osQueue() const;
     qint64 modelledQueue() const;
 
-    QPointer<QSerialPort> m_port;
+    QPointer<LinkStream> m_port;
     double m_charactersPerSecond;
     qint64 m_window;
     QBuffer m_bytes; // the source of start(QByteArray)
     QIODevice* m_source = nullptr;
     QByteArray m_unwritten; // read from the source, not yet taken by the port
     qint64 m_total = 0;
-    qint64 m_handed = 0;      // given to QSerialPort
+    qint64 m_handed = 0;      // given to the stream
     qint64 m_written = 0;     // taken by the OS
     qint64 m_sent = 0;        // gone out on the line
     qint64 m_lastOsQueue = 0; // what the OS held at the last look

@@ -2,9 +2,12 @@
 
 #include "link/DevicePath.h"
 #include "link/LineReadBack.h"
+#include "link/NetworkStream.h"
 #include "link/OpenError.h"
 #include "link/PortMap.h"
+#include "link/SerialStream.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -62,6 +65,7 @@ QString SerialLink::label() const
 
 bool SerialLink::open(QString* error)
 {
+    m_openCancelled = false;
     if (isOpen()) {
         if (error)
             *error =
@@ -74,6 +78,8 @@ bool SerialLink::open(QString* error)
                          .arg(m_settingsText, label(), impossible);
         return false;
     }
+    if (LooksLikeNetworkAddress(device()))
+        return openNetwork(error);
     const DevicePath found = ResolveDevicePath(device());
     if (!found.exists) {
         if (error)
@@ -134,14 +140,69 @@ bool SerialLink::open(QString* error)
     }
     m_lock.announce();
     m_openedPath = path;
-    connect(port, &QSerialPort::readyRead, this, &SerialLink::received);
+    auto* stream = new SerialStream(port, this);
+    connect(stream, &LinkStream::readyRead, this, &SerialLink::received);
     connect(port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
-    m_session = port;
+    m_serial = port;
+    m_session = stream;
     if (ownReader) {
         m_readable = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
         connect(m_readable, &QSocketNotifier::activated, this, &SerialLink::readBatch);
     }
     return true;
+}
+
+bool SerialLink::openNetwork(QString* error)
+{
+    QString problem;
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(device(), &problem);
+    if (!address) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2.").arg(label(), problem);
+        return false;
+    }
+    auto* stream = new NetworkStream(*address, m_settings, this);
+    QString failure;
+    QEventLoop wait;
+    connect(stream, &NetworkStream::ready, &wait, &QEventLoop::quit);
+    connect(stream, &NetworkStream::failed, &wait, [&](const QString& reason) {
+        failure = reason;
+        wait.quit();
+    });
+    m_openCancelled = false;
+    m_opening = &wait;
+    emit connecting(QStringLiteral("Connecting to %1...").arg(address->text()));
+    stream->start(m_connectTimeoutMs);
+    wait.exec();
+    m_opening = nullptr;
+    stream->disconnect(&wait);
+    if (!stream->isReady() || m_openCancelled) {
+        stream->close();
+        stream->deleteLater();
+        if (error)
+            *error = m_openCancelled ? QStringLiteral("Connecting to %1 was abandoned.").arg(label())
+                                     : QStringLiteral("Cannot open %1: %2.").arg(label(), failure);
+        return false;
+    }
+    m_notice = address->kind == NetworkAddress::Kind::Socket
+                   ? QStringLiteral("%1 carries the bytes as they are: the line settings are the device "
+                                    "server's own, not %2.")
+                         .arg(label(), m_settingsText)
+                   : QString();
+    m_network = true;
+    m_openedPath = device();
+    connect(stream, &LinkStream::readyRead, this, &SerialLink::received);
+    connect(stream, &NetworkStream::failed, this, &SerialLink::lose);
+    m_session = stream;
+    return true;
+}
+
+void SerialLink::cancelOpening()
+{
+    if (!m_opening)
+        return;
+    m_openCancelled = true;
+    m_opening->quit();
 }
 
 bool SerialLink::openReader(const QString& path)
@@ -217,24 +278,33 @@ QByteArray SerialLink::readAll()
 {
     if (m_readFd >= 0 || !m_read.isEmpty())
         return std::exchange(m_read, {});
-    QSerialPort* port = session();
-    return port ? port->readAll() : QByteArray();
+    LinkStream* stream = session();
+    return stream ? stream->readAll() : QByteArray();
 }
 
 void SerialLink::close()
 {
+    cancelOpening();
     closeReader();
     m_read.clear();
     if (!m_session)
         return;
-    QSerialPort* port = m_session;
+    LinkStream* stream = m_session;
     m_session.clear();
-    port->disconnect(this);
-    if (port->isOpen()) {
-        port->clear(QSerialPort::Output); // what the OS still holds must not reach the line either
-        port->close();
+    stream->disconnect(this);
+    if (auto* network = qobject_cast<NetworkStream*>(stream))
+        network->close();
+    if (m_serial) {
+        m_serial->disconnect(this);
+        if (m_serial->isOpen()) {
+            m_serial->clear(QSerialPort::Output); // what the OS still holds must not reach the line either
+            m_serial->close();
+        }
     }
-    port->deleteLater();
+    m_serial.clear();
+    stream->deleteLater();
+    if (std::exchange(m_network, false))
+        return; // a network port takes no lock
     m_lock.release();
 }
 
@@ -243,12 +313,17 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError)
         return;
-    lose(m_session ? m_session->errorString() : QString());
+    lose(m_serial ? m_serial->errorString() : QString());
 }
 
 void SerialLink::lose(const QString& reason)
 {
+    const bool network = m_network;
     close();
+    if (network) {
+        emit lost(QStringLiteral("The connection to %1 was lost: %2.").arg(label(), reason));
+        return;
+    }
     // An adapter that is unplugged takes its device file with it; its last error
     // ("Inappropriate ioctl for device", "Input/output error") says nothing to the user.
     if (!QFileInfo::exists(m_openedPath)) {

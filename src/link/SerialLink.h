@@ -1,4 +1,5 @@
 #pragma once
+#include "link/LinkStream.h"
 #include "link/OpenError.h"
 #include "link/PortLock.h"
 #include "link/SerialSettings.h"
@@ -9,11 +10,13 @@
 #include <QSerialPort>
 #include <QTimer>
 
+class QEventLoop;
 class QSocketNotifier;
+class NetworkStream;
 
 // A serial port as the windows use it (the main port, the terminal's port): a port number and a settings
-// string that are validated when set, and open/close. Every open makes a new QSerialPort
-// session, so a transfer holding an old session can never write to a port opened since.
+// string that are validated when set, and open/close. Every open makes a new stream session,
+// so a transfer holding an old session can never write to a port opened since.
 class SerialLink : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +41,18 @@ public:
     // What an open failure advises: the window's Serial Port Configuration, or --device.
     void setAdvice(DeviceAdvice advice) { m_advice = advice; }
 
+    // A device named as rfc2217://HOST:PORT or socket://HOST:PORT is reached over the network:
+    // open() then waits for the connection and the negotiation (the event loop runs meanwhile),
+    // at most this long, and cancelOpening() ends the wait.
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    static constexpr int DefaultConnectTimeoutMs = 10000;
+    void cancelOpening();
+    bool isOpening() const { return m_opening != nullptr; }
+    // The last open failed because cancelOpening() ended it.
+    bool openWasAbandoned() const { return m_openCancelled; }
+    // Said once for an open port whose line the program does not set (socket://); else empty.
+    QString notice() const { return m_notice; }
+
     // Opens the device only when no other program has it (its flock, its lock file, a tty's
     // exclusive mode), and takes the same locks for us.
     bool open(QString* error);
@@ -45,7 +60,7 @@ public:
     void close();
     bool isOpen() const { return m_session && m_session->isOpen(); }
     // The open session, nullptr when closed.
-    QSerialPort* session() const { return isOpen() ? m_session.data() : nullptr; }
+    LinkStream* session() const { return isOpen() ? m_session.data() : nullptr; }
 
     // From the next open, the device is read by the link itself, in batches: the first bytes
     // after a quiet spell at once, then while bytes keep coming one read every `ms`, where
@@ -59,13 +74,15 @@ public:
     QByteArray readAll();
 
 signals:
-    void received();                   // characters are waiting: readAll() takes them
-    void lost(const QString& message); // the device went away or failed; the port is closed
+    void connecting(const QString& status); // "Connecting to 10.1.2.3:4001..."
+    void received();                        // characters are waiting: readAll() takes them
+    void lost(const QString& message);      // the device went away or failed; the port is closed
 
 private:
     void onError(QSerialPort::SerialPortError error);
     void lose(const QString& reason);
     bool openReader(const QString& path);
+    bool openNetwork(QString* error);
     void closeReader();
     void readBatch();
 
@@ -76,8 +93,15 @@ private:
     QString m_device;
     DeviceAdvice m_advice = DeviceAdvice::Window;
     QString m_openedPath; // the device as found, while open
-    QPointer<QSerialPort> m_session;
+    QPointer<LinkStream> m_session;
+    QPointer<QSerialPort> m_serial; // the local port inside the session, when it is one
     PortLock m_lock;
+
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    QEventLoop* m_opening = nullptr;
+    bool m_openCancelled = false;
+    QString m_notice;
+    bool m_network = false; // the open session is a network port
 
     int m_batchMs = 0;
     int m_readFd = -1; // the link's own reading, opened before Qt makes the device exclusive

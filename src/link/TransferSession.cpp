@@ -75,7 +75,8 @@ bool TransferSession::openPort(TransferOutcome::Kind kind)
     // A transfer that already runs (the window lets a second one be started) goes on.
     TransferOutcome outcome;
     outcome.kind = kind;
-    outcome.result = Result::CannotOpen;
+    // Abort or Esc while a server was being reached: the user ended it, nothing failed.
+    outcome.result = m_port.openWasAbandoned() ? Result::Aborted : Result::CannotOpen;
     outcome.message = error;
     emit finished(outcome);
     return false;
@@ -132,7 +133,7 @@ bool TransferSession::upload()
 
 void TransferSession::onReceived()
 {
-    QSerialPort* port = m_port.session();
+    LinkStream* port = m_port.session();
     if (!port)
         return;
     const QByteArray batch = port->readAll();
@@ -166,6 +167,7 @@ void TransferSession::onTimeout()
 
 void TransferSession::abort()
 {
+    m_port.cancelOpening(); // a network port still connecting
     if (isBusy())
         finish(Result::Aborted);
     m_port.close();

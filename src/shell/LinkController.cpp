@@ -18,6 +18,15 @@ LinkController::LinkController(LinkHost& host, QObject* parent)
     connect(&m_session, &TransferSession::progressChanged, this, &LinkController::setProgress);
     connect(&m_session, &TransferSession::blockRestarted, this, &LinkController::onBlockRestarted);
     connect(&m_session, &TransferSession::finished, this, &LinkController::onFinished);
+    // A port on a device server takes a moment to reach; Esc and Abort end the wait.
+    connect(&m_mainPort, &SerialLink::connecting, this, [this](const QString& status) {
+        setMessage(status);
+        setMessageVisible(true);
+        if (!m_abortOffered && m_session.state() == State::Idle) {
+            m_abortOffered = true;
+            emit stateChanged(state());
+        }
+    });
     qApp->installEventFilter(this);
 }
 

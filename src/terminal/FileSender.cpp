@@ -2,8 +2,8 @@
 
 #include "link/PacedWriter.h"
 
+#include "link/LinkStream.h"
 #include <QFileInfo>
-#include <QSerialPort>
 
 namespace {
 // Reads the file for the paced writer and keeps what it read, for the log, until it has gone
@@ -35,7 +35,7 @@ FileSender::FileSender(QObject* parent) : QObject(parent) {}
 
 FileSender::~FileSender() = default;
 
-bool FileSender::start(const QString& path, QSerialPort* port, double charactersPerSecond, QString* error)
+bool FileSender::start(const QString& path, LinkStream* port, double charactersPerSecond, QString* error)
 {
     stop();
     // A FIFO or a device has no size to send and no end to wait for.
@@ -81,7 +81,7 @@ void FileSender::stop(const QString& why)
     say(delivered);
     m_writer->stop();
     if (m_port && m_port->isOpen())
-        m_port->clear(QSerialPort::Output); // what is still queued must not reach the line
+        m_port->dropOutput(); // what is still queued must not reach the line
     QString note = QStringLiteral("Sending stopped after %1 of %2 bytes").arg(delivered).arg(m_total);
     if (!why.isEmpty())
         note += QStringLiteral(": ") + why;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class PacedWriter;
-class QSerialPort;
+class LinkStream;
 
 // Send File: a file's bytes at the line's pace through the link's paced writer. Progress and
 // the end follow what has gone out on the line; stopping drops what the port still holds.
@@ -17,7 +17,7 @@ public:
     ~FileSender() override;
 
     // False, with the reason, when the file cannot be read or is no regular file.
-    bool start(const QString& path, QSerialPort* port, double charactersPerSecond, QString* error);
+    bool start(const QString& path, LinkStream* port, double charactersPerSecond, QString* error);
     // Ends the sending at once; `why` is added to the closing note when it is not empty.
     void stop(const QString& why = QString());
     bool isSending() const { return m_writer != nullptr; }
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<QIODevice> m_reader; // what the writer reads the file through
     QByteArray m_unsaid;                 // read for the line, not yet said to have gone out
     qint64 m_said = 0;
-    QPointer<QSerialPort> m_port;
+    QPointer<LinkStream> m_port;
     PacedWriter* m_writer = nullptr;
     qint64 m_total = 0;
 };

@@ -1,5 +1,7 @@
 #include "terminal/Terminal.h"
 
+#include "link/NetworkAddress.h"
+
 #include "terminal/SendLine.h"
 #include "terminal/TerminalEdit.h"
 #include "terminal/TerminalGeometry.h"
@@ -111,8 +113,8 @@ Terminal::~Terminal() = default;
 
 void Terminal::Form_Activate()
 {
-    if (m_port.isOpen() || m_lost)
-        return; // reactivated after a message box or another window
+    if (m_port.isOpen() || m_port.isOpening() || m_lost)
+        return; // reactivated after a message box or another window, or while a server is reached
     m_port.setDevice(m_mainPort.deviceOverride());
     m_port.setPortNumber(m_mainPort.portNumber());
     m_port.setSettings(m_mainPort.settings());
@@ -121,6 +123,8 @@ void Terminal::Form_Activate()
     QString error;
     if (m_port.open(&error)) {
         connected(QString());
+        if (!m_port.notice().isEmpty())
+            m_view->appendNote(m_port.notice());
         return;
     }
     showConnected(false);
@@ -136,7 +140,7 @@ void Terminal::reportOpenFailure(const QString& error)
         return;
     m_reportedError = error;
     // An adapter that is not plugged in is waited for; a box would only stand in the way.
-    if (watching && !QFileInfo::exists(m_port.device())) {
+    if (watching && !LooksLikeNetworkAddress(m_port.device()) && !QFileInfo::exists(m_port.device())) {
         m_view->appendNote(error.section(QLatin1Char('\n'), 0, 0) +
                            QStringLiteral(" The terminal connects when it is plugged in."));
         return;

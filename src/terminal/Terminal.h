@@ -109,7 +109,7 @@ private:
     bool sendBytes(const QByteArray& bytes);
     void refuseTyping(const QString& why);
     void pasteFrom(QClipboard::Mode mode);
-    bool writeToPort(QSerialPort* port, const QByteArray& bytes);
+    bool writeToPort(LinkStream* port, const QByteArray& bytes);
 
     // TerminalTools.cpp
     void createTools();

@@ -243,7 +243,7 @@ void Terminal::SendFile()
         m_sender.stop();
         return;
     }
-    QSerialPort* port = m_port.session();
+    LinkStream* port = m_port.session();
     if (!port) {
         dialogs().ask(this, QStringLiteral("Error"),
                       QStringLiteral("The terminal is not connected; there is no line to send a file on."),

@@ -108,7 +108,7 @@ bool Terminal::sendTyped(const QString& text, bool shownByControl)
 
 bool Terminal::sendBytes(const QByteArray& bytes)
 {
-    QSerialPort* port = m_port.session();
+    LinkStream* port = m_port.session();
     if (!port) {
         if (!std::exchange(m_refusalSaid, true))
             refuseTyping(NotConnectedRefusal);
@@ -140,7 +140,7 @@ void Terminal::pasteFrom(QClipboard::Mode mode)
         sendTyped(text, false);
 }
 
-bool Terminal::writeToPort(QSerialPort* port, const QByteArray& bytes)
+bool Terminal::writeToPort(LinkStream* port, const QByteArray& bytes)
 {
     if (port->write(bytes) == bytes.size()) {
         // A key goes to the line now, not at the next turn of the event loop; a device that

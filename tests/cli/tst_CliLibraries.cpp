@@ -11,7 +11,7 @@ namespace {
 const QString Sample = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Sample Block.K4B");
 const QString Ticket = QStringLiteral(QUILLET_DATA_SOURCE "/examples/Parking Receipt.K4T");
 const QStringList Desktop{QStringLiteral("libQt6Gui.so"), QStringLiteral("libQt6DBus.so")};
-const QStringList Port{QStringLiteral("libQt6SerialPort.so")};
+const QStringList Port{QStringLiteral("libQt6SerialPort.so"), QStringLiteral("libQt6Network.so")};
 const QStringList Widgets{QStringLiteral("libQt6Widgets.so")};
 
 QByteArray bytesOf(const QString& path)

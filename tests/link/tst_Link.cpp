@@ -22,7 +22,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <ScriptedDialogs.h>
 
 namespace {
@@ -74,6 +76,7 @@ private slots:
     void downloadToBusyPortKeepsAbortUntilAbort();
     void escAbortsHalfway();
     void escInAnotherWindowDoesNotAbort();
+    void escEndsTheWaitForAServer();
     void lostPortEndsTheDownload();
 
     void uploadIgnoresNoiseAndRebuildsTheList();
@@ -223,6 +226,39 @@ void TestLink::escAbortsHalfway()
     QCOMPARE(f.pty.received().size(), atAbort);
     QVERIFY(atAbort < 8007);
     QCOMPARE(f.host.message->text(), QString());
+    QVERIFY(f.idleCommands());
+}
+
+// A printer behind a server that accepts and never answers: the window says it is connecting,
+// offers Abort meanwhile, and Esc ends the wait with no error box.
+void TestLink::escEndsTheWaitForAServer()
+{
+    Fixture f;
+    QTcpServer silent; // listens, never accepts: the kernel completes the connection
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("rfc2217://127.0.0.1:%1").arg(silent.serverPort());
+    SetDeviceForPort(1, address);
+    f.host.image = sampleImage();
+    f.dialogs.answers << QMessageBox::Ok;
+    QString shown;
+    bool abortOffered = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!f.host.message->text().startsWith(QLatin1String("Connecting to ")))
+            return;
+        shown = f.host.message->text();
+        abortOffered = f.host.abort->isVisible();
+        watch.stop();
+        f.pressEscIn(f.host.editor);
+    });
+    watch.start(10);
+    f.controller.Download(); // returns once the wait has ended
+    watch.stop();
+    QCOMPARE(shown, QStringLiteral("Connecting to 127.0.0.1:%1...").arg(silent.serverPort()));
+    QVERIFY(abortOffered);
+    QCOMPARE(f.dialogs.asked.size(), 1); // the capture question, no error
+    QVERIFY(!f.controller.isTransferring());
+    QVERIFY(!f.controller.isPortOpen());
     QVERIFY(f.idleCommands());
 }
 

@@ -1,6 +1,7 @@
 // What the user sends, against real pseudo-terminals: pasting (an empty clipboard too), the
 // send line with its history, text or hexadecimal bytes and line ends, and typing that is
 // refused while the port is not open.
+#include "Ser2netRun.h"
 #include "TerminalFixture.h"
 #include "TestFiles.h"
 #include "terminal/SendLine.h"
@@ -74,6 +75,7 @@ private slots:
     void sendLineSendsTextWithItsLineEnd_data();
     void sendLineSendsTextWithItsLineEnd();
     void sendLineSendsHexBytes();
+    void byte255BothWaysOverRfc2217();
     void sendLineRefusesWhatIsNoBytes_data();
     void sendLineRefusesWhatIsNoBytes();
     void sendLineHistory();
@@ -310,6 +312,30 @@ void TestTerminalTyping::sendLineSendsHexBytes()
     QTest::keyClick(line->textEdit(), Qt::Key_Return);
     QTRY_COMPARE((f.pty.read(), f.pty.received().mid(5)), QByteArray("\x1b[A"));
     QCOMPARE(FileBytes(path), QByteArray("\x1b[A"));
+}
+
+// A printer behind an RFC 2217 server, where 255 is Telnet's escape on the wire: the hex send
+// and the hex view still carry exactly the bytes of the line, 255 among them.
+void TestTerminalTyping::byte255BothWaysOverRfc2217()
+{
+    Fixture f(FastSettings, QString(), false);
+    Ser2netRun server;
+    QVERIFY(server.start(f.pty.slavePath(), QStringLiteral("telnet(rfc2217),tcp")));
+    SetDeviceForPort(1, QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()));
+    f.terminal->show();
+    f.terminal->Form_Activate();
+    QTRY_VERIFY_WITH_TIMEOUT(f.terminal->windowTitle().contains(QLatin1String("rfc2217://")), 10000);
+    SendLine* line = f.terminal->sendLine();
+    QTest::keyClick(line->modeBox(), Qt::Key_Down);
+    QCOMPARE(line->mode(), SendMode::Hex);
+    QTest::keyClicks(line->textEdit(), QStringLiteral("ff ff 41 ff 00 fe"));
+    QTest::keyClick(line->textEdit(), Qt::Key_Enter);
+    QTRY_COMPARE_WITH_TIMEOUT((f.pty.read(), f.pty.received()), QByteArray("\xff\xff\x41\xff\x00\xfe", 6),
+                              10000);
+
+    f.terminal->hexViewAction()->trigger();
+    QVERIFY(f.pty.write(QByteArray("\xff\x42\xff\xff\x00\xfd", 6)));
+    QTRY_COMPARE_WITH_TIMEOUT(f.log().left(17), QStringLiteral("FF 42 FF FF 00 FD"), 10000);
 }
 
 void TestTerminalTyping::sendLineRefusesWhatIsNoBytes_data()
