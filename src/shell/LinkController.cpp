@@ -183,6 +183,7 @@ void LinkController::onFinished(const TransferOutcome& outcome)
             EndTransfer();
         else
             completeUpload(outcome);
+        tellPortNotice();
         return;
     default:
         break;
@@ -207,6 +208,15 @@ void LinkController::onFinished(const TransferOutcome& outcome)
             dialogs().ask(parent, QStringLiteral("Error"), text, QMessageBox::Critical, QMessageBox::Ok);
         });
     }
+}
+
+void LinkController::tellPortNotice()
+{
+    const QString notice = m_mainPort.notice();
+    if (notice.isEmpty() || m_toldNotices.contains(notice))
+        return;
+    m_toldNotices.insert(notice);
+    dialogs().ask(m_host.dialogParent(), QString(), notice, QMessageBox::Information, QMessageBox::Ok);
 }
 
 void LinkController::completeUpload(const TransferOutcome& outcome)

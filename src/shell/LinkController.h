@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class QKeyEvent;
@@ -85,6 +86,10 @@ private:
     void onBlockRestarted();
     void onFinished(const TransferOutcome& outcome);
     void completeUpload(const TransferOutcome& outcome);
+    // What the port said of itself when it opened (a socket:// port runs the server's line
+    // settings, not the window's), told once a run for each thing said, after the transfer.
+    void tellPortNotice();
+    QSet<QString> m_toldNotices;
     void reportError(const QString& title, const QString& text);
     QString cutOffText(const TransferOutcome& outcome) const;
     void applyConfigurationAnswer(const QString& answer);

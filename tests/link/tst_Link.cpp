@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSerialPort>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <ScriptedDialogs.h>
@@ -77,6 +78,7 @@ private slots:
     void escAbortsHalfway();
     void escInAnotherWindowDoesNotAbort();
     void escEndsTheWaitForAServer();
+    void socketPortSaysItsSettingsAreTheServersOnce();
     void lostPortEndsTheDownload();
 
     void uploadIgnoresNoiseAndRebuildsTheList();
@@ -260,6 +262,37 @@ void TestLink::escEndsTheWaitForAServer()
     QVERIFY(!f.controller.isTransferring());
     QVERIFY(!f.controller.isPortOpen());
     QVERIFY(f.idleCommands());
+}
+
+// A raw TCP port carries bytes as they are: the line runs at the device server's settings, which
+// the window says once a run, after the first download through that port, as the command line does.
+void TestLink::socketPortSaysItsSettingsAreTheServersOnce()
+{
+    Fixture f;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket* client = server.nextPendingConnection();
+        connect(client, &QTcpSocket::readyRead, this, [&received, client] { received += client->readAll(); });
+    });
+    SetDeviceForPort(1, QStringLiteral("socket://127.0.0.1:%1").arg(server.serverPort()));
+    const QString image = sampleImage();
+    f.host.image = image;
+    for (int run = 0; run < 2; ++run) {
+        received.clear();
+        f.dialogs.answers << QMessageBox::Ok << QMessageBox::Ok;
+        f.controller.Download();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.controller.isTransferring(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(received, image.toLatin1() + trailer(), 10000);
+    }
+    // The capture question twice, the notice once, between them.
+    QCOMPARE(f.dialogs.asked.size(), 3);
+    const ScriptedDialogs::Asked& told = f.dialogs.asked[1];
+    QCOMPARE(told.icon, QMessageBox::Information);
+    QVERIFY2(told.text.contains(QLatin1String("the line settings are the device server's own")),
+             qPrintable(told.text));
+    QCOMPARE(f.dialogs.asked[2].text, CaptureText);
 }
 
 void TestLink::escInAnotherWindowDoesNotAbort()
