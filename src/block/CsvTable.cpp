@@ -40,21 +40,22 @@ QChar separatorOf(const QString& text)
     return semicolons > commas ? u';' : u',';
 }
 
-struct Record {
-    QStringList fields;
-    int line = 0;
-};
-
 // Splits the text into records. A quoted field keeps its line ends as LF; a CR LF ends a
 // record as an LF does.
-bool splitRecords(const QString& text, QChar separator, QList<Record>* records, QString* error)
+bool splitRecords(const QString& text, QChar separator, QList<QStringList>* records, QList<int>* lines,
+                  QString* error)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
     int line = 1;
+    // A record a line, but for the line ends inside quotes.
+    records->reserve(text.count(u'\n') + 1);
+    lines->reserve(records->capacity());
+    qsizetype fieldsBefore = 0; // the fields of the record before, room for as many
     while (i < n) {
-        Record record;
-        record.line = line;
+        lines->append(line);
+        QStringList fields;
+        fields.reserve(fieldsBefore);
         QString field;
         bool quotedField = false;
         for (;;) {
@@ -90,12 +91,12 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
                 continue;
             }
             if (i >= n) {
-                record.fields.append(std::move(field));
+                fields.append(std::move(field));
                 break;
             }
             const QChar c = text[i];
             if (c == separator) {
-                record.fields.append(std::move(field));
+                fields.append(std::move(field));
                 field = QString();
                 quotedField = false;
                 ++i;
@@ -104,17 +105,21 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
             if (c == u'\n' || c == u'\r') {
                 i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
                 ++line;
-                record.fields.append(std::move(field));
+                fields.append(std::move(field));
                 break;
             }
             // Text after a closing quote, or a quote inside an unquoted field, is kept as it stands.
             qsizetype end = i + 1;
             while (end < n && text[end] != separator && text[end] != u'\n' && text[end] != u'\r')
                 ++end;
-            field += QStringView(text).mid(i, end - i);
+            if (field.isEmpty())
+                field = QStringView(text).sliced(i, end - i).toString();
+            else
+                field += QStringView(text).sliced(i, end - i);
             i = end;
         }
-        records->append(std::move(record));
+        fieldsBefore = fields.size();
+        records->append(std::move(fields));
     }
     return true;
 }
@@ -141,36 +146,48 @@ CsvTable ReadCsvTable(const QByteArray& bytes)
     CsvTable table;
     const QString text = decodeTable(bytes, &table.encoding);
     table.separator = separatorOf(text);
-    QList<Record> records;
+    QList<QStringList> records;
+    QList<int> lines;
     QString error;
-    if (!splitRecords(text, table.separator, &records, &error)) {
+    if (!splitRecords(text, table.separator, &records, &lines, &error)) {
         CsvTable failed;
         failed.error = error;
         return failed;
     }
-    if (records.isEmpty() || allEmpty(records.first().fields)) {
+    if (records.isEmpty() || allEmpty(records.first())) {
         CsvTable failed;
         failed.error = QStringLiteral("line 1: the first row must name the columns");
         return failed;
     }
-    for (const QString& name : records.first().fields)
+    for (const QString& name : records.first())
         table.header << name.trimmed();
+    records.removeFirst();
+    lines.removeFirst();
+    // The rows are kept where they were read; blank rows are squeezed out.
     const qsizetype columns = table.header.size();
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        const Record& record = records[r];
-        if (allEmpty(record.fields))
+    qsizetype kept = 0;
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        const QStringList& fields = records[r];
+        if (allEmpty(fields))
             continue;
-        if (record.fields.size() != columns) {
+        if (fields.size() != columns) {
             CsvTable failed;
             failed.error = QStringLiteral("line %1: %2 field%3, but the first row names %4 columns")
-                               .arg(record.line)
-                               .arg(record.fields.size())
-                               .arg(record.fields.size() == 1 ? "" : "s")
+                               .arg(lines[r])
+                               .arg(fields.size())
+                               .arg(fields.size() == 1 ? "" : "s")
                                .arg(columns);
             return failed;
         }
-        table.rows << record.fields;
-        table.lines << record.line;
+        if (kept != r) {
+            records[kept] = std::move(records[r]);
+            lines[kept] = lines[r];
+        }
+        ++kept;
     }
+    records.resize(kept);
+    lines.resize(kept);
+    table.rows = std::move(records);
+    table.lines = std::move(lines);
     return table;
 }
