@@ -55,12 +55,8 @@ RunList joinedPlainRuns(const RunList& runs)
 
 // A table value as black editor text: a line end becomes the line-break mark and its line
 // break. *bad gets the first character the printer cannot carry.
-QString valueText(const QString& value, QString* bad)
+QString valueText(QStringView value, QString* bad)
 {
-    // Most values are plain ASCII text: taken as they are, without a copy.
-    if (std::all_of(value.begin(), value.end(),
-                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
-        return value;
     QString text;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
@@ -70,7 +66,7 @@ QString valueText(const QString& value, QString* bad)
         }
         const std::optional<unsigned char> code = Cp1252::fromUnicode(c);
         if (!code || *code < 32 || *code == 127 || !c.isPrint()) {
-            *bad = c.isHighSurrogate() && i + 1 < value.size() ? value.mid(i, 2) : QString(c);
+            *bad = c.isHighSurrogate() && i + 1 < value.size() ? value.mid(i, 2).toString() : QString(c);
             return {};
         }
         text += c;
@@ -78,12 +74,30 @@ QString valueText(const QString& value, QString* bad)
     return text;
 }
 
+// A table value as black editor text, put after the text: a line end becomes the line-break
+// mark and its line break. False, with the text as it was, when the value holds a character the
+// printer cannot carry; *bad gets the first of them.
+bool appendValueText(QString* text, QStringView value, QString* bad)
+{
+    // Most values are plain ASCII text: taken as they are.
+    if (std::all_of(value.begin(), value.end(),
+                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; })) {
+        *text += value;
+        return true;
+    }
+    const QString converted = valueText(value, bad);
+    if (converted.isEmpty() && !bad->isEmpty())
+        return false;
+    *text += converted;
+    return true;
+}
+
 QString shown(const QString& character)
 {
     return character.size() == 1 ? ShownCharacter(character[0]) : u'\'' + character + u'\'';
 }
 
-int keyOf(const QString& text)
+int keyOf(QStringView text)
 {
     for (int k = 0; k < KeyCount; ++k)
         if (text.compare(QLatin1String(KeyNames[k]), Qt::CaseInsensitive) == 0)
@@ -204,18 +218,18 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     // of small blocks to free.
     QString madeHex;
     madeHex.reserve(BlockWire::DataAreaLength);
-    QList<RowTicket> made;
+    std::vector<RowTicket> made;
     made.reserve(table.rows.size());
     std::vector<int> lineOfNumber(HighestTicket + 1, 0); // by number: the line that gives it, 0 for none
     std::array<int, KeyCount> lineOfKey{};
     // One ticket's runs, filled anew for each row: its texts keep their room from row to row.
     RunList filled = runs;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QStringList& row = table.rows[r];
+        const auto row = [&table, r](int column) { return table.rows.field(r, column); };
         const int line = table.lines[r];
         RowTicket ticket;
         bool isNumber = false;
-        const QStringView numberText = QStringView(row[numberColumn]).trimmed();
+        const QStringView numberText = row(numberColumn).trimmed();
         ticket.number = ticketNumberOf(numberText, &isNumber);
         if (!isNumber || ticket.number < LowestTicket || ticket.number > HighestTicket)
             return refuse(QStringLiteral("line %1: \"%2\" is no ticket number from %3 to %4")
@@ -229,12 +243,12 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
                               .arg(ticket.number)
                               .arg(lineOfNumber[size_t(ticket.number)]));
         lineOfNumber[size_t(ticket.number)] = line;
-        if (keyColumn >= 0 && !QStringView(row[keyColumn]).trimmed().isEmpty()) {
-            ticket.key = keyOf(row[keyColumn].trimmed());
+        if (keyColumn >= 0 && !row(keyColumn).trimmed().isEmpty()) {
+            ticket.key = keyOf(row(keyColumn).trimmed());
             if (ticket.key < 0)
                 return refuse(QStringLiteral("line %1: \"%2\" is no key: print, start, in or out")
                                   .arg(line)
-                                  .arg(row[keyColumn].trimmed()));
+                                  .arg(row(keyColumn).trimmed()));
             if (lineOfKey[ticket.key])
                 return refuse(QStringLiteral("line %1: the %2 key has the ticket of line %3 already")
                                   .arg(line)
@@ -252,14 +266,12 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
                     text += piece.literal;
                 continue;
             }
-            const QString value = valueText(row[piece.column], &bad);
-            if (value.isEmpty() && !bad.isEmpty())
+            if (!appendValueText(&text, row(piece.column), &bad))
                 return refuse(
                     QStringLiteral("line %1, column \"%2\": the value holds %3, which the printer's "
                                    "code page cannot carry")
                         .arg(line)
                         .arg(table.header[piece.column], shown(bad)));
-            text += value;
         }
         const CompileResult compiled = CompileTicket(filled, ticket.number);
         if (!compiled.ok())
@@ -267,7 +279,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         ticket.at = madeHex.size();
         ticket.digits = compiled.hex.size();
         madeHex += compiled.hex;
-        made.append(std::move(ticket));
+        made.push_back(ticket);
     }
 
     const auto merged = [&lineOfNumber](int number) {
@@ -303,8 +315,8 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     for (int& key : keys)
         if (merged(key))
             key = 0; // a replaced ticket leaves its key, as with Put
-    for (qsizetype i = made.size() - 1; i >= 0; --i)
-        data += QStringView(madeHex).sliced(made[i].at, made[i].digits);
+    for (auto ticket = made.rbegin(); ticket != made.rend(); ++ticket)
+        data += QStringView(madeHex).sliced(ticket->at, ticket->digits);
     data += kept;
     data += BlockWire::EndMarkerWord;
     for (const RowTicket& ticket : made)
