@@ -330,7 +330,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     result.image = SealBlockImage(data);
 
     for (const RowTicket& ticket : made) {
-        TicketTextChange change;
+        TicketTextChange& change = result.tickets.emplaceBack();
         change.number = ticket.number;
         change.count = 1;
         change.key = ticket.key;
@@ -344,7 +344,6 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         };
         ChangedTicketLines(content(old), content(QStringView(madeHex).sliced(ticket.at, ticket.digits)),
                            &change.oldLines, &change.newLines);
-        result.tickets.append(std::move(change));
     }
     return result;
 }
