@@ -45,6 +45,28 @@ double medianMicroseconds(int repeat, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
+// The medians of works measured in turn, a run of each a round, so that what the shared disk
+// does meanwhile (a sync that takes long) falls on every one of them alike.
+std::vector<double> medianMicrosecondsInTurn(int repeat, const std::vector<std::function<void()>>& works)
+{
+    std::vector<std::vector<double>> times(works.size());
+    for (int i = 0; i < repeat + 1; ++i) {
+        for (size_t w = 0; w < works.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            works[w]();
+            if (i > 0) // the first round warms up
+                times[w].push_back(double(timer.nsecsElapsed()) / 1000.0);
+        }
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
+}
+
 // The table that makes BenchBlockImage(Tickets): the oldest ticket first, as merged rows end up
 // newest first.
 QByteArray benchTable()
@@ -111,16 +133,18 @@ int main(int argc, char** argv)
             std::abort();
         sink += image.size();
     };
-    const double plain =
-        medianMicroseconds(repeat, [&] { readAndWrite(fullPath, [](const QString& i) { return i; }); });
-    const double replace = medianMicroseconds(repeat, [&] {
-        readAndWrite(fullPath, [&](const QString& i) { return ReplaceTextInBlock(i, request).image; });
-    });
-    const double merge = medianMicroseconds(repeat, [&] {
-        readAndWrite(otherPath, [&](const QString& i) {
-            return MergeTableIntoBlock(i, templateRuns, ReadCsvTable(table)).image;
-        });
-    });
+    const std::vector<double> withFile = medianMicrosecondsInTurn(
+        repeat, {[&] { readAndWrite(fullPath, [](const QString& i) { return i; }); },
+                 [&] {
+                     readAndWrite(fullPath,
+                                  [&](const QString& i) { return ReplaceTextInBlock(i, request).image; });
+                 },
+                 [&] {
+                     readAndWrite(otherPath, [&](const QString& i) {
+                         return MergeTableIntoBlock(i, templateRuns, ReadCsvTable(table)).image;
+                     });
+                 }});
+    const double plain = withFile[0], replace = withFile[1], merge = withFile[2];
     const double replaceAlone =
         medianMicroseconds(repeat, [&] { sink += ReplaceTextInBlock(full, request).image.size(); });
     const double mergeAlone = medianMicroseconds(

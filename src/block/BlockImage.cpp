@@ -2,6 +2,8 @@
 
 #include "codec/CodeWords.h"
 
+#include <algorithm>
+
 namespace {
 // Key word i (0..3) sits this many characters after the end marker's position.
 int keyWordOffset(int i)
@@ -73,6 +75,8 @@ BlockRows ReadBlockRows(const QString& image)
     BlockRows rows;
     rows.m_first.assign(2048, -1);
     const int length = int(image.size());
+    // A ticket takes two words at the least: room for as many as the data area holds.
+    rows.tickets.reserve(std::min(length, BlockWire::DataAreaLength) / 8);
     qsizetype open = -1; // the ticket whose end is not yet found
     for (int p = 2; p <= length; p += 4) {
         const int kind = CodeWordKind(image, p);

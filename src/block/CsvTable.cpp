@@ -40,25 +40,31 @@ QChar separatorOf(const QString& text)
     return semicolons > commas ? u';' : u',';
 }
 
-struct Record {
-    QStringList fields;
-    int line = 0;
+// A record as it is split: where its fields begin in the string of all fields.
+struct RecordSink {
+    QString* text;                  // every field, one after the other
+    std::vector<qsizetype>* starts; // where each field begins
 };
 
-// Splits the text into records. A quoted field keeps its line ends as LF; a CR LF ends a
-// record as an LF does.
-bool splitRecords(const QString& text, QChar separator, QList<Record>* records, QString* error)
+// Splits the text into records, putting each record's fields after the others and calling
+// ended(line, first field) at the end of each; it may take the record back out. A quoted field
+// keeps its line ends as LF; a CR LF ends a record as an LF does.
+template <typename Ended>
+bool splitRecords(const QString& text, QChar separator, RecordSink sink, Ended ended, QString* error)
 {
+    QString& fields = *sink.text;
+    std::vector<qsizetype>& starts = *sink.starts;
     const qsizetype n = text.size();
     qsizetype i = 0;
     int line = 1;
     while (i < n) {
-        Record record;
-        record.line = line;
-        QString field;
+        const int recordLine = line;
+        const size_t first = starts.size();
+        starts.push_back(fields.size());
+        qsizetype fieldStart = fields.size();
         bool quotedField = false;
         for (;;) {
-            if (i < n && text[i] == u'"' && field.isEmpty() && !quotedField) {
+            if (i < n && text[i] == u'"' && fields.size() == fieldStart && !quotedField) {
                 quotedField = true;
                 const int opened = line;
                 ++i;
@@ -70,7 +76,7 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
                     const QChar c = text[i];
                     if (c == u'"') {
                         if (i + 1 < n && text[i + 1] == u'"') {
-                            field += u'"';
+                            fields += u'"';
                             i += 2;
                             continue;
                         }
@@ -80,23 +86,21 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
                     if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                         ++i;
                     if (text[i] == u'\n' || text[i] == u'\r') {
-                        field += u'\n';
+                        fields += u'\n';
                         ++line;
                     } else {
-                        field += c;
+                        fields += c;
                     }
                     ++i;
                 }
                 continue;
             }
-            if (i >= n) {
-                record.fields.append(std::move(field));
+            if (i >= n)
                 break;
-            }
             const QChar c = text[i];
             if (c == separator) {
-                record.fields.append(std::move(field));
-                field = QString();
+                fieldStart = fields.size();
+                starts.push_back(fieldStart);
                 quotedField = false;
                 ++i;
                 continue;
@@ -104,29 +108,29 @@ bool splitRecords(const QString& text, QChar separator, QList<Record>* records, 
             if (c == u'\n' || c == u'\r') {
                 i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
                 ++line;
-                record.fields.append(std::move(field));
                 break;
             }
             // Text after a closing quote, or a quote inside an unquoted field, is kept as it stands.
             qsizetype end = i + 1;
             while (end < n && text[end] != separator && text[end] != u'\n' && text[end] != u'\r')
                 ++end;
-            field += QStringView(text).mid(i, end - i);
+            fields += QStringView(text).sliced(i, end - i);
             i = end;
         }
-        records->append(std::move(record));
+        ended(recordLine, first);
     }
     return true;
 }
-
-bool allEmpty(const QStringList& fields)
-{
-    for (const QString& f : fields)
-        if (!f.isEmpty())
-            return false;
-    return true;
-}
 } // namespace
+
+QStringList CsvRows::operator[](qsizetype row) const
+{
+    QStringList fields;
+    fields.reserve(m_columns);
+    for (qsizetype c = 0; c < m_columns; ++c)
+        fields << field(row, c).toString();
+    return fields;
+}
 
 int CsvTable::column(const QString& name) const
 {
@@ -141,36 +145,59 @@ CsvTable ReadCsvTable(const QByteArray& bytes)
     CsvTable table;
     const QString text = decodeTable(bytes, &table.encoding);
     table.separator = separatorOf(text);
-    QList<Record> records;
+    QString text_;
+    std::vector<qsizetype> starts;
+    text_.reserve(text.size());
+    starts.reserve(size_t(text.count(u'\n') + 1) * 2);
+    QList<int> lines;
+    bool headerRead = false;
+    int wrongLine = 0; // the first row with more or fewer fields than the header
+    qsizetype wrongFields = 0;
+    const auto ended = [&](int line, size_t first) {
+        const qsizetype fields = qsizetype(starts.size() - first);
+        const bool empty = text_.size() == starts[first];
+        if (!headerRead) {
+            headerRead = true;
+            if (!empty) // else no header: the error comes once the text is known to split
+                for (size_t f = first; f < starts.size(); ++f) {
+                    const qsizetype end = f + 1 < starts.size() ? starts[f + 1] : text_.size();
+                    table.header
+                        << QStringView(text_).sliced(starts[f], end - starts[f]).trimmed().toString();
+                }
+        } else if (!empty && !table.header.isEmpty() && fields != table.header.size() && !wrongLine) {
+            wrongLine = line;
+            wrongFields = fields;
+        } else if (!empty) {
+            lines << line;
+            return;
+        }
+        // The header, a blank row or a wrong one is no row of the table.
+        text_.truncate(starts[first]);
+        starts.resize(first);
+    };
     QString error;
-    if (!splitRecords(text, table.separator, &records, &error)) {
+    if (!splitRecords(text, table.separator, RecordSink{&text_, &starts}, ended, &error)) {
         CsvTable failed;
         failed.error = error;
         return failed;
     }
-    if (records.isEmpty() || allEmpty(records.first().fields)) {
+    if (table.header.isEmpty()) {
         CsvTable failed;
         failed.error = QStringLiteral("line 1: the first row must name the columns");
         return failed;
     }
-    for (const QString& name : records.first().fields)
-        table.header << name.trimmed();
-    const qsizetype columns = table.header.size();
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        const Record& record = records[r];
-        if (allEmpty(record.fields))
-            continue;
-        if (record.fields.size() != columns) {
-            CsvTable failed;
-            failed.error = QStringLiteral("line %1: %2 field%3, but the first row names %4 columns")
-                               .arg(record.line)
-                               .arg(record.fields.size())
-                               .arg(record.fields.size() == 1 ? "" : "s")
-                               .arg(columns);
-            return failed;
-        }
-        table.rows << record.fields;
-        table.lines << record.line;
+    if (wrongLine) {
+        CsvTable failed;
+        failed.error = QStringLiteral("line %1: %2 field%3, but the first row names %4 columns")
+                           .arg(wrongLine)
+                           .arg(wrongFields)
+                           .arg(wrongFields == 1 ? "" : "s")
+                           .arg(table.header.size());
+        return failed;
     }
+    table.rows.m_text = std::move(text_);
+    table.rows.m_starts = std::move(starts);
+    table.rows.m_columns = table.header.size();
+    table.lines = std::move(lines);
     return table;
 }

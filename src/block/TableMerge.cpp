@@ -55,12 +55,8 @@ RunList joinedPlainRuns(const RunList& runs)
 
 // A table value as black editor text: a line end becomes the line-break mark and its line
 // break. *bad gets the first character the printer cannot carry.
-QString valueText(const QString& value, QString* bad)
+QString valueText(QStringView value, QString* bad)
 {
-    // Most values are plain ASCII text: taken as they are, without a copy.
-    if (std::all_of(value.begin(), value.end(),
-                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
-        return value;
     QString text;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
@@ -70,7 +66,7 @@ QString valueText(const QString& value, QString* bad)
         }
         const std::optional<unsigned char> code = Cp1252::fromUnicode(c);
         if (!code || *code < 32 || *code == 127 || !c.isPrint()) {
-            *bad = c.isHighSurrogate() && i + 1 < value.size() ? value.mid(i, 2) : QString(c);
+            *bad = c.isHighSurrogate() && i + 1 < value.size() ? value.mid(i, 2).toString() : QString(c);
             return {};
         }
         text += c;
@@ -78,17 +74,60 @@ QString valueText(const QString& value, QString* bad)
     return text;
 }
 
+// A table value as black editor text, put after the text: a line end becomes the line-break
+// mark and its line break. False, with the text as it was, when the value holds a character the
+// printer cannot carry; *bad gets the first of them.
+bool appendValueText(QString* text, QStringView value, QString* bad)
+{
+    // Most values are plain ASCII text: taken as they are.
+    if (std::all_of(value.begin(), value.end(),
+                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; })) {
+        *text += value;
+        return true;
+    }
+    const QString converted = valueText(value, bad);
+    if (converted.isEmpty() && !bad->isEmpty())
+        return false;
+    *text += converted;
+    return true;
+}
+
 QString shown(const QString& character)
 {
     return character.size() == 1 ? ShownCharacter(character[0]) : u'\'' + character + u'\'';
 }
 
-int keyOf(const QString& text)
+int keyOf(QStringView text)
 {
     for (int k = 0; k < KeyCount; ++k)
         if (text.compare(QLatin1String(KeyNames[k]), Qt::CaseInsensitive) == 0)
             return k;
     return -2;
+}
+
+// The ticket end word, its letters in either case, as BlockWire::TicketEndWord compared without
+// regard to case.
+bool isTicketEndWord(QStringView word)
+{
+    for (qsizetype i = 0; i < DigitsPerWord; ++i) {
+        const char16_t c = word[i].unicode();
+        const char16_t e = char16_t(BlockWire::TicketEndWord[i].unicode());
+        if (c != e && !(e >= u'a' && e <= u'z' && c == e - 32) && !(e >= u'A' && e <= u'Z' && c == e + 32))
+            return false;
+    }
+    return true;
+}
+
+// The number as QString::toInt reads it in base 10, three plain digits without the detour.
+int ticketNumberOf(QStringView text, bool* ok)
+{
+    if (text.size() == 3 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; })) {
+        *ok = true;
+        return (text[0].unicode() - u'0') * 100 + (text[1].unicode() - u'0') * 10 +
+               (text[2].unicode() - u'0');
+    }
+    return text.toInt(ok, 10);
 }
 
 struct TemplatePiece {
@@ -100,7 +139,8 @@ struct TemplatePiece {
 struct RowTicket {
     int number = 0;
     int key = -1;
-    QString hex;
+    qsizetype at = 0; // its words in the merge's string of all the rows' words
+    qsizetype digits = 0;
 };
 } // namespace
 
@@ -166,17 +206,31 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     for (const TemplatePiece& piece : plan)
         runs[piece.run].text.clear();
 
-    QList<RowTicket> made;
+    // The large buffers first, before the rows' many small strings come and go: the allocator
+    // then need not gather freed small blocks for each of them.
+    const QString block = image.isEmpty() ? EmptyBlockImage() : image;
+    const BlockRows rows = ReadBlockRows(block);
+    QString kept, data;
+    kept.reserve(rows.marker);
+    data.reserve(BlockWire::DataAreaLength);
+    result.tickets.reserve(table.rows.size());
+    // The rows' tickets one after the other in one string: a string a ticket would be hundreds
+    // of small blocks to free.
+    QString madeHex;
+    madeHex.reserve(BlockWire::DataAreaLength);
+    std::vector<RowTicket> made;
     made.reserve(table.rows.size());
     std::vector<int> lineOfNumber(HighestTicket + 1, 0); // by number: the line that gives it, 0 for none
     std::array<int, KeyCount> lineOfKey{};
+    // One ticket's runs, filled anew for each row: its texts keep their room from row to row.
+    RunList filled = runs;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QStringList& row = table.rows[r];
+        const auto row = [&table, r](int column) { return table.rows.field(r, column); };
         const int line = table.lines[r];
         RowTicket ticket;
         bool isNumber = false;
-        const QString numberText = row[numberColumn].trimmed();
-        ticket.number = numberText.toInt(&isNumber, 10);
+        const QStringView numberText = row(numberColumn).trimmed();
+        ticket.number = ticketNumberOf(numberText, &isNumber);
         if (!isNumber || ticket.number < LowestTicket || ticket.number > HighestTicket)
             return refuse(QStringLiteral("line %1: \"%2\" is no ticket number from %3 to %4")
                               .arg(line)
@@ -189,12 +243,12 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
                               .arg(ticket.number)
                               .arg(lineOfNumber[size_t(ticket.number)]));
         lineOfNumber[size_t(ticket.number)] = line;
-        if (keyColumn >= 0 && !row[keyColumn].trimmed().isEmpty()) {
-            ticket.key = keyOf(row[keyColumn].trimmed());
+        if (keyColumn >= 0 && !row(keyColumn).trimmed().isEmpty()) {
+            ticket.key = keyOf(row(keyColumn).trimmed());
             if (ticket.key < 0)
                 return refuse(QStringLiteral("line %1: \"%2\" is no key: print, start, in or out")
                                   .arg(line)
-                                  .arg(row[keyColumn].trimmed()));
+                                  .arg(row(keyColumn).trimmed()));
             if (lineOfKey[ticket.key])
                 return refuse(QStringLiteral("line %1: the %2 key has the ticket of line %3 already")
                                   .arg(line)
@@ -202,40 +256,38 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
                                   .arg(lineOfKey[ticket.key]));
             lineOfKey[ticket.key] = line;
         }
-        RunList filled = runs;
+        for (const TemplatePiece& piece : plan)
+            filled[piece.run].text.truncate(0);
         QString bad;
         for (const TemplatePiece& piece : plan) {
             QString& text = filled[piece.run].text;
             if (piece.column < 0) {
-                text += piece.literal;
+                if (!piece.literal.isEmpty())
+                    text += piece.literal;
                 continue;
             }
-            const QString value = valueText(row[piece.column], &bad);
-            if (value.isEmpty() && !bad.isEmpty())
+            if (!appendValueText(&text, row(piece.column), &bad))
                 return refuse(
                     QStringLiteral("line %1, column \"%2\": the value holds %3, which the printer's "
                                    "code page cannot carry")
                         .arg(line)
                         .arg(table.header[piece.column], shown(bad)));
-            text += value;
         }
         const CompileResult compiled = CompileTicket(filled, ticket.number);
         if (!compiled.ok())
             return refuse(QStringLiteral("line %1: %2").arg(line).arg(compiled.error));
-        ticket.hex = compiled.hex;
-        made.append(std::move(ticket));
+        ticket.at = madeHex.size();
+        ticket.digits = compiled.hex.size();
+        madeHex += compiled.hex;
+        made.push_back(ticket);
     }
 
     const auto merged = [&lineOfNumber](int number) {
         return number >= 0 && number < int(lineOfNumber.size()) && lineOfNumber[size_t(number)] != 0;
     };
-    const QString block = image.isEmpty() ? EmptyBlockImage() : image;
-    const BlockRows rows = ReadBlockRows(block);
     if (!rows.hasEndMarker())
         return refuse(QStringLiteral("the block has no end marker"));
     // The block less every ticket a row replaces, as Put removes them.
-    QString kept;
-    kept.reserve(rows.marker);
     int copied = 2;
     for (const BlockRow& ticket : rows.tickets) {
         if (!ticket.found() || !merged(ticket.number))
@@ -246,7 +298,7 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     kept += QStringView(block).mid(copied - 1, rows.marker - copied);
     int needed = 0;
     for (const RowTicket& ticket : made)
-        needed += int(ticket.hex.size());
+        needed += int(ticket.digits);
     const int free = BlockWire::TicketAreaDigits - int(kept.size());
     if (needed > free) {
         result.missingDigits = needed - free;
@@ -263,10 +315,8 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
     for (int& key : keys)
         if (merged(key))
             key = 0; // a replaced ticket leaves its key, as with Put
-    QString data;
-    data.reserve(needed + kept.size() + 4 * (1 + KeyCount));
-    for (qsizetype i = made.size() - 1; i >= 0; --i)
-        data += made[i].hex;
+    for (auto ticket = made.rbegin(); ticket != made.rend(); ++ticket)
+        data += QStringView(madeHex).sliced(ticket->at, ticket->digits);
     data += kept;
     data += BlockWire::EndMarkerWord;
     for (const RowTicket& ticket : made)
@@ -274,11 +324,13 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
             keys[ticket.key] = ticket.number;
     for (int key : keys)
         data += WordHex(key);
+    // Filled out to the data area here, as the seal would: it then takes the digits without a copy.
+    if (data.size() < BlockWire::DataAreaLength)
+        data.resize(BlockWire::DataAreaLength, u'0');
     result.image = SealBlockImage(data);
 
-    result.tickets.reserve(made.size());
     for (const RowTicket& ticket : made) {
-        TicketTextChange change;
+        TicketTextChange& change = result.tickets.emplaceBack();
         change.number = ticket.number;
         change.count = 1;
         change.key = ticket.key;
@@ -287,11 +339,11 @@ TableMergeResult MergeTableIntoBlock(const QString& image, const RunList& templa
         const auto content = [](QStringView words) {
             if (words.size() < 2 * DigitsPerWord)
                 return QStringView();
-            const bool ended = words.endsWith(BlockWire::TicketEndWord, Qt::CaseInsensitive);
+            const bool ended = isTicketEndWord(words.last(DigitsPerWord));
             return words.mid(DigitsPerWord, words.size() - (ended ? 2 : 1) * DigitsPerWord);
         };
-        ChangedTicketLines(content(old), content(ticket.hex), &change.oldLines, &change.newLines);
-        result.tickets.append(std::move(change));
+        ChangedTicketLines(content(old), content(QStringView(madeHex).sliced(ticket.at, ticket.digits)),
+                           &change.oldLines, &change.newLines);
     }
     return result;
 }

@@ -63,6 +63,23 @@ void CsvTableTest::tables_data()
     QTest::newRow("a quote never closed") << QByteArray("number,site\n250,\"North\n251,South\n") << ""
                                           << ""
                                           << "line 2: a quoted field is not closed";
+    // The table is read whole before its rows are judged: the fault named is the first of its kind.
+    QTest::newRow("a short row, then a quote never closed") << QByteArray("number,site\n250\n251,\"x\n") << ""
+                                                            << ""
+                                                            << "line 3: a quoted field is not closed";
+    QTest::newRow("the first of two wrong rows") << QByteArray("number,site\n250\n\n251,a,b\n") << ""
+                                                 << ""
+                                                 << "line 2: 1 field, but the first row names 2 columns";
+    QTest::newRow("quotes after a quoted field and inside a field")
+        << QByteArray("number,site\n250,\"\"x\"y\n251,a\"b\n,\"\"\n") << "number|site/250|x\"y/251|a\"b"
+        << "2 3"
+        << ", UTF-8";
+    QTest::newRow("a header without rows") << QByteArray("number,site\n\n") << "number|site"
+                                           << ""
+                                           << ", UTF-8";
+    QTest::newRow("a blank first row") << QByteArray(";\nnumber;site\n250;A\n") << ""
+                                       << ""
+                                       << "line 1: the first row must name the columns";
     QTest::newRow("no header") << QByteArray("\r\n") << ""
                                << ""
                                << "line 1: the first row must name the columns";
