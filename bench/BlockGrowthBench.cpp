@@ -10,6 +10,7 @@
 // Exits 1 when a result is wrong (a comparison that misses a changed ticket, a report without
 // every ticket, as HTML or on pages); the goal (at most 2.2x per doubling) is printed, not enforced.
 #include "FullBlock.h"
+#include "Timing.h"
 #include "block/BlockComparison.h"
 #include "block/BlockReport.h"
 #include "block/TicketBlock.h"
@@ -29,19 +30,6 @@ namespace {
 constexpr double Goal = 2.2;
 constexpr int Sizes[] = {200, 400, 800};
 
-double medianMicroseconds(int repeat, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repeat + 1; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        if (i > 0) // the first run warms up
-            times.push_back(double(timer.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)

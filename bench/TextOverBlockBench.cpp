@@ -10,6 +10,7 @@
 // Exits 1 when a result is wrong; the goal (at most 1.3x reading and writing) is printed, not
 // enforced.
 #include "FullBlock.h"
+#include "Timing.h"
 #include "block/BlockFile.h"
 #include "block/CsvTable.h"
 #include "block/TableMerge.h"
@@ -30,20 +31,6 @@
 namespace {
 constexpr double Goal = 1.3;
 constexpr int Tickets = 800;
-
-double medianMicroseconds(int repeat, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repeat + 1; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        if (i > 0) // the first run warms up
-            times.push_back(double(timer.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The medians of works measured in turn, a run of each a round, so that what the shared disk
 // does meanwhile (a sync that takes long) falls on every one of them alike.
